@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class QSettings;
+
+// Where the program keeps its files: one base folder with the sub-folders
+// "Vops", "Projects", "Tickets", "Shablons", "Help" and the options file.
+namespace AppFolders {
+
+// The install folder from the settings store (key "InstallPath", organisation
+// "Korvella", application "Varnoq", user scope then system scope) with a
+// separator appended, or empty when there is none.
+QString getInstallDir();
+QString getInstallDir(const QSettings& store);
+
+// The install folder, else the executable's folder; always ends with '/'.
+QString baseDir();
+QString baseDirFrom(const QString& installDir, const QString& executableDir);
+
+QString optionsFile(const QString& baseDir);
+
+const QString& pageMarkText();
+// 25 underscores, the page marker text, 25 underscores.
+QString pageMarkLine();
+
+} // namespace AppFolders

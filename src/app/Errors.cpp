@@ -1,0 +1,28 @@
+#include "app/Errors.h"
+
+#include "app/AppTexts.h"
+
+#include <QDir>
+
+static QString withReason(QString text, const QString& path, const QString& reason)
+{
+    text = text.arg(QDir::toNativeSeparators(path));
+    if (!reason.isEmpty())
+        text += QStringLiteral(": ") + reason;
+    return text;
+}
+
+FileError FileError::cannotOpen(const QString& path, const QString& reason)
+{
+    return FileError(withReason(AppTexts::cannotOpenFile, path, reason));
+}
+
+FileError FileError::cannotRead(const QString& path, const QString& reason)
+{
+    return FileError(withReason(AppTexts::cannotReadFile, path, reason));
+}
+
+FileError FileError::cannotWrite(const QString& path, const QString& reason)
+{
+    return FileError(withReason(AppTexts::cannotWriteFile, path, reason));
+}

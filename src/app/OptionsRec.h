@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+// Print and preview settings, kept inside the options record (30 bytes).
+struct PreviewRec
+{
+    qint32 Copies = 1;
+    bool Orient = true;
+    bool Numering = false;
+    qint32 Columns = 2;
+    qint32 Scale = 500;
+    qint32 LeftMargin = 10; // millimetres
+    qint32 RightMargin = 10;
+    qint32 TopMargin = 10;
+    qint32 BottomMargin = 10;
+
+    bool operator==(const PreviewRec& o) const;
+};
+
+// The user's options and the current project's path; the options file
+// "Varnoq.dat" is this record, 290 bytes.
+struct OptionsRec
+{
+    bool HideAnswer = true;
+    bool ShortPath = true;
+    bool StartLoad = false;
+    quint8 Algorithm = 2; // 2 is algorithm 2, any other value algorithm 1
+    QString LastProject = QStringLiteral("Untitled");
+    PreviewRec Preview;
+
+    bool operator==(const OptionsRec& o) const;
+    int algorithmNumber() const { return Algorithm == 2 ? 2 : 1; }
+};
+
+PreviewRec defaultPreviewRec();
+OptionsRec defaultOptionsRec(const PreviewRec& preview);
+
+QByteArray encodeOptionsRec(const OptionsRec& rec); // throws VarnoqError (see ProjectRec)
+OptionsRec decodeOptionsRec(const QByteArray& bytes);
+
+// The options from the file when it is a valid options file, else the defaults.
+// Throws FileError when a valid-looking file cannot be read.
+OptionsRec readOptions(const QString& optionsFile);
+void writeOptions(const QString& optionsFile, const OptionsRec& rec);
+
+// What the four commands of the "Опции" menu do to the record; `checked` is the
+// command's check mark after the user toggled it.
+namespace OptionCommands {
+void startLoad(OptionsRec& rec, bool checked);
+void shortPath(OptionsRec& rec, bool checked);
+void hideAnswer(OptionsRec& rec, bool checked);
+// Returns the command's new caption ("Алгоритм 1" / "Алгоритм 2").
+QString algorithm(OptionsRec& rec, bool checked);
+} // namespace OptionCommands

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/Prompts.h"
+
+class QWidget;
+
+// The real dialogs, modal to the given window, in Russian.
+class PromptsQt : public Prompts
+{
+public:
+    explicit PromptsQt(QWidget* parent) : m_parent(parent) {}
+
+    void message(const QString& text) override;
+    Answer question(const QString& text, bool withCancel = true) override;
+    std::optional<QString> inputText(const QString& title, const QString& label,
+                                     const QString& value) override;
+    QString openFileName(const QString& title, const QString& folder, const QStringList& filters,
+                         int filterIndex = 0) override;
+    QString saveFileName(const QString& title, const QString& folder, const QStringList& filters,
+                         int filterIndex = 0) override;
+
+private:
+    QWidget* m_parent;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/Errors.h"
+
+#include <QStringList>
+#include <QTextStream>
+
+// The command line was not understood: the tool prints the usage and ends
+// with exit status 2 (a failure of the work itself is exit status 1).
+class UsageError : public VarnoqError
+{
+public:
+    using VarnoqError::VarnoqError;
+};
+
+struct CliStreams
+{
+    QTextStream& out;
+    QTextStream& err;
+};
+
+// Runs `varnoqc args...` in-process (args without the program name).
+int runVarnoqc(const QStringList& args, CliStreams io);
+
+// Reads "--name value" pairs and flags from an argument list, in any order.
+class CliArgs
+{
+public:
+    explicit CliArgs(QStringList args) : m_args(std::move(args)) {}
+
+    // Takes every "--name VALUE" (or "--name=VALUE"); throws UsageError when a value is missing.
+    QStringList takeAll(const QString& name);
+    std::optional<QString> take(const QString& name);
+    bool takeFlag(const QString& name);
+    // What is left: positional arguments. Throws UsageError on a leftover "--option".
+    QStringList positional() const;
+
+private:
+    QStringList m_args;
+};
+
+// Each subsystem's commands; they throw UsageError or VarnoqError.
+int runProjectCommand(const QStringList& args, CliStreams io);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace CliTexts {
+inline const QString usage = QStringLiteral(
+    "Использование:\n"
+    "  varnoqc project show FILE.zpj\n"
+    "  varnoqc project new FILE.zpj [--base DIR] [--set FIELD=VALUE]... [--add QUESTIONFILE]...\n");
+inline const QString unknownCommand = QStringLiteral("Неизвестная команда «%1»");
+inline const QString unknownOption = QStringLiteral("Неизвестный ключ «%1»");
+inline const QString missingValue = QStringLiteral("После «%1» нужно значение");
+inline const QString wrongArgumentCount = QStringLiteral("Неверное число аргументов команды «%1»");
+inline const QString unknownField = QStringLiteral("В проекте нет поля «%1»");
+inline const QString badFieldValue = QStringLiteral("Недопустимое значение «%2» поля %1");
+inline const QString badSetArgument = QStringLiteral("Ожидается --set ПОЛЕ=ЗНАЧЕНИЕ, а не «%1»");
+inline const QString noSuchFile = QStringLiteral("Файл «%1» не найден");
+} // namespace CliTexts

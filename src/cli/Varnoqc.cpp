@@ -1,0 +1,41 @@
+#include "cli/CliCommand.h"
+#include "cli/CliTexts.h"
+
+#include <functional>
+
+namespace {
+
+struct Command
+{
+    const char* name;
+    std::function<int(const QStringList&, CliStreams)> run;
+};
+
+const Command kCommands[] = {
+    {"project", runProjectCommand},
+};
+
+} // namespace
+
+int runVarnoqc(const QStringList& args, CliStreams io)
+{
+    try {
+        if (args.isEmpty())
+            throw UsageError(QString());
+        for (const Command& command : kCommands) {
+            if (args.first() == QLatin1String(command.name))
+                return command.run(args.mid(1), io);
+        }
+        throw UsageError(CliTexts::unknownCommand.arg(args.first()));
+    } catch (const UsageError& e) {
+        if (!e.message().isEmpty())
+            io.err << e.message() << '\n';
+        io.err << CliTexts::usage;
+        io.err.flush();
+        return 2;
+    } catch (const VarnoqError& e) {
+        io.err << e.message() << '\n';
+        io.err.flush();
+        return 1;
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <array>
+
+// Every setting of a project and its question files; the project file (".zpj")
+// is this record and nothing else, 4111 bytes at fixed offsets.
+struct ProjectRec
+{
+    static constexpr int maxFiles = 15;
+    static constexpr int fileNameCapacity = 255;
+    static constexpr int shortCapacity = 64;
+    static constexpr int styleCapacity = 10;
+
+    bool OneFile = false;
+    bool NoDuplicates = true;
+    bool UseTemplate = false;
+    bool HidePageMark = true;
+    bool UseColor = false;
+    qint32 LIndent = 15;
+    qint32 RIndent = 5;
+    qint32 FIndent = 5;
+    qint32 SBefore = 1;
+    qint32 SAfter = 1;
+    qint32 LSpacing = 2;
+    qint32 CaptAlign = 1;
+    qint32 HeadAlign = 0;
+    qint32 SignAlign = 1;
+    qint32 TicketCount = 1;
+    qint32 QuestionCount = 1;
+    qint32 TicketsPerPage = 2;
+    qint32 FontSize = 10;
+    qint32 FontColor = 0; // 0x00BBGGRR
+    QString FontStyle;
+    QString FontName = QStringLiteral("Times New Roman");
+    QString TemplateFile;
+    QString TicketCaption = QStringLiteral("ЭКЗАМЕНАЦИОННЫЙ БИЛЕТ");
+    std::array<QString, maxFiles> Files;
+    qint32 FileCount = 0;
+
+    bool operator==(const ProjectRec& other) const;
+    bool operator!=(const ProjectRec& other) const { return !(*this == other); }
+};
+
+// The record with every default; the template is "Shablons/DEMO.hbl" under
+// baseDir (which ends with a separator), cut to its field like any value.
+ProjectRec defaultProjectRec(const QString& baseDir);
+
+// The stored bytes. Throws VarnoqError when a text has characters that
+// Windows-1251 cannot hold (it would be stored damaged otherwise).
+QByteArray encodeProjectRec(const ProjectRec& rec);
+// bytes holds at least one record; a damaged FileCount is brought into 0..15.
+ProjectRec decodeProjectRec(const QByteArray& bytes);
+
+// Throws FileError; the record is read only from a valid project file
+// (check with DataFile::isValidDataFile first).
+ProjectRec readProject(const QString& path);
+void writeProject(const QString& path, const ProjectRec& rec);

@@ -1,0 +1,114 @@
+#include "cli/CliCommand.h"
+#include "project/ProjectRec.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct CliRun
+{
+    int status;
+    QString out;
+    QString err;
+};
+
+CliRun varnoqc(const QStringList& args)
+{
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    const int status = runVarnoqc(args, CliStreams{outStream, errStream});
+    outStream.flush();
+    errStream.flush();
+    return {status, out, err};
+}
+
+} // namespace
+
+class TestCliProject : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newThenShow()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Демо.zpj");
+        const CliRun made = varnoqc({"project", "new", path, "--base", dir.path(),
+                                     "--set", "TicketCaption=ВАРИАНТ", "--set", "UseTemplate=true",
+                                     "--set", "FontColor=0x0000FF", "--set", "LIndent=-4",
+                                     "--add", "Алгебра.vop", "--add", "/q/Физика.vop"});
+        QCOMPARE(made.err, QString());
+        QCOMPARE(made.status, 0);
+
+        const CliRun shown = varnoqc({"project", "show", path});
+        QCOMPARE(shown.status, 0);
+        QJsonParseError error;
+        const QJsonObject json = QJsonDocument::fromJson(shown.out.toUtf8(), &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(json.size(), 25);
+        QCOMPARE(json["TicketCaption"].toString(), QStringLiteral("ВАРИАНТ"));
+        QCOMPARE(json["UseTemplate"].toBool(), true);
+        QCOMPARE(json["NoDuplicates"].toBool(), true);
+        QCOMPARE(json["FontColor"].toInt(), 255);
+        QCOMPARE(json["LIndent"].toInt(), -4);
+        QCOMPARE(json["FontName"].toString(), QStringLiteral("Times New Roman"));
+        QCOMPARE(json["TemplateFile"].toString(), dir.path() + QStringLiteral("/Shablons/DEMO.hbl"));
+        QCOMPARE(json["FileCount"].toInt(), 2);
+        const QJsonArray files = json["Files"].toArray();
+        QCOMPARE(files.size(), 2);
+        QCOMPARE(files[0].toString(), QDir::current().absoluteFilePath(QStringLiteral("Алгебра.vop")));
+        QCOMPARE(files[1].toString(), QStringLiteral("/q/Физика.vop"));
+    }
+
+    void errors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no command") << QStringList() << 2 << "Использование";
+        QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2 << "Неизвестная команда";
+        QTest::newRow("unknown field") << QStringList{"project", "new", "@/p.zpj", "--set", "Colour=1"}
+                                       << 2 << "В проекте нет поля «Colour»";
+        QTest::newRow("bad number") << QStringList{"project", "new", "@/p.zpj", "--set", "FontSize=big"}
+                                    << 2 << "Недопустимое значение";
+        QTest::newRow("unknown option") << QStringList{"project", "new", "@/p.zpj", "--colour"}
+                                        << 2 << "Неизвестный ключ";
+        QTest::newRow("missing file") << QStringList{"project", "show", "@/none.zpj"} << 1 << "не найден";
+        QTest::newRow("short file") << QStringList{"project", "show", "@/short.zpj"}
+                                    << 1 << "Файл создан в более ранней версии программы. Заново соберите проект!";
+        QTest::newRow("greek caption")
+            << QStringList{"project", "new", "@/p.zpj", "--set", "TicketCaption=Θέμα"} << 1 << "Θέμα";
+        QStringList sixteen{"project", "new", "@/p.zpj"};
+        for (int i = 0; i < 16; ++i)
+            sixteen << "--add" << QStringLiteral("q%1.vop").arg(i);
+        QTest::newRow("sixteen files") << sixteen << 1 << "В проект можно включить не более 15 файлов";
+    }
+    void errors()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QFile shortFile(dir.filePath("short.zpj"));
+        QVERIFY(shortFile.open(QIODevice::WriteOnly));
+        shortFile.write(QByteArray(100, 'x'));
+        shortFile.close();
+        for (QString& arg : args)
+            arg.replace(QLatin1Char('@'), dir.path());
+
+        const CliRun run = varnoqc(args);
+        QCOMPARE(run.status, status);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QVERIFY(!QFile::exists(dir.filePath("p.zpj")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliProject)
+#include "TestCliProject.moc"
