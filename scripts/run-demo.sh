@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, stages the demo base folder next to the
+# programs and starts Varnoq on it.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+install_packages
+BUILD="$VARNOQ_ROOT/build"
+build_varnoq "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+BASE="$BUILD/bin"
+echo "== Base folder: $BASE"
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec "$BASE/varnoq" "$@"
+fi
+
+echo "Нет графического экрана (DISPLAY не задан)."
+if "$BASE/varnoqc" 2>&1 | grep -q 'varnoqc compile'; then
+  echo "== Demo compile from the command line instead:"
+  "$BASE/varnoqc" compile "$BASE/Projects/Демо.zpj" --base "$BASE"
+fi
+echo "Чтобы открыть окно программы без экрана, запустите её под Xvfb:"
+echo "  xvfb-run -a \"$BASE/varnoq\""
