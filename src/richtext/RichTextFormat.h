@@ -23,7 +23,16 @@ enum Property {
     ObjectRtf,
     // QString: the object's class, e.g. "Equation.3".
     ObjectClass,
+    // bool: the image is only a stand-in of the right size, because the
+    // picture's data could not be drawn (its original bytes are still kept).
+    PicturePlaceholder,
 };
+
+// Lengths in block and image formats (indents, spacing, picture width and
+// height) are in Qt's document units, pixels at 96 dpi, as Qt's own HTML
+// import keeps them; RTF's twips convert at 15 twips per pixel. Font sizes
+// stay in points.
+inline constexpr double twipsPerPixel = 15.0;
 
 enum class PictureKind { Unknown = 0, Png, Jpeg, Wmf, Emf, Dib, Bitmap };
 
