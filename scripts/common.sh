@@ -34,11 +34,13 @@ install_packages() {
   fi
 }
 
-# build_varnoq BUILD_DIR [cmake options...]
+# build_varnoq BUILD_DIR [cmake options...]; VARNOQ_TARGETS limits what is built.
 build_varnoq() {
   local dir=$1
   shift
   echo "== Building in $dir"
   cmake -S "$VARNOQ_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" --parallel "$(nproc)"
+  local targets=()
+  for t in ${VARNOQ_TARGETS:-}; do targets+=(--target "$t"); done
+  cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}"
 }

@@ -5,7 +5,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_packages
 BUILD="$VARNOQ_ROOT/build"
-build_varnoq "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+VARNOQ_TARGETS="varnoq varnoqc stage_base" build_varnoq "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 BASE="$BUILD/bin"
 echo "== Base folder: $BASE"
 
