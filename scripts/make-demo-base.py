@@ -437,11 +437,11 @@ def check_template(lines):
     samples = [i for i, t in enumerate(texts) if "1----" in t]
     if samples != [a + 2]:
         raise ValueError("template: one sample line starting \"1----\" right after the subtitle")
-    # The signature: its last line is the last one that is neither empty nor
-    # the page marker text, and no other line may contain that text.
+    # The signature ends at the last line that is neither empty nor the page
+    # marker text; it is found again as the last line containing that text.
     e = max(i for i, t in enumerate(texts) if t and t != PAGE_MARK_TEXT)
-    if [i for i, t in enumerate(texts) if texts[e] in t] != [e]:
-        raise ValueError("template: the last signature line is not unique")
+    if max(i for i, t in enumerate(texts) if texts[e] in t) != e:
+        raise ValueError("template: a line below the signature repeats it")
     if e - 1 <= a + 1 or not texts[e - 1]:
         raise ValueError("template: the signature needs two lines below the samples")
     for i in range(a + 1, len(texts)):
