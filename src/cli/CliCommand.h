@@ -41,3 +41,5 @@ private:
 
 // Each subsystem's commands; they throw UsageError or VarnoqError.
 int runProjectCommand(const QStringList& args, CliStreams io);
+int runTextCommand(const QStringList& args, CliStreams io);
+int runPicturesCommand(const QStringList& args, CliStreams io);

@@ -6,7 +6,9 @@ namespace CliTexts {
 inline const QString usage = QStringLiteral(
     "Использование:\n"
     "  varnoqc project show FILE.zpj\n"
-    "  varnoqc project new FILE.zpj [--base DIR] [--set FIELD=VALUE]... [--add QUESTIONFILE]...\n");
+    "  varnoqc project new FILE.zpj [--base DIR] [--set FIELD=VALUE]... [--add QUESTIONFILE]...\n"
+    "  varnoqc text FILE\n"
+    "  varnoqc pictures FILE\n");
 inline const QString unknownCommand = QStringLiteral("Неизвестная команда «%1»");
 inline const QString unknownOption = QStringLiteral("Неизвестный ключ «%1»");
 inline const QString missingValue = QStringLiteral("После «%1» нужно значение");
@@ -15,4 +17,6 @@ inline const QString unknownField = QStringLiteral("В проекте нет п�
 inline const QString badFieldValue = QStringLiteral("Недопустимое значение «%2» поля %1");
 inline const QString badSetArgument = QStringLiteral("Ожидается --set ПОЛЕ=ЗНАЧЕНИЕ, а не «%1»");
 inline const QString noSuchFile = QStringLiteral("Файл «%1» не найден");
+// %1 pictures and objects in all, %2 of them shown.
+inline const QString picturesSummary = QStringLiteral("Рисунков и объектов: %1, показано: %2");
 } // namespace CliTexts

@@ -13,6 +13,8 @@ struct Command
 
 const Command kCommands[] = {
     {"project", runProjectCommand},
+    {"text", runTextCommand},
+    {"pictures", runPicturesCommand},
 };
 
 } // namespace
