@@ -1,0 +1,292 @@
+#include "richtext/Holder.h"
+
+#include "richtext/RichTextFormat.h"
+
+#include <QColor>
+#include <QFont>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace Holder {
+
+namespace {
+
+QTextCursor allSelected(QTextDocument& doc)
+{
+    QTextCursor cursor(&doc);
+    cursor.select(QTextCursor::Document);
+    return cursor;
+}
+
+void mergeAll(QTextDocument& doc, const QTextCharFormat& format)
+{
+    allSelected(doc).mergeCharFormat(format);
+}
+
+double pointsToDocumentUnits(int points)
+{
+    return points * 20.0 / RichText::twipsPerPixel;
+}
+
+int documentUnitsToPoints(double units)
+{
+    return qRound(units * RichText::twipsPerPixel / 20.0);
+}
+
+// A picture's image lives in its document's resources, which a format alone
+// does not carry.
+void carryResource(const QTextDocument& source, const QTextCharFormat& format,
+                   QTextDocument& target)
+{
+    if (!format.isImageFormat())
+        return;
+    const QUrl name(format.toImageFormat().name());
+    if (name.isEmpty() || target.resource(QTextDocument::ImageResource, name).isValid())
+        return;
+    const QVariant image = source.resource(QTextDocument::ImageResource, name);
+    if (image.isValid())
+        target.addResource(QTextDocument::ImageResource, name, image);
+}
+
+} // namespace
+
+int lineCount(const QTextDocument& doc)
+{
+    const int blocks = doc.blockCount();
+    return doc.lastBlock().length() <= 1 ? blocks - 1 : blocks;
+}
+
+QString lineText(const QTextDocument& doc, int line)
+{
+    const QTextBlock block = doc.findBlockByNumber(line);
+    if (!block.isValid() || line < 0)
+        return QString();
+    const QString text = block.text();
+    return text.size() > maxLineLength ? text.left(maxLineLength) : text;
+}
+
+int lineLength(const QTextDocument& doc, int line)
+{
+    const QTextBlock block = doc.findBlockByNumber(line);
+    return block.isValid() && line >= 0 ? block.length() - 1 : 0;
+}
+
+int lineStart(const QTextDocument& doc, int line)
+{
+    if (line <= 0)
+        return 0;
+    const QTextBlock block = doc.findBlockByNumber(line);
+    return block.isValid() ? block.position() : textEnd(doc);
+}
+
+int textEnd(const QTextDocument& doc)
+{
+    return doc.characterCount() - 1;
+}
+
+QString rangeText(const QTextDocument& doc, int from, int to)
+{
+    if (from > to)
+        std::swap(from, to);
+    from = qBound(0, from, textEnd(doc));
+    to = qBound(0, to, textEnd(doc));
+    QTextCursor cursor(const_cast<QTextDocument*>(&doc));
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    QString text = cursor.selectedText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+void copyRange(const QTextDocument& source, int from, int to, QTextCursor& at)
+{
+    if (from > to)
+        std::swap(from, to);
+    from = qBound(0, from, textEnd(source));
+    to = qBound(0, to, textEnd(source));
+    QTextDocument& target = *at.document();
+    for (QTextBlock block = source.findBlock(from); block.isValid() && from < to;
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int start = std::max(fragment.position(), from);
+            const int end = std::min(fragment.position() + fragment.length(), to);
+            if (start >= end)
+                continue;
+            QTextCharFormat format = fragment.charFormat();
+            format.clearProperty(QTextFormat::ObjectIndex);
+            carryResource(source, format, target);
+            at.insertText(fragment.text().mid(start - fragment.position(), end - start), format);
+        }
+        const int breakPosition = block.position() + block.length() - 1;
+        if (breakPosition < to) {
+            // The copied break ends the target paragraph with the source
+            // paragraph's settings; what follows the cursor keeps the target's.
+            const QTextBlockFormat tail = at.blockFormat();
+            const QTextCharFormat tailChars = at.blockCharFormat();
+            QTextBlockFormat copied = block.blockFormat();
+            copied.clearProperty(QTextFormat::ObjectIndex);
+            at.setBlockFormat(copied);
+            at.setBlockCharFormat(block.charFormat());
+            at.insertBlock(tail, tailChars);
+        }
+        from = breakPosition + 1;
+    }
+}
+
+void setFontSize(QTextDocument& doc, int points)
+{
+    QTextCharFormat format;
+    format.setFontPointSize(points);
+    mergeAll(doc, format);
+}
+
+void setFontName(QTextDocument& doc, const QString& face)
+{
+    QTextCharFormat format;
+    format.setFontFamilies({face});
+    mergeAll(doc, format);
+}
+
+void setTextColor(QTextDocument& doc, const QColor& color)
+{
+    QTextCharFormat format;
+    format.setForeground(color);
+    mergeAll(doc, format);
+}
+
+Styles stylesOf(const QTextCharFormat& format)
+{
+    Styles styles = 0;
+    if (format.fontWeight() > QFont::Medium)
+        styles |= Bold;
+    if (format.fontItalic())
+        styles |= Italic;
+    // Any kind of underline counts, as the editor reports it.
+    if (format.underlineStyle() != QTextCharFormat::NoUnderline || format.fontUnderline())
+        styles |= Underline;
+    if (format.fontStrikeOut())
+        styles |= StrikeOut;
+    return styles;
+}
+
+void applyStyles(QTextCharFormat& format, Styles styles)
+{
+    format.setFontWeight(styles & Bold ? QFont::Bold : QFont::Normal);
+    format.setFontItalic(styles & Italic);
+    format.setUnderlineStyle(styles & Underline ? QTextCharFormat::SingleUnderline
+                                                : QTextCharFormat::NoUnderline);
+    format.setFontStrikeOut(styles & StrikeOut);
+}
+
+Styles styles(const QTextDocument& doc)
+{
+    // At the start of a non-empty paragraph a cursor reports the first
+    // character's format; in an empty one, the paragraph mark's.
+    return stylesOf(QTextCursor(const_cast<QTextDocument*>(&doc)).charFormat());
+}
+
+void setStyles(QTextDocument& doc, Styles styles)
+{
+    QTextCharFormat format;
+    applyStyles(format, styles);
+    mergeAll(doc, format);
+}
+
+QColor colorFromBgr(quint32 bgr)
+{
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+void setAlignment(QTextCursor& cursor, Qt::Alignment alignment)
+{
+    QTextBlockFormat format;
+    format.setAlignment(alignment);
+    cursor.mergeBlockFormat(format);
+}
+
+void setParagraphValues(QTextCursor& cursor, const ParagraphValues& values)
+{
+    // Qt places every line at leftMargin and moves the first by textIndent.
+    QTextBlockFormat format;
+    format.setLeftMargin(pointsToDocumentUnits(values.firstIndent + values.nextLinesOffset));
+    format.setTextIndent(pointsToDocumentUnits(-values.nextLinesOffset));
+    format.setRightMargin(pointsToDocumentUnits(values.rightIndent));
+    format.setTopMargin(pointsToDocumentUnits(values.spaceBefore));
+    format.setBottomMargin(pointsToDocumentUnits(values.spaceAfter));
+    const QTextCursor first = [&] {
+        QTextCursor c(cursor);
+        c.setPosition(cursor.selectionStart());
+        return c;
+    }();
+    const int rule = first.blockFormat().lineHeightType();
+    if (rule == QTextBlockFormat::FixedHeight || rule == QTextBlockFormat::MinimumHeight)
+        format.setLineHeight(pointsToDocumentUnits(values.lineSpacing), rule);
+    cursor.mergeBlockFormat(format);
+}
+
+ParagraphValues paragraphValues(const QTextCursor& cursor)
+{
+    const QTextBlockFormat format = cursor.blockFormat();
+    ParagraphValues values;
+    values.nextLinesOffset = -documentUnitsToPoints(format.textIndent());
+    values.firstIndent = documentUnitsToPoints(format.leftMargin() + format.textIndent());
+    values.rightIndent = documentUnitsToPoints(format.rightMargin());
+    values.spaceBefore = documentUnitsToPoints(format.topMargin());
+    values.spaceAfter = documentUnitsToPoints(format.bottomMargin());
+    const int rule = format.lineHeightType();
+    if (rule == QTextBlockFormat::FixedHeight || rule == QTextBlockFormat::MinimumHeight)
+        values.lineSpacing = documentUnitsToPoints(format.lineHeight());
+    return values;
+}
+
+QTextCursor appendLine(QTextDocument& doc, const QString& text, const QTextCharFormat& format)
+{
+    QTextCursor cursor(&doc);
+    cursor.movePosition(QTextCursor::End);
+    if (cursor.block().length() <= 1) {
+        cursor.insertText(text, format);
+        cursor.insertBlock(cursor.blockFormat(), format);
+    } else {
+        cursor.insertBlock(cursor.blockFormat(), format);
+        cursor.insertText(text, format);
+    }
+    return cursor;
+}
+
+void insertLine(QTextDocument& doc, int k, const QString& text, const QTextCharFormat& format)
+{
+    if (k >= doc.blockCount()) {
+        appendLine(doc, text, format);
+        return;
+    }
+    QTextCursor cursor(&doc);
+    cursor.setPosition(lineStart(doc, std::max(k, 0)));
+    cursor.insertText(text, format);
+    cursor.insertBlock(cursor.blockFormat(), format);
+}
+
+int deleteLine(QTextDocument& doc, int k)
+{
+    const QTextBlock block = doc.findBlockByNumber(k);
+    if (!block.isValid() || k < 0)
+        return textEnd(doc);
+    QTextCursor cursor(&doc);
+    cursor.setPosition(block.position());
+    const QTextBlock next = block.next();
+    if (!next.isValid()) {
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        return cursor.position();
+    }
+    const QTextBlockFormat nextFormat = next.blockFormat();
+    const QTextCharFormat nextChars = next.charFormat();
+    cursor.setPosition(next.position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.setBlockFormat(nextFormat);
+    cursor.setBlockCharFormat(nextChars);
+    return cursor.position();
+}
+
+} // namespace Holder
