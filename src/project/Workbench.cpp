@@ -1,0 +1,580 @@
+#include "project/Workbench.h"
+
+#include "app/AppFolders.h"
+#include "app/AppTexts.h"
+#include "app/DataFile.h"
+#include "project/ProjectTexts.h"
+#include "project/WorkbenchTexts.h"
+#include "richtext/Cp1251.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTextDocument>
+
+namespace {
+
+// The hourglass while a command reads files; restored however the command ends.
+class WaitCursor
+{
+public:
+    WaitCursor()
+    {
+        if (qGuiApp)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~WaitCursor()
+    {
+        if (qGuiApp)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The extension from the last dot of the file name, dot included.
+QString extensionOf(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+// The path with the file name's extension replaced (or appended).
+QString withExtension(const QString& path, const QString& extension)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > slash + 1 ? path.left(dot) : path;
+    return stem + extension;
+}
+
+// A dialog's starting point: a full path as it is, a bare name in the folder.
+QString inFolder(const QString& folder, const QString& name)
+{
+    if (QFileInfo(name).isAbsolute())
+        return name;
+    return QDir(folder).filePath(name);
+}
+
+const QString& untitled()
+{
+    return ProjectTexts::untitledProject;
+}
+
+} // namespace
+
+Workbench::Workbench(const QString& baseDir, Prompts& prompts, QTextDocument& editor,
+                     WorkbenchIo io, QObject* parent)
+    : QObject(parent), m_baseDir(baseDir), m_prompts(prompts), m_editor(editor),
+      m_io(std::move(io)), m_project(defaultProjectRec(baseDir)),
+      m_list(m_project, m_io.questionCount, this), m_currentFile(WorkbenchTexts::untitledFile),
+      m_algorithmCaption(AppTexts::algorithmCaptionPrefix + QString::number(2))
+{
+    m_fileOpenFolder = m_openDlgFolder = m_saveFolder = m_baseDir + ProjectTexts::questionsFolder;
+    m_fileOpenEntry = m_openDlgEntry = m_saveEntry = WorkbenchTexts::textFilesEntry;
+    m_title = AppTexts::appVersionTitle;
+}
+
+QString Workbench::optionsFile() const
+{
+    return AppFolders::optionsFile(m_baseDir);
+}
+
+void Workbench::setFileStatus(int panel, const QString& text)
+{
+    m_fileStatus[panel] = text;
+    emit statusChanged();
+}
+
+void Workbench::setLabTime(const QString& text)
+{
+    m_labTime = text;
+    emit labTimeChanged(text);
+}
+
+QString Workbench::ticketsDocumentName() const
+{
+    return m_baseDir + ProjectTexts::ticketsFolder + QLatin1Char('/') + m_project.TicketCaption +
+           WorkbenchTexts::questionExtension;
+}
+
+// ---- start-up -------------------------------------------------------------
+
+void Workbench::formCreate()
+{
+    updateStatusBar();
+    m_fileOpenFolder = m_saveFolder = m_baseDir + ProjectTexts::questionsFolder;
+    setFileName(WorkbenchTexts::untitledFile);
+    m_projectModified = false;
+    buttonListEnabled();
+    m_list.setTabWidth(m_listWidth / 3);
+}
+
+void Workbench::formShow()
+{
+    m_options = readOptions(optionsFile());
+    emit optionsChanged();
+    setLabTime(m_algorithmCaption);
+    if (m_options.StartLoad && QFileInfo::exists(m_options.LastProject)) {
+        loadProject(m_options.LastProject);
+    } else {
+        setProjectName(untitled());
+        m_project = defaultProjectRec(m_baseDir);
+    }
+    emit parametersChanged();
+    buttonListEnabled();
+    m_editor.setModified(false);
+    m_projectModified = false;
+}
+
+// ---- options --------------------------------------------------------------
+
+void Workbench::setStartLoad(bool checked)
+{
+    OptionCommands::startLoad(m_options, checked);
+}
+
+void Workbench::setShortPath(bool checked)
+{
+    OptionCommands::shortPath(m_options, checked);
+}
+
+void Workbench::setHideAnswer(bool checked)
+{
+    OptionCommands::hideAnswer(m_options, checked);
+}
+
+void Workbench::setAlgorithm(bool checked)
+{
+    m_algorithmCaption = OptionCommands::algorithm(m_options, checked);
+    emit optionsChanged();
+    setLabTime(m_algorithmCaption);
+}
+
+// ---- window state ---------------------------------------------------------
+
+void Workbench::setFileName(const QString& path)
+{
+    m_currentFile = path;
+    const QString shown = m_options.ShortPath ? QFileInfo(path).fileName() : path;
+    m_title = WorkbenchTexts::titleFormat.arg(shown, AppTexts::appVersionTitle);
+    emit titleChanged(m_title);
+}
+
+void Workbench::updateStatusBar()
+{
+    m_projectStatus[0] = WorkbenchTexts::totalFiles + QString::number(m_list.count());
+    m_projectStatus[1] = WorkbenchTexts::totalQuestions + QString::number(questionTotal());
+    for (QString& panel : m_fileStatus)
+        panel.clear();
+    emit statusChanged();
+}
+
+int Workbench::questionTotal() const
+{
+    int total = 0;
+    for (int i = 0; i < m_list.count(); ++i)
+        total += m_list.questionCount(m_project.Files[size_t(i)]);
+    return total;
+}
+
+void Workbench::buttonListEnabled()
+{
+    const bool selected = m_list.selected() >= 0;
+    const bool canMove = selected && m_list.count() > 1;
+    m_commands.delVop = selected;
+    m_commands.createNewProject = selected;
+    m_commands.reNameF = selected;
+    m_commands.saveProject = selected;
+    m_commands.moveUp = canMove;
+    m_commands.moveDown = canMove;
+    emitCommands();
+}
+
+void Workbench::setToolsAndRun(bool tools, bool run)
+{
+    m_commands.tools = tools;
+    m_commands.run = run;
+    emitCommands();
+}
+
+// ---- the question-file list ---------------------------------------------
+
+bool Workbench::addFile(const QString& path, bool fromProject)
+{
+    if (!m_list.addFile(path, fromProject))
+        return false;
+    m_projectModified = true;
+    return true;
+}
+
+void Workbench::addVop()
+{
+    m_fileOpenEntry = WorkbenchTexts::textFilesEntry;
+    fileOpen();
+    m_fileOpenEntry = WorkbenchTexts::textFilesEntry;
+}
+
+void Workbench::delVop()
+{
+    const int i = m_list.selected();
+    if (m_list.count() == 0 || i < 0)
+        return;
+    m_list.removeRow(i);
+    if (m_list.count() > 0) {
+        m_list.setSelected(i > 0 ? i - 1 : 0);
+        updateStatusBar();
+        setToolsAndRun(true, true);
+    } else {
+        formCreate();
+        setToolsAndRun(false, false);
+    }
+    m_projectModified = true;
+    fileClear();
+    buttonListEnabled();
+}
+
+void Workbench::moveUp()
+{
+    const int i = m_list.selected();
+    if (i - 1 < 0)
+        return;
+    m_list.swapRows(i - 1, i);
+}
+
+void Workbench::moveDown()
+{
+    const int i = m_list.selected();
+    if (i < 0 || i + 1 >= m_list.count())
+        return;
+    m_list.swapRows(i, i + 1);
+}
+
+void Workbench::reNameF()
+{
+    const int i = m_list.selected();
+    if (i < 0)
+        return;
+    const QString row = m_list.row(i);
+
+    QString proposed;
+    for (const QChar ch : row.chopped(1)) {
+        const int code = Cp1251::fromUnicode(ch.unicode());
+        if (ch == QLatin1Char(' ') || (code >= 65 && code <= 122) || code >= 192)
+            proposed += ch;
+    }
+    const std::optional<QString> entered = m_prompts.inputText(
+        ProjectTexts::renameCaption + row, ProjectTexts::renamePrompt, proposed);
+    if (!entered)
+        return;
+
+    // The row's own file is renamed: after a click it is also the editor's
+    // file, and when it is not, renaming the editor's file would leave the
+    // row naming a file that no longer exists.
+    const QString oldPath = m_project.Files[size_t(i)];
+    const QString newPath =
+        QFileInfo(oldPath).path() + QLatin1Char('/') + *entered + ProjectTexts::renamedExtension;
+    if (entered->isEmpty() || entered->contains(QLatin1Char('/')) || QFileInfo::exists(newPath) ||
+        !QFile::rename(oldPath, newPath))
+        return;
+
+    m_list.replaceRow(i, newPath, *entered);
+    m_list.setSelected(-1);
+    if (m_currentFile == oldPath)
+        setFileName(newPath);
+    m_projectModified = true;
+}
+
+void Workbench::listBoxClick()
+{
+    buttonListEnabled();
+    const int i = m_list.selected();
+    if (i < 0)
+        return;
+    {
+        WaitCursor wait;
+        const QString path = m_project.Files[size_t(i)];
+        if (path != m_currentFile) {
+            checkFileSave();
+            setFileName(path);
+            loadCreateDlg(path);
+        }
+    }
+    buttonListEnabled();
+}
+
+void Workbench::loadCreateDlg(const QString& path)
+{
+    if (QFileInfo::exists(path)) {
+        m_io.load(m_editor, path);
+        m_editor.setModified(false);
+        return;
+    }
+    if (m_prompts.question(ProjectTexts::fileMissingCreate.arg(path), false) !=
+        Prompts::Answer::Yes)
+        return;
+    m_io.save(m_editor, path);
+    m_editor.setModified(false);
+    m_prompts.message(ProjectTexts::done);
+}
+
+// ---- project commands -----------------------------------------------------
+
+void Workbench::checkProjectSave()
+{
+    if (!m_projectModified)
+        return;
+    switch (m_prompts.question(ProjectTexts::saveProjectQuestion.arg(projectPath()))) {
+    case Prompts::Answer::Cancel:
+        throw AbortError();
+    case Prompts::Answer::Yes:
+        saveProject();
+        break;
+    case Prompts::Answer::No:
+        break;
+    }
+}
+
+void Workbench::createNewProject()
+{
+    checkProjectSave();
+    setProjectName(untitled());
+    m_project = defaultProjectRec(m_baseDir);
+    emit parametersChanged();
+    buttonListEnabled();
+    if (m_list.count() == 0)
+        return;
+    m_list.clear();
+    setToolsAndRun(false, false);
+    buttonListEnabled();
+    m_projectModified = false;
+}
+
+void Workbench::saveProject()
+{
+    if (projectPath() != untitled()) {
+        writeProject(projectPath(), m_project);
+        m_projectModified = false;
+        return;
+    }
+    saveAsProject();
+}
+
+void Workbench::saveAsProject()
+{
+    const QString projects = m_baseDir + ProjectTexts::projectsFolder;
+    const QString chosen = m_prompts.saveFileName(
+        WorkbenchTexts::saveProjectAsTitle, inFolder(projects, projectPath()),
+        WorkbenchTexts::saveFilters, WorkbenchTexts::projectFilesEntry - 1);
+    if (!chosen.isEmpty()) {
+        const QString path = withExtension(chosen, ProjectTexts::projectExtension);
+        setProjectName(path);
+        writeProject(path, m_project);
+    }
+    m_saveEntry = WorkbenchTexts::textFilesEntry;
+    m_saveFolder = m_baseDir + ProjectTexts::questionsFolder;
+    m_projectModified = false;
+    emit parametersChanged();
+}
+
+void Workbench::openProject()
+{
+    checkProjectSave();
+    const QString chosen = m_prompts.openFileName(
+        WorkbenchTexts::openProjectTitle, m_baseDir + ProjectTexts::projectsFolder,
+        WorkbenchTexts::openFilters, WorkbenchTexts::projectFilesEntry - 1);
+    m_openDlgEntry = WorkbenchTexts::textFilesEntry;
+    m_openDlgFolder = m_baseDir + ProjectTexts::questionsFolder;
+    if (chosen.isEmpty() ||
+        extensionOf(chosen).compare(ProjectTexts::projectExtension, Qt::CaseInsensitive) != 0)
+        return;
+    if (loadProject(chosen))
+        emit parametersChanged();
+}
+
+bool Workbench::loadProject(const QString& path)
+{
+    if (!DataFile::isValidDataFile(path)) {
+        m_prompts.message(ProjectTexts::earlierVersion);
+        return false;
+    }
+    WaitCursor wait;
+    m_project = readProject(path);
+    m_list.clear();
+    setProjectName(path);
+    if (m_project.FileCount == 0) {
+        m_prompts.message(ProjectTexts::noFilesInProject);
+        return false;
+    }
+    for (int k = 0; k < m_project.FileCount; ++k)
+        addFile(m_project.Files[size_t(k)], true);
+    const QString first = m_project.Files[0];
+    if (QFileInfo::exists(first))
+        m_io.load(m_editor, first);
+    setFileName(first);
+    m_list.setSelected(0);
+    m_editor.setModified(false);
+    m_projectModified = false;
+    updateStatusBar();
+    setToolsAndRun(true, true);
+    return true;
+}
+
+void Workbench::setProjectName(const QString& path)
+{
+    m_options.LastProject = path.left(ProjectRec::fileNameCapacity);
+}
+
+void Workbench::settingsApplied()
+{
+    m_projectModified = true;
+    m_commands.run = true;
+    emitCommands();
+}
+
+// ---- question-file commands -----------------------------------------------
+
+void Workbench::checkFileSave()
+{
+    if (!m_editor.isModified())
+        return;
+    switch (m_prompts.question(WorkbenchTexts::saveFileQuestion.arg(m_currentFile))) {
+    case Prompts::Answer::Cancel:
+        throw AbortError();
+    case Prompts::Answer::Yes:
+        fileSave();
+        break;
+    case Prompts::Answer::No:
+        break;
+    }
+}
+
+void Workbench::fileOpen()
+{
+    const QString chosen = m_prompts.openFileName(WorkbenchTexts::openFileTitle, m_fileOpenFolder,
+                                                  WorkbenchTexts::openFilters, m_fileOpenEntry - 1);
+    if (chosen.isEmpty())
+        return;
+    checkFileSave();
+    m_fileOpenFolder = m_baseDir + ProjectTexts::questionsFolder;
+    m_fileOpenEntry = WorkbenchTexts::textFilesEntry;
+    if (m_project.FileCount > ProjectRec::maxFiles - 1) {
+        m_prompts.message(ProjectTexts::fifteenFilesLimit);
+        return;
+    }
+    loadFileRed(chosen);
+}
+
+void Workbench::loadFileRed(const QString& path)
+{
+    WaitCursor wait;
+    m_io.load(m_editor, path);
+    setFileName(path);
+    if (addFile(path, false)) {
+        m_commands.tools = true;
+        if (projectPath() != untitled())
+            m_commands.run = true;
+        emitCommands();
+    }
+    updateStatusBar();
+    m_editor.setModified(false);
+    buttonListEnabled();
+}
+
+void Workbench::openFileRed()
+{
+    m_openDlgFolder = m_baseDir + ProjectTexts::ticketsFolder;
+    const QString chosen = m_prompts.openFileName(WorkbenchTexts::openForEditTitle, m_openDlgFolder,
+                                                  WorkbenchTexts::openFilters, m_openDlgEntry - 1);
+    if (chosen.isEmpty())
+        return;
+    checkFileSave();
+    setFileName(chosen);
+    m_io.load(m_editor, chosen);
+    // A freshly read file has nothing to save yet.
+    m_editor.setModified(false);
+}
+
+void Workbench::saveDocumentTo(const QString& target)
+{
+    m_io.save(m_editor, target);
+    setFileName(target);
+    m_editor.setModified(false);
+    buttonListEnabled();
+}
+
+void Workbench::fileSave()
+{
+    m_saveEntry = WorkbenchTexts::textFilesEntry;
+    if (QFileInfo(m_currentFile).isFile()) {
+        m_io.save(m_editor, m_currentFile);
+        m_editor.setModified(false);
+    } else {
+        fileSaveAs();
+    }
+    updateStatusBar();
+}
+
+void Workbench::fileSaveAs()
+{
+    m_saveEntry = WorkbenchTexts::textFilesEntry;
+    const QString chosen = m_prompts.saveFileName(WorkbenchTexts::saveFileAsTitle,
+                                                  inFolder(m_saveFolder, m_currentFile),
+                                                  WorkbenchTexts::saveFilters, m_saveEntry - 1);
+    if (chosen.isEmpty())
+        return;
+    // A new file is always a question file; an existing one keeps its kind.
+    const QString target = QFileInfo::exists(chosen)
+                               ? chosen
+                               : withExtension(chosen, WorkbenchTexts::questionExtension);
+    saveDocumentTo(target);
+}
+
+void Workbench::fileClear()
+{
+    checkFileSave();
+    setFileName(WorkbenchTexts::untitledFile);
+    m_editor.clear();
+    m_editor.setModified(false);
+    updateStatusBar();
+}
+
+// ---- hand-off and closing -------------------------------------------------
+
+void Workbench::loadFileExecute(const QString& path)
+{
+    const QString ext = extensionOf(path);
+    const auto is = [&ext](const char* e) {
+        return ext.compare(QLatin1String(e), Qt::CaseInsensitive) == 0;
+    };
+    if (is(".vop") || is(".rtf")) {
+        if (m_project.FileCount > ProjectRec::maxFiles - 1) {
+            m_prompts.message(ProjectTexts::fifteenFilesLimit);
+            return;
+        }
+        loadFileRed(path);
+    } else if (is(".zpj")) {
+        // The panel would otherwise go on showing the previous project.
+        if (loadProject(path))
+            emit parametersChanged();
+    }
+}
+
+bool Workbench::closeQuery()
+{
+    try {
+        writeOptions(optionsFile(), m_options);
+    } catch (const VarnoqError& e) {
+        // A read-only base folder must not keep the window from closing.
+        if (!m_optionsErrorShown)
+            m_prompts.message(WorkbenchTexts::optionsNotSaved.arg(e.message()));
+        m_optionsErrorShown = true;
+    }
+    return run([this] {
+        checkFileSave();
+        checkProjectSave();
+    });
+}

@@ -1,0 +1,194 @@
+#pragma once
+
+#include "app/Errors.h"
+#include "app/OptionsRec.h"
+#include "app/Prompts.h"
+#include "project/FileList.h"
+#include "project/ProjectRec.h"
+
+#include <QObject>
+#include <functional>
+
+class QTextDocument;
+
+// How the workbench reaches files: the editor's document load/save by the
+// extension rule, and the question count of a file. Tests may hand in
+// stand-ins; the program uses the rich-text layer.
+struct WorkbenchIo
+{
+    // Both throw FileError.
+    std::function<void(QTextDocument& doc, const QString& path)> load;
+    std::function<void(const QTextDocument& doc, const QString& path)> save;
+    // 0 when there is no such file.
+    std::function<int(const QString& path)> questionCount;
+};
+
+// The main window's state and commands without the window: the current file
+// and title, both status bars, command availability, the question-file list,
+// the project commands, the question-file open/save commands and the dispatch
+// of a file handed over by a second start. Every question and dialog goes
+// through Prompts, so a test can run each command with scripted answers.
+// Commands throw AbortError (a Cancel answer) and VarnoqError; run() is the
+// boundary that shows the latter.
+class Workbench : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Availability of the commands the window enables and disables.
+    struct Commands
+    {
+        bool delVop = false;
+        bool createNewProject = false;
+        bool reNameF = false;
+        bool moveUp = false;
+        bool moveDown = false;
+        bool saveProject = false;
+        bool tools = false;
+        bool run = false;
+    };
+
+    Workbench(const QString& baseDir, Prompts& prompts, QTextDocument& editor, WorkbenchIo io,
+              QObject* parent = nullptr);
+
+    const QString& baseDir() const { return m_baseDir; }
+    QString optionsFile() const;
+    Prompts& prompts() { return m_prompts; }
+    QTextDocument& editor() { return m_editor; }
+    const WorkbenchIo& io() const { return m_io; }
+
+    OptionsRec& options() { return m_options; }
+    ProjectRec& project() { return m_project; }
+    FileList& fileList() { return m_list; }
+    // The current project's path ("Untitled" before it has a file).
+    const QString& projectPath() const { return m_options.LastProject; }
+
+    const QString& currentFile() const { return m_currentFile; }
+    QString title() const { return m_title; }
+    bool projectModified() const { return m_projectModified; }
+    const Commands& commands() const { return m_commands; }
+    // Panel texts: project bar 0..1, file bar 0..2.
+    QString projectStatus(int panel) const { return m_projectStatus[panel]; }
+    QString fileStatus(int panel) const { return m_fileStatus[panel]; }
+    void setFileStatus(int panel, const QString& text);
+    QString labTime() const { return m_labTime; }
+    void setLabTime(const QString& text);
+    QString algorithmCaption() const { return m_algorithmCaption; }
+    // Where a compiled tickets document is named: Tickets folder, caption, ".vop".
+    QString ticketsDocumentName() const;
+
+    // Start-up: the window's creation steps, then its first showing (reads the
+    // options and reloads the last project when asked to). The list width is
+    // the list's width in pixels, of which a third becomes the tab stop.
+    void formCreate();
+    void setListWidth(int pixels) { m_listWidth = pixels; }
+    void formShow();
+
+    // The "Опции" menu; each gets the command's check mark after the toggle.
+    void setStartLoad(bool checked);
+    void setShortPath(bool checked);
+    void setHideAnswer(bool checked);
+    void setAlgorithm(bool checked);
+
+    void setFileName(const QString& path);
+    void updateStatusBar();
+    int questionTotal() const;
+    void buttonListEnabled();
+
+    // The question-file list.
+    bool addFile(const QString& path, bool fromProject);
+    void addVop();
+    void delVop();
+    void moveUp();
+    void moveDown();
+    void reNameF();
+    void listBoxClick();
+    void loadCreateDlg(const QString& path);
+
+    // Project commands.
+    void checkProjectSave();
+    void createNewProject();
+    void saveProject();
+    void saveAsProject();
+    void openProject();
+    bool loadProject(const QString& path);
+    void setProjectName(const QString& path);
+    void setProjectModified(bool modified) { m_projectModified = modified; }
+    // The settings dialog applied its values to the project record.
+    void settingsApplied();
+    // Something outside the list (the compiler) switches the two project commands.
+    void setToolsAndRun(bool tools, bool run);
+
+    // Question-file commands.
+    void checkFileSave();
+    void fileOpen();
+    void loadFileRed(const QString& path);
+    void openFileRed();
+    void fileSave();
+    void fileSaveAs();
+    void fileClear();
+
+    // A path handed over by a second start: a question file is opened and
+    // listed, a project loaded, anything else ignored. Asks nothing first.
+    void loadFileExecute(const QString& path);
+
+    // The closing sequence; true when the window may close.
+    bool closeQuery();
+
+    // The command boundary: a Cancel ends the command silently, any other
+    // error of ours is shown. True when the command ran to its end.
+    template <typename F> bool run(F&& command)
+    {
+        try {
+            command();
+            return true;
+        } catch (const AbortError&) {
+        } catch (const VarnoqError& e) {
+            m_prompts.message(e.message());
+        }
+        return false;
+    }
+
+signals:
+    void titleChanged(const QString& title);
+    void statusChanged();
+    void commandsChanged();
+    // The parameters panel is to be rebuilt from the record.
+    void parametersChanged();
+    // Check marks or the algorithm caption changed.
+    void optionsChanged();
+    void labTimeChanged(const QString& text);
+    // A settings dialog is to be shown for the project.
+    void projectSettingsRequested();
+
+private:
+    void saveDocumentTo(const QString& target);
+    void emitCommands() { emit commandsChanged(); }
+
+    QString m_baseDir;
+    Prompts& m_prompts;
+    QTextDocument& m_editor;
+    WorkbenchIo m_io;
+
+    OptionsRec m_options;
+    ProjectRec m_project;
+    FileList m_list;
+    QString m_currentFile;
+    QString m_title;
+    bool m_projectModified = false;
+    bool m_optionsErrorShown = false;
+    Commands m_commands;
+    QString m_projectStatus[2];
+    QString m_fileStatus[3];
+    QString m_labTime;
+    QString m_algorithmCaption;
+    int m_listWidth = 0;
+
+    // What each dialog keeps between uses: folder and file-type entry.
+    QString m_fileOpenFolder;
+    int m_fileOpenEntry;
+    QString m_openDlgFolder;
+    int m_openDlgEntry;
+    QString m_saveFolder;
+    int m_saveEntry;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Texts of the main window's state, the file commands and their dialogs,
+// spelt exactly as the user sees them.
+namespace WorkbenchTexts {
+inline const QString untitledFile = QStringLiteral("UntitledFile");
+inline const QString titleFormat = QStringLiteral("%1 - %2");
+inline const QString saveFileQuestion = QStringLiteral("Сохранить изменения в файле %1?");
+inline const QString totalFiles = QStringLiteral("Всего файлов    ");
+inline const QString totalQuestions = QStringLiteral("Всего вопросов    ");
+inline const QString ticketsFigure = QStringLiteral("Количество билетов ");
+inline const QString questionsFigure = QStringLiteral("Количество вопросов ");
+inline const QString runTime = QStringLiteral("Время работы: ");
+inline const QString optionsNotSaved =
+    QStringLiteral("Настройки программы не сохранены, программа закроется без них.\n%1");
+
+inline const QString questionExtension = QStringLiteral(".vop");
+
+// Dialog captions (the dialogs' own titles; the commands' captions are in the window).
+inline const QString openFileTitle = QStringLiteral("Открыть файл");
+inline const QString openForEditTitle = QStringLiteral("Открыть файл для редактирования");
+inline const QString openProjectTitle = QStringLiteral("Открыть проект");
+inline const QString saveFileAsTitle = QStringLiteral("Сохранить файл как");
+inline const QString saveProjectAsTitle = QStringLiteral("Сохранить проект как");
+
+// File-type lists of the open dialogs and of the save dialog. Each entry is
+// the text the user reads; the patterns the dialog filters by follow it in
+// parentheses where the text does not already end with them.
+inline const QStringList openFilters = {
+    QStringLiteral("Все файлы (*.*)"),
+    QStringLiteral("Все текстовые файлы (.vop;.rtf;txt) (*.vop *.rtf *.txt)"),
+    QStringLiteral("Файлы проектов (.zpj) (*.zpj)"),
+    QStringLiteral("RTF файлы (.rtf) (*.rtf)"),
+    QStringLiteral("Текстовые файлы (.txt) (*.txt)"),
+    QStringLiteral("Языковые ресурсы (.lng) (*.lng)"),
+    QStringLiteral("Файлы вопросов (*.vop)"),
+};
+inline const QStringList saveFilters = {
+    QStringLiteral("Все файлы (*.*)"),
+    QStringLiteral("Файлы вопросов (.vop) (*.vop)"),
+    QStringLiteral("Файлы проектов(.zpj) (*.zpj)"),
+    QStringLiteral("Файлы WORD (.rtf) (*.rtf)"),
+    QStringLiteral("Текстовые файлы (.txt) (*.txt)"),
+    QStringLiteral("Языковые ресурсы (.lng) (*.lng)"),
+};
+// Entries as the program numbers them (from 1); the dialogs count from 0.
+constexpr int textFilesEntry = 2;
+constexpr int projectFilesEntry = 3;
+} // namespace WorkbenchTexts
