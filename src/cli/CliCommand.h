@@ -41,5 +41,6 @@ private:
 
 // Each subsystem's commands; they throw UsageError or VarnoqError.
 int runProjectCommand(const QStringList& args, CliStreams io);
+int runConvertCommand(const QStringList& args, CliStreams io);
 int runTextCommand(const QStringList& args, CliStreams io);
 int runPicturesCommand(const QStringList& args, CliStreams io);

@@ -5,6 +5,7 @@
 namespace CliTexts {
 inline const QString usage = QStringLiteral(
     "Использование:\n"
+    "  varnoqc convert IN OUT\n"
     "  varnoqc project show FILE.zpj\n"
     "  varnoqc project new FILE.zpj [--base DIR] [--set FIELD=VALUE]... [--add QUESTIONFILE]...\n"
     "  varnoqc text FILE\n"
@@ -19,4 +20,6 @@ inline const QString badSetArgument = QStringLiteral("Ожидается --set �
 inline const QString noSuchFile = QStringLiteral("Файл «%1» не найден");
 // %1 pictures and objects in all, %2 of them shown.
 inline const QString picturesSummary = QStringLiteral("Рисунков и объектов: %1, показано: %2");
+inline const QString convertNoPdf =
+    QStringLiteral("Преобразование в PDF пока не поддерживается");
 } // namespace CliTexts

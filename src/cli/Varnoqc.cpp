@@ -13,6 +13,7 @@ struct Command
 
 const Command kCommands[] = {
     {"project", runProjectCommand},
+    {"convert", runConvertCommand},
     {"text", runTextCommand},
     {"pictures", runPicturesCommand},
 };

@@ -1,0 +1,298 @@
+#include "compiler/CompileRun.h"
+
+#include "app/AppFolders.h"
+#include "app/OptionsRec.h"
+#include "compiler/CompileObserver.h"
+#include "compiler/CompileRandom.h"
+#include "compiler/CompilerTexts.h"
+#include "compiler/DocumentLoad.h"
+#include "compiler/QuestionReader.h"
+#include "compiler/TickList.h"
+#include "compiler/TicketLayout.h"
+#include "project/ProjectRec.h"
+#include "richtext/Holder.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTime>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Counts far beyond what the settings allow come only from a damaged file;
+// refusing them keeps the ticket list from asking for gigabytes.
+constexpr int maxCount = 10000;
+
+std::unique_ptr<QTextDocument> newHolder()
+{
+    auto holder = std::make_unique<QTextDocument>();
+    holder->setUndoRedoEnabled(false);
+    return holder;
+}
+
+// The editor's document takes the whole run as one edit: it is laid out once
+// at the end, and with undo off the run's steps do not pile up in memory.
+class TargetEdit
+{
+public:
+    explicit TargetEdit(QTextDocument& doc) : m_doc(doc), m_undo(doc.isUndoRedoEnabled())
+    {
+        m_doc.setUndoRedoEnabled(false);
+        m_cursor = QTextCursor(&m_doc);
+        m_cursor.beginEditBlock();
+    }
+    ~TargetEdit()
+    {
+        m_cursor.endEditBlock();
+        m_doc.setUndoRedoEnabled(m_undo);
+    }
+    TargetEdit(const TargetEdit&) = delete;
+    TargetEdit& operator=(const TargetEdit&) = delete;
+
+private:
+    QTextDocument& m_doc;
+    bool m_undo;
+    QTextCursor m_cursor;
+};
+
+class Busy
+{
+public:
+    explicit Busy(CompileObserver& observer) : m_observer(observer) {}
+    ~Busy() { hide(); }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+    void show()
+    {
+        m_observer.setBusy(true);
+        m_on = true;
+    }
+    void hide()
+    {
+        if (m_on) {
+            m_on = false;
+            m_observer.setBusy(false);
+        }
+    }
+
+private:
+    CompileObserver& m_observer;
+    bool m_on = false;
+};
+
+// Algorithm 1 loads file j afresh for every draw. A file read earlier in the
+// run whose size and modification time are unchanged would load into the very
+// same holder, so that holder is kept and used again.
+class FreshLoads
+{
+public:
+    explicit FreshLoads(const ProjectRec& project) : m_project(project) {}
+
+    const QTextDocument& resLoad(const QString& path)
+    {
+        const QFileInfo info(path);
+        if (path.isEmpty() || !info.exists() || info.isDir())
+            return m_empty; // the work holder, emptied after the previous draw
+        Entry& entry = m_loaded[path];
+        if (!entry.holder || entry.size != info.size() || entry.modified != info.lastModified()) {
+            entry.holder = newHolder();
+            entry.size = info.size();
+            entry.modified = info.lastModified();
+            if (!QuestionReader::resLoad(*entry.holder, path, m_project,
+                                         quint32(m_project.FontColor), m_project.FontStyle))
+                entry.holder->clear();
+        }
+        return *entry.holder;
+    }
+
+private:
+    struct Entry
+    {
+        qint64 size = -1;
+        QDateTime modified;
+        std::unique_ptr<QTextDocument> holder;
+    };
+    const ProjectRec& m_project;
+    QTextDocument m_empty;
+    std::map<QString, Entry> m_loaded;
+};
+
+class CompileRun
+{
+public:
+    CompileRun(const CompileRequest& request, CompileObserver& observer)
+        : m_request(request), m_project(request.project), m_observer(observer)
+    {
+    }
+
+    CompileResult run();
+
+private:
+    bool insertVop(int t, int g, int n, int j, const QTextDocument& holder, const QString& file);
+    bool oneFile();
+    bool severalFiles();
+
+    const CompileRequest& m_request;
+    const ProjectRec& m_project;
+    CompileObserver& m_observer;
+    TickList m_tickList;
+    std::unique_ptr<TicketLayout> m_layout;
+    CompileResult m_result;
+};
+
+CompileResult CompileRun::run()
+{
+    const ProjectRec& rec = m_project;
+    if (rec.TicketCount < 1 || rec.TicketCount > maxCount) {
+        m_observer.message(CompilerTexts::badTicketCount.arg(rec.TicketCount));
+        return m_result;
+    }
+    if (rec.QuestionCount < 1 || rec.QuestionCount > maxCount) {
+        m_observer.message(CompilerTexts::badQuestionCount.arg(rec.QuestionCount));
+        return m_result;
+    }
+
+    QTextDocument& target = m_request.target;
+    target.clear();
+    TargetEdit edit(target);
+    m_observer.runStarting();
+    m_result.documentName = ticketsDocumentName(m_request.baseDir, rec.TicketCaption);
+    m_observer.setFileName(m_result.documentName);
+    QElapsedTimer clock;
+    clock.start();
+
+    Busy busy(m_observer);
+    const std::unique_ptr<QTextDocument> templ = newHolder();
+    m_tickList.create(rec.TicketCount, rec.QuestionCount);
+    // Read on every run, with the template on or off.
+    CompilerFiles::load(*templ, rec.TemplateFile);
+    const CopyRec copy = readTemplate(*templ, AppFolders::pageMarkText());
+    m_layout =
+        std::make_unique<TicketLayout>(target, rec, *templ, copy, AppFolders::pageMarkLine());
+    m_result.last = 0;
+    busy.show();
+
+    if (m_request.listRows <= 0) {
+        m_observer.message(CompilerTexts::noFilesInProject);
+        return m_result;
+    }
+
+    m_result.completed = rec.OneFile ? oneFile() : severalFiles();
+    if (!m_result.completed)
+        m_result.placements.clear();
+
+    busy.hide();
+    m_tickList.free();
+    m_layout.reset();
+    loadFormat(target, rec);
+    m_observer.setStatus(CompilerTexts::ticketCountStatus + QString::number(m_result.last),
+                         CompilerTexts::questionCountStatus + QString::number(rec.QuestionCount));
+    m_observer.focusEditor();
+    m_result.elapsedMs = clock.elapsed();
+    m_observer.setTimeLabel(CompilerTexts::workTime + elapsedText(m_result.elapsedMs));
+    m_observer.runFinished();
+    return m_result;
+}
+
+bool CompileRun::oneFile()
+{
+    const ProjectRec& rec = m_project;
+    const int rows = std::min(m_request.listRows, ProjectRec::maxFiles);
+    if (m_request.selectedRow < 0 || m_request.selectedRow >= rows) {
+        m_observer.message(CompilerTexts::noFileSelected);
+        return false;
+    }
+    const QString file = rec.Files[size_t(m_request.selectedRow)];
+    const std::unique_ptr<QTextDocument> work = newHolder();
+    if (!QuestionReader::resLoad(*work, file, rec, quint32(rec.FontColor), rec.FontStyle))
+        return false;
+    const int s = Holder::lineCount(*work) / rec.QuestionCount;
+    for (int c = 1; c <= rec.TicketCount; ++c) {
+        m_layout->biletTitle(c);
+        m_observer.setProgress(c * 100 / rec.TicketCount);
+        for (int j = 1; j <= rec.QuestionCount; ++j) {
+            m_result.last = c;
+            if (!insertVop(c, s * (j - 1), s, j, *work, file))
+                return false;
+        }
+        m_layout->biletSign(c);
+    }
+    return true;
+}
+
+bool CompileRun::severalFiles()
+{
+    const ProjectRec& rec = m_project;
+    const int rows = std::min(m_request.listRows, ProjectRec::maxFiles);
+    if (rows < rec.QuestionCount) {
+        m_observer.message(CompilerTexts::moreQuestionsThanFiles);
+        return false;
+    }
+    const bool alg2 = m_request.options.algorithmNumber() == 2;
+    std::vector<std::unique_ptr<QTextDocument>> holders;
+    if (alg2) {
+        for (int j = 1; j <= rec.QuestionCount; ++j) {
+            holders.push_back(newHolder());
+            CompilerFiles::load(*holders.back(), rec.Files[size_t(j - 1)]);
+            QuestionReader::formatQuestions(rec, *holders.back());
+        }
+    }
+    FreshLoads fresh(rec);
+    for (int c = 1; c <= rec.TicketCount; ++c) {
+        m_layout->biletTitle(c);
+        m_observer.setProgress(c * 100 / rec.TicketCount);
+        for (int j = 1; j <= rec.QuestionCount; ++j) {
+            m_result.last = c;
+            const QString& file = rec.Files[size_t(j - 1)];
+            const QTextDocument& holder = alg2 ? *holders[size_t(j - 1)] : fresh.resLoad(file);
+            if (!insertVop(c, 0, Holder::lineCount(holder), j, holder, file))
+                return false;
+        }
+        m_layout->biletSign(c);
+    }
+    return true;
+}
+
+bool CompileRun::insertVop(int t, int g, int n, int j, const QTextDocument& holder,
+                           const QString& file)
+{
+    const ProjectRec& rec = m_project;
+    qint32 v;
+    if (rec.NoDuplicates) {
+        if (n < rec.TicketCount) {
+            m_layout->clearText();
+            m_observer.message(CompilerTexts::moreTicketsThanQuestions);
+            return false;
+        }
+        v = m_tickList.draw(j, g, n, true, m_request.random);
+    } else {
+        v = m_request.random.random(n) + g;
+    }
+    m_tickList.set(t, j, v);
+    const bool cut = m_request.options.HideAnswer;
+    m_layout->writeQuestion(j, holder, v, cut);
+    m_result.placements.push_back({t, j, file, v, QuestionReader::questionText(holder, v, cut)});
+    return true;
+}
+
+} // namespace
+
+CompileResult runExecute(const CompileRequest& request, CompileObserver& observer)
+{
+    return CompileRun(request, observer).run();
+}
+
+QString ticketsDocumentName(const QString& baseDir, const QString& caption)
+{
+    return baseDir + CompilerTexts::ticketsFolder + caption + CompilerTexts::ticketsExtension;
+}
+
+QString elapsedText(qint64 ms)
+{
+    return QTime(0, 0).addMSecs(ms).toString(QStringLiteral("H:mm:ss"));
+}

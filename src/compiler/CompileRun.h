@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+struct OptionsRec;
+struct ProjectRec;
+class CompileObserver;
+class CompileRandom;
+class QTextDocument;
+
+// What one compile run works from. Nothing of the run lives anywhere else:
+// the ticket list, the template holder and the question holders are its own
+// and are released when it ends, however it ends.
+struct CompileRequest
+{
+    const ProjectRec& project;
+    const OptionsRec& options; // HideAnswer and Algorithm
+    int listRows;              // rows of the question-file list (its files are project.Files)
+    int selectedRow;           // the list's selected row, -1 for none
+    QString baseDir;           // ends with '/'
+    QTextDocument& target;     // the editor's document; its content is replaced
+    CompileRandom& random;     // seeded once for the run by the caller
+};
+
+// One question put into a ticket: what an examiner needs to find its answer.
+struct Placement
+{
+    int ticket = 0;   // from 1
+    int position = 0; // from 1
+    QString file;
+    int line = 0; // question index, from 0
+    QString text; // as pasted, a picture or object as U+FFFC
+};
+
+struct CompileResult
+{
+    bool completed = false; // every ticket was written
+    int last = 0;           // the last ticket begun
+    QString documentName;
+    qint64 elapsedMs = 0;
+    QList<Placement> placements; // in document order; empty unless completed
+};
+
+// The compiler command ("Компилятор"): composes the tickets document from the
+// project into request.target. What the user sees goes through the observer.
+// Throws FileError (after releasing everything the run made, with the
+// observer's busy state off and the document usable) when the template or,
+// under algorithm 2, a question file cannot be read.
+CompileResult runExecute(const CompileRequest& request, CompileObserver& observer);
+
+// Base folder + "Tickets/" + the caption exactly as stored + ".vop".
+QString ticketsDocumentName(const QString& baseDir, const QString& caption);
+// Elapsed time as the time label shows it, hours:minutes:seconds.
+QString elapsedText(qint64 ms);

@@ -1,0 +1,69 @@
+#include "richtext/DocumentFile.h"
+
+#include "app/Errors.h"
+#include "richtext/PlainText.h"
+#include "richtext/RtfReader.h"
+#include "richtext/RtfWriter.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextDocument>
+
+namespace DocumentFile {
+
+bool isPlainTextPath(const QString& path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0;
+}
+
+void load(QTextDocument& doc, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError::cannotOpen(path, file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw FileError::cannotRead(path, file.errorString());
+    read(doc, bytes, path);
+}
+
+void read(QTextDocument& doc, const QByteArray& bytes, const QString& path)
+{
+    // ".rtf" included: a plain file under that name shows its text, as the
+    // rich-edit control shows it, rather than an empty document that a later
+    // save would write over the user's text.
+    if (!isPlainTextPath(path) && RtfReader::looksLikeRtf(bytes)) {
+        // A byte-order mark or blank lines in front of "{\rtf" (some
+        // converters write them) are no part of the text.
+        const qsizetype start = bytes.indexOf('{');
+        RtfReader::read(start > 0 ? bytes.sliced(start) : bytes, doc);
+        return;
+    }
+    PlainText::read(bytes, doc);
+    doc.clearUndoRedoStacks();
+    doc.setModified(false);
+}
+
+QByteArray encode(const QTextDocument& doc, const QString& path)
+{
+    if (!isPlainTextPath(path))
+        return RtfWriter::write(doc);
+    PlainText::Loss loss;
+    QByteArray bytes = PlainText::write(doc, &loss);
+    if (!loss.isEmpty())
+        throw PlainTextLossError(path, loss);
+    return bytes;
+}
+
+void save(const QTextDocument& doc, const QString& path)
+{
+    const QByteArray bytes = encode(doc, path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileError::cannotWrite(path, file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw FileError::cannotWrite(path, file.errorString());
+}
+
+} // namespace DocumentFile

@@ -1,0 +1,691 @@
+#include "richtext/RtfWriter.h"
+
+#include "richtext/Cp1251.h"
+#include "richtext/RichTextFormat.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QUrl>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using RichText::PictureKind;
+
+// Windows-1251 byte by character, for the characters up to the last one the
+// code page has (U+2122); Cp1251::fromUnicode searches, this is the hot path.
+class Cp1251Table
+{
+public:
+    Cp1251Table()
+    {
+        for (int byte = 1; byte < 256; ++byte) {
+            const char16_t ch = Cp1251::toUnicode(uchar(byte)).unicode();
+            if (ch < kSize)
+                m_bytes[ch] = uchar(byte);
+        }
+    }
+    // 0 when there is none (NUL is never written as text).
+    uchar byteFor(char16_t ch) const { return ch < kSize ? m_bytes[ch] : 0; }
+
+private:
+    static constexpr int kSize = 0x2200;
+    std::array<uchar, kSize> m_bytes{};
+};
+
+const Cp1251Table& cp1251Table()
+{
+    static const Cp1251Table table;
+    return table;
+}
+
+// Index = our underline code; 0 switches underlining off.
+const char* const kUnderlineWords[] = {"ulnone",  "ul",       "uldash", "uld",
+                                       "uldashd", "uldashdd", "ulwave"};
+
+int underlineCode(QTextCharFormat::UnderlineStyle style)
+{
+    switch (style) {
+    case QTextCharFormat::SingleUnderline:
+        return 1;
+    case QTextCharFormat::DashUnderline:
+        return 2;
+    case QTextCharFormat::DotLine:
+        return 3;
+    case QTextCharFormat::DashDotLine:
+        return 4;
+    case QTextCharFormat::DashDotDotLine:
+        return 5;
+    case QTextCharFormat::WaveUnderline:
+        return 6;
+    default: // no underline, and the editor's spell-check marks, which are no formatting
+        return 0;
+    }
+}
+
+// Faces whose glyphs are not letters of any code page: RTF marks them with
+// \fcharset2, and \'hh in them would be read as symbol codes, not Cyrillic.
+bool isSymbolFace(const QString& face)
+{
+    return face.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0 ||
+           face.startsWith(QLatin1String("Wingdings"), Qt::CaseInsensitive) ||
+           face.compare(QLatin1String("Webdings"), Qt::CaseInsensitive) == 0 ||
+           face.compare(QLatin1String("Marlett"), Qt::CaseInsensitive) == 0 ||
+           face.compare(QLatin1String("MT Extra"), Qt::CaseInsensitive) == 0;
+}
+
+int twips(qreal pixels)
+{
+    return int(std::lround(pixels * RichText::twipsPerPixel));
+}
+
+struct CharState
+{
+    int font = 0;
+    int halfPoints = 24;
+    bool bold = false;
+    bool italic = false;
+    bool strike = false;
+    int underline = 0;
+    int vertical = 0; // 0 on the line, 1 superscript, 2 subscript
+    int color = 0;    // colour table index; 0 is "automatic"
+    int highlight = 0;
+};
+
+struct ParaState
+{
+    int align = 0; // 0 left, 1 centre, 2 right, 3 justified
+    int li = 0;
+    int ri = 0;
+    int fi = 0;
+    int sb = 0;
+    int sa = 0;
+    int sl = 0; // RTF's \sl: 0 single, > 0 at least (or proportional with slmult), < 0 exactly
+    bool slmult = false;
+
+    bool operator==(const ParaState& o) const
+    {
+        return align == o.align && li == o.li && ri == o.ri && fi == o.fi && sb == o.sb &&
+               sa == o.sa && sl == o.sl && slmult == o.slmult;
+    }
+    bool operator!=(const ParaState& o) const { return !(*this == o); }
+};
+
+// True when the bytes are exactly one balanced group, so writing them back
+// cannot unbalance the rest of the document.
+bool isOneGroup(const QByteArray& group)
+{
+    const char* p = group.constData();
+    const qsizetype n = group.size();
+    if (n < 2 || p[0] != '{')
+        return false;
+    int depth = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = p[i];
+        if (c == '\\') {
+            if (i + 1 >= n)
+                return false;
+            if (group.mid(i + 1, 3) == "bin") {
+                qsizetype j = i + 4;
+                qint64 length = 0;
+                while (j < n && p[j] >= '0' && p[j] <= '9' && length < n)
+                    length = length * 10 + (p[j++] - '0');
+                if (j < n && p[j] == ' ')
+                    ++j;
+                if (length > n - j)
+                    return false;
+                i = j + length - 1;
+            } else {
+                ++i; // the escaped character, or the first letter of a word
+            }
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            if (--depth == 0)
+                return i == n - 1;
+        }
+    }
+    return false;
+}
+
+class Writer
+{
+public:
+    explicit Writer(const QTextDocument& doc)
+        : m_doc(doc), m_formats(doc.allFormats()), m_cp(cp1251Table())
+    {
+        m_defaultFace = doc.defaultFont().family();
+        if (m_defaultFace.isEmpty())
+            m_defaultFace = QStringLiteral("Times New Roman");
+        const qreal size = doc.defaultFont().pointSizeF();
+        m_defaultHalfPoints = size > 0 ? int(std::lround(size * 2)) : 24;
+        fontIndex(m_defaultFace); // \deff0
+    }
+
+    QByteArray run()
+    {
+        m_out.reserve(m_doc.characterCount() * 2 + 1024);
+        writeBody();
+        QByteArray body = std::move(m_out);
+        m_out = QByteArray();
+        m_out.reserve(body.size() + m_fontTable.size() + m_colorTable.size() + 256);
+        m_out.append("{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049\\uc1\r\n{\\fonttbl");
+        m_out.append(m_fontTable);
+        m_out.append("}\r\n{\\colortbl;");
+        m_out.append(m_colorTable);
+        m_out.append("}\r\n");
+        m_out.append(body);
+        m_out.append("}\r\n");
+        return m_out;
+    }
+
+private:
+    // --- output primitives: a control word needs a delimiter before literal text
+    void word(const char* name)
+    {
+        m_out.append('\\');
+        m_out.append(name);
+        m_pendingSpace = true;
+    }
+    void word(const char* name, int value)
+    {
+        word(name);
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        m_out.append(digits, end - digits);
+    }
+    void symbol(const char* text)
+    {
+        m_out.append(text);
+        m_pendingSpace = false;
+    }
+    void hexByte(uchar byte)
+    {
+        static const char hex[] = "0123456789abcdef";
+        const char escape[4] = {'\\', '\'', hex[byte >> 4], hex[byte & 15]};
+        m_out.append(escape, 4);
+        m_pendingSpace = false;
+    }
+    void literal(char c)
+    {
+        if (m_pendingSpace) {
+            m_out.append(' ');
+            m_pendingSpace = false;
+        }
+        m_out.append(c);
+    }
+    void newline()
+    {
+        if (m_pendingSpace) {
+            m_out.append(' ');
+            m_pendingSpace = false;
+        }
+        m_out.append("\r\n");
+    }
+    void raw(const QByteArray& bytes)
+    {
+        m_out.append(bytes);
+        m_pendingSpace = false;
+    }
+
+    // --- tables, filled while the body is written
+    int fontIndex(const QString& face)
+    {
+        const auto found = m_fonts.constFind(face);
+        if (found != m_fonts.constEnd())
+            return *found;
+        const int index = int(m_symbolFont.size());
+        m_fonts.insert(face, index);
+        const bool symbolFace = isSymbolFace(face);
+        m_symbolFont.push_back(symbolFace);
+
+        std::swap(m_out, m_fontTable);
+        const bool pending = m_pendingSpace;
+        m_out.append('{');
+        word("f", index);
+        word(symbolFace ? "ftech" : "fnil");
+        word("fcharset", symbolFace ? 2 : 204);
+        for (QChar ch : face) {
+            if (ch != QLatin1Char(';'))
+                writeChar(ch.unicode(), false);
+        }
+        symbol(";}");
+        std::swap(m_out, m_fontTable);
+        m_pendingSpace = pending;
+        return index;
+    }
+
+    int colorIndex(const QColor& color)
+    {
+        const QRgb rgb = color.rgb() & 0xFFFFFF;
+        const auto found = m_colors.constFind(rgb);
+        if (found != m_colors.constEnd())
+            return *found;
+        const int index = int(m_colors.size()) + 1;
+        m_colors.insert(rgb, index);
+        m_colorTable.append("\\red" + QByteArray::number(qRed(rgb)) + "\\green" +
+                            QByteArray::number(qGreen(rgb)) + "\\blue" +
+                            QByteArray::number(qBlue(rgb)) + ';');
+        return index;
+    }
+
+    // --- formats, worked out once per format of the document
+    const CharState& charState(int formatIndex)
+    {
+        if (formatIndex < 0)
+            formatIndex = 0;
+        if (size_t(formatIndex) >= m_charStates.size())
+            m_charStates.resize(formatIndex + 1);
+        std::optional<CharState>& slot = m_charStates[formatIndex];
+        if (!slot)
+            slot = makeCharState(m_formats.value(formatIndex).toCharFormat());
+        return *slot;
+    }
+
+    CharState makeCharState(const QTextCharFormat& f)
+    {
+        CharState s;
+        const QString face = f.property(QTextFormat::FontFamilies).toStringList().value(0);
+        s.font = fontIndex(face.isEmpty() ? m_defaultFace : face);
+
+        s.halfPoints = m_defaultHalfPoints;
+        if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
+            s.halfPoints = int(std::lround(f.fontPointSize() * 2));
+        else if (f.hasProperty(QTextFormat::FontPixelSize) &&
+                 f.intProperty(QTextFormat::FontPixelSize) > 0)
+            s.halfPoints = int(std::lround(f.intProperty(QTextFormat::FontPixelSize) * 1.5));
+        s.halfPoints = qBound(2, s.halfPoints, 3276);
+
+        s.bold = f.fontWeight() >= QFont::DemiBold;
+        s.italic = f.fontItalic();
+        s.strike = f.fontStrikeOut();
+        s.underline = underlineCode(f.underlineStyle());
+        switch (f.verticalAlignment()) {
+        case QTextCharFormat::AlignSuperScript:
+            s.vertical = 1;
+            break;
+        case QTextCharFormat::AlignSubScript:
+            s.vertical = 2;
+            break;
+        default:
+            break;
+        }
+        if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
+            s.color = colorIndex(f.foreground().color());
+        if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
+            s.highlight = colorIndex(f.background().color());
+        return s;
+    }
+
+    const ParaState& paraState(int formatIndex)
+    {
+        if (formatIndex < 0)
+            formatIndex = 0;
+        if (size_t(formatIndex) >= m_paraStates.size())
+            m_paraStates.resize(formatIndex + 1);
+        std::optional<ParaState>& slot = m_paraStates[formatIndex];
+        if (!slot)
+            slot = makeParaState(m_formats.value(formatIndex).toBlockFormat());
+        return *slot;
+    }
+
+    static ParaState makeParaState(const QTextBlockFormat& f)
+    {
+        ParaState s;
+        const Qt::Alignment align = f.alignment() & Qt::AlignHorizontal_Mask;
+        if (align & Qt::AlignJustify)
+            s.align = 3;
+        else if (align & Qt::AlignHCenter)
+            s.align = 1;
+        else if (align & Qt::AlignRight)
+            s.align = 2;
+        s.li = twips(f.leftMargin());
+        s.ri = twips(f.rightMargin());
+        s.fi = twips(f.textIndent());
+        s.sb = twips(f.topMargin());
+        s.sa = twips(f.bottomMargin());
+        const qreal height = f.lineHeight();
+        switch (f.lineHeightType()) {
+        case QTextBlockFormat::ProportionalHeight:
+            if (height > 0 && std::lround(height) != 100) {
+                s.sl = int(std::lround(height * 2.4));
+                s.slmult = true;
+            }
+            break;
+        case QTextBlockFormat::FixedHeight:
+            if (height > 0)
+                s.sl = -twips(height);
+            break;
+        case QTextBlockFormat::MinimumHeight:
+            if (height > 0)
+                s.sl = twips(height);
+            break;
+        default:
+            break;
+        }
+        return s;
+    }
+
+    // --- the body
+    void writeBody()
+    {
+        CharState current; // what RTF assumes at the start of the document
+        ParaState para;
+        for (QTextBlock block = m_doc.begin(); block.isValid(); block = block.next()) {
+            const ParaState& wanted = paraState(block.blockFormatIndex());
+            if (wanted != para || block == m_doc.begin()) {
+                para = wanted;
+                writePara(para);
+            }
+            bool empty = true;
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (!fragment.isValid())
+                    continue;
+                empty = false;
+                const int formatIndex = fragment.charFormatIndex();
+                switchTo(current, charState(formatIndex));
+                const QString text = fragment.text();
+                writeText(text, formatIndex);
+            }
+            if (!block.next().isValid())
+                break;
+            // An empty paragraph's size shows as its height: give its mark the
+            // block's character format.
+            if (empty)
+                switchTo(current, charState(block.charFormatIndex()));
+            word("par");
+            newline();
+        }
+    }
+
+    void writePara(const ParaState& p)
+    {
+        word("pard");
+        static const char* const alignWords[] = {nullptr, "qc", "qr", "qj"};
+        if (p.align)
+            word(alignWords[p.align]);
+        if (p.li)
+            word("li", p.li);
+        if (p.ri)
+            word("ri", p.ri);
+        if (p.fi)
+            word("fi", p.fi);
+        if (p.sb)
+            word("sb", p.sb);
+        if (p.sa)
+            word("sa", p.sa);
+        if (p.sl) {
+            word("sl", p.sl);
+            word("slmult", p.slmult ? 1 : 0);
+        }
+    }
+
+    void switchTo(CharState& current, const CharState& wanted)
+    {
+        if (wanted.font != current.font)
+            word("f", wanted.font);
+        if (wanted.halfPoints != current.halfPoints)
+            word("fs", wanted.halfPoints);
+        if (wanted.bold != current.bold)
+            wanted.bold ? word("b") : word("b", 0);
+        if (wanted.italic != current.italic)
+            wanted.italic ? word("i") : word("i", 0);
+        if (wanted.strike != current.strike)
+            wanted.strike ? word("strike") : word("strike", 0);
+        if (wanted.underline != current.underline)
+            word(kUnderlineWords[wanted.underline]);
+        if (wanted.vertical != current.vertical)
+            word(wanted.vertical == 1 ? "super" : wanted.vertical == 2 ? "sub" : "nosupersub");
+        if (wanted.color != current.color)
+            word("cf", wanted.color);
+        if (wanted.highlight != current.highlight)
+            word("highlight", wanted.highlight);
+        current = wanted;
+        m_inSymbolFont = m_symbolFont[size_t(current.font)];
+    }
+
+    void writeText(const QString& text, int formatIndex)
+    {
+        const qsizetype n = text.size();
+        const QChar* chars = text.constData();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t ch = chars[i].unicode();
+            if (ch == QChar::ObjectReplacementCharacter)
+                writeObject(m_formats.value(formatIndex).toCharFormat());
+            else
+                writeChar(ch, m_inSymbolFont);
+        }
+    }
+
+    void writeChar(char16_t ch, bool symbolFont)
+    {
+        if (ch >= 0x20 && ch < 0x80) {
+            if (ch == '\\' || ch == '{' || ch == '}') {
+                const char escaped[3] = {'\\', char(ch), 0};
+                symbol(escaped);
+            } else {
+                literal(char(ch));
+            }
+            return;
+        }
+        switch (ch) {
+        case u'\t':
+            word("tab");
+            return;
+        case QChar::LineSeparator:
+            word("line");
+            return;
+        case QChar::ParagraphSeparator:
+            word("par");
+            return;
+        case QChar::Nbsp:
+            symbol("\\~");
+            return;
+        case QChar::SoftHyphen:
+            symbol("\\-");
+            return;
+        case 0x2011: // non-breaking hyphen
+            symbol("\\_");
+            return;
+        default:
+            break;
+        }
+        if (ch < 0x20) {
+            // Other control characters have no place in a paragraph; a reader
+            // would take CR or LF for line ends.
+            return;
+        }
+        if (!symbolFont) {
+            if (const uchar byte = m_cp.byteFor(ch)) {
+                hexByte(byte);
+                return;
+            }
+        }
+        word("u", ch > 0x7FFF ? int(ch) - 0x10000 : int(ch));
+        writeFallback(ch);
+    }
+
+    // What a reader that does not know \u shows: the letter without its accent
+    // where Windows-1251 has that, else a question mark.
+    void writeFallback(char16_t ch)
+    {
+        const QString base = QChar(ch).decomposition();
+        if (!base.isEmpty()) {
+            const char16_t first = base.at(0).unicode();
+            if (first >= 0x20 && first < 0x7F && first != '\\' && first != '{' && first != '}') {
+                literal(char(first));
+                return;
+            }
+            if (const uchar byte = m_cp.byteFor(first); byte >= 0x80) {
+                hexByte(byte);
+                return;
+            }
+        }
+        literal('?');
+    }
+
+    void writeObject(const QTextCharFormat& format)
+    {
+        const QByteArray object = format.property(RichText::ObjectRtf).toByteArray();
+        if (!object.isEmpty() && isOneGroup(object)) {
+            raw(object);
+            return;
+        }
+        if (format.isImageFormat())
+            writePicture(format.toImageFormat());
+    }
+
+    QImage resourceImage(const QString& name) const
+    {
+        const QVariant resource = m_doc.resource(QTextDocument::ImageResource, QUrl(name));
+        if (resource.canConvert<QImage>())
+            return resource.value<QImage>();
+        if (resource.canConvert<QPixmap>())
+            return resource.value<QPixmap>().toImage();
+        return {};
+    }
+
+    void writePicture(const QTextImageFormat& format)
+    {
+        auto kind = PictureKind(format.intProperty(RichText::OriginalPictureKind));
+        QByteArray data = format.property(RichText::OriginalPictureData).toByteArray();
+        const QImage image = resourceImage(format.name());
+
+        // The size shown: the format's, else the image's own; one side given
+        // scales the other as the layout does.
+        QSizeF natural =
+            image.isNull() ? QSizeF() : QSizeF(image.size()) / image.devicePixelRatio();
+        qreal width = format.width();
+        qreal height = format.height();
+        if (width <= 0 && height <= 0) {
+            width = natural.width();
+            height = natural.height();
+        } else if (width <= 0) {
+            width = natural.height() > 0 ? height * natural.width() / natural.height() : height;
+        } else if (height <= 0) {
+            height = natural.width() > 0 ? width * natural.height() / natural.width() : width;
+        }
+
+        // \wbitmap needs geometry the document does not keep; such pictures,
+        // and those made in the editor, go out as PNG.
+        const bool original =
+            !data.isEmpty() &&
+            (kind == PictureKind::Png || kind == PictureKind::Jpeg || kind == PictureKind::Wmf ||
+             kind == PictureKind::Emf || kind == PictureKind::Dib);
+        QSize pixels; // \picw/\pich of a bitmap
+        if (original) {
+            if (kind == PictureKind::Png || kind == PictureKind::Jpeg) {
+                QBuffer buffer(&data);
+                QImageReader reader(&buffer);
+                pixels = reader.size();
+            } else if (kind == PictureKind::Dib && data.size() >= 12) {
+                const auto* h = reinterpret_cast<const uchar*>(data.constData());
+                const qint32 w = qint32(h[4] | h[5] << 8 | h[6] << 16 | uint(h[7]) << 24);
+                const qint32 hh = qint32(h[8] | h[9] << 8 | h[10] << 16 | uint(h[11]) << 24);
+                pixels = QSize(std::abs(w), std::abs(hh));
+            }
+        } else {
+            if (image.isNull())
+                return;
+            kind = PictureKind::Png;
+            data.clear();
+            QBuffer buffer(&data);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+        }
+        if (!pixels.isValid() || pixels.isEmpty())
+            pixels = image.isNull() ? QSize(qRound(width), qRound(height)) : image.size();
+        const int goalw = twips(width);
+        const int goalh = twips(height);
+
+        symbol("{");
+        word("pict");
+        switch (kind) {
+        case PictureKind::Jpeg:
+            word("jpegblip");
+            break;
+        case PictureKind::Wmf:
+            word("wmetafile", 8);
+            break;
+        case PictureKind::Emf:
+            word("emfblip");
+            break;
+        case PictureKind::Dib:
+            word("dibitmap", 0);
+            break;
+        default:
+            word("pngblip");
+            break;
+        }
+        if (kind == PictureKind::Wmf || kind == PictureKind::Emf) {
+            // Metafile extents are in hundredths of a millimetre.
+            word("picw", int(std::lround(goalw * 2540.0 / 1440.0)));
+            word("pich", int(std::lround(goalh * 2540.0 / 1440.0)));
+        } else {
+            word("picw", pixels.width());
+            word("pich", pixels.height());
+        }
+        word("picwgoal", goalw);
+        word("pichgoal", goalh);
+        writeHex(data);
+        symbol("}");
+    }
+
+    void writeHex(const QByteArray& data)
+    {
+        static const char hex[] = "0123456789abcdef";
+        newline();
+        const auto* p = reinterpret_cast<const uchar*>(data.constData());
+        const qsizetype n = data.size();
+        const qsizetype start = m_out.size();
+        m_out.resize(start + n * 2 + (n / 64 + 1) * 2);
+        char* dst = m_out.data() + start;
+        for (qsizetype i = 0; i < n; ++i) {
+            *dst++ = hex[p[i] >> 4];
+            *dst++ = hex[p[i] & 15];
+            if (i % 64 == 63) {
+                *dst++ = '\r';
+                *dst++ = '\n';
+            }
+        }
+        m_out.resize(dst - m_out.constData());
+    }
+
+    const QTextDocument& m_doc;
+    const QList<QTextFormat> m_formats;
+    const Cp1251Table& m_cp;
+    QByteArray m_out;
+    bool m_pendingSpace = false;
+    bool m_inSymbolFont = false;
+
+    QString m_defaultFace;
+    int m_defaultHalfPoints = 24;
+    QHash<QString, int> m_fonts;
+    std::vector<bool> m_symbolFont;
+    QByteArray m_fontTable;
+    QHash<QRgb, int> m_colors;
+    QByteArray m_colorTable;
+    std::vector<std::optional<CharState>> m_charStates;
+    std::vector<std::optional<ParaState>> m_paraStates;
+};
+
+} // namespace
+
+namespace RtfWriter {
+
+QByteArray write(const QTextDocument& doc)
+{
+    return Writer(doc).run();
+}
+
+} // namespace RtfWriter

@@ -1,0 +1,352 @@
+// Plain text in and out, the extension rule that picks plain text or RTF,
+// saving that never destroys the old file, and `varnoqc convert`.
+
+#include "app/Errors.h"
+#include "cli/CliCommand.h"
+#include "richtext/DocumentFile.h"
+#include "richtext/PlainText.h"
+#include "richtext/RichTextFormat.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QtTest>
+
+namespace {
+
+QStringList blocks(const QTextDocument& doc)
+{
+    QStringList texts;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        texts << block.text();
+    return texts;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+const QByteArray kRtf =
+    "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}}"
+    "\\f0 \\b\\'c2\\'ee\\'ef\\'f0\\'ee\\'f1\\b0\\par \\'c2\\'f2\\'ee\\'f0\\'ee\\'e9}";
+
+} // namespace
+
+class TestDocumentFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void encodingDetection_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("utf8");
+
+        QTest::newRow("ascii") << QByteArray("Question 1?") << "Question 1?" << false;
+        QTest::newRow("cp1251") << QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2 \xb9\xa8") << "Привет №Ё"
+                                << false;
+        QTest::newRow("utf8") << QByteArray("Привет №Ё") << "Привет №Ё" << true;
+        QTest::newRow("utf8 4-byte") << QByteArray("a \xF0\x9F\x98\x8A") << "a 😊" << true;
+        QTest::newRow("bom, ascii only") << QByteArray("\xEF\xBB\xBF"
+                                                       "abc")
+                                         << "abc" << true;
+        QTest::newRow("bom, cyrillic") << QByteArray("\xEF\xBB\xBF\xD0\xAF") << "Я" << true;
+        QTest::newRow("utf8 then a stray cp1251 byte")
+            << QByteArray("\xD0\xAF \xdf") << QString::fromUtf16(u"Р\u0407 Я") << false;
+        QTest::newRow("truncated sequence at the end") << QByteArray("ab\xD0") << "abР" << false;
+        QTest::newRow("overlong slash")
+            << QByteArray("\xC0\xAF") << QString::fromUtf16(u"А\u0407") << false;
+        QTest::newRow("encoded surrogate")
+            << QByteArray("\xED\xA0\x80") << QString::fromUtf16(u"н\u00A0Ђ") << false;
+        QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << "фђЂЂ" << false;
+    }
+
+    void encodingDetection()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QFETCH(bool, utf8);
+        QCOMPARE(PlainText::isUtf8(bytes), utf8);
+        QCOMPARE(PlainText::decode(bytes), text);
+    }
+
+    void lineEnds_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("paragraphs");
+        QTest::newRow("crlf") << QByteArray("a\r\nb") << QStringList{"a", "b"};
+        QTest::newRow("lf") << QByteArray("a\nb") << QStringList{"a", "b"};
+        QTest::newRow("cr") << QByteArray("a\rb") << QStringList{"a", "b"};
+        QTest::newRow("mixed") << QByteArray("a\r\nb\nc\rd") << QStringList{"a", "b", "c", "d"};
+        QTest::newRow("empty lines") << QByteArray("\r\r\n\n") << QStringList{"", "", "", ""};
+        QTest::newRow("final line end") << QByteArray("a\r\n") << QStringList{"a", ""};
+        QTest::newRow("tab kept") << QByteArray("1.\tq") << QStringList{"1.\tq"};
+    }
+
+    void lineEnds()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, paragraphs);
+        QTextDocument doc;
+        PlainText::read(bytes, doc);
+        QCOMPARE(blocks(doc), paragraphs);
+    }
+
+    void plainTextWrite()
+    {
+        QTextDocument doc;
+        PlainText::read(QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2\r\n\r\n\t\xab\xa0\xbb\r\n"), doc);
+        QTextCursor(&doc).insertText(QString("x") + QChar::LineSeparator);
+        PlainText::Loss loss;
+        QCOMPARE(PlainText::write(doc, &loss),
+                 QByteArray("x\r\n\xcf\xf0\xe8\xe2\xe5\xf2\r\n\r\n\t\xab\xa0\xbb\r\n"));
+        QVERIFY(loss.isEmpty());
+    }
+
+    void plainTextLoss()
+    {
+        QTextDocument doc;
+        QTextCursor cursor(&doc);
+        cursor.insertText("α + β = 😊, α");
+        cursor.insertImage(QImage(2, 2, QImage::Format_RGB32));
+        PlainText::Loss loss;
+        QCOMPARE(PlainText::write(doc, &loss), QByteArray("? + ? = ?, ?"));
+        QCOMPARE(loss.characters, "αβ😊");
+        QCOMPARE(loss.objects, 1);
+    }
+
+    void extensionRuleOnLoad_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("firstLine");
+
+        QTest::newRow(".txt holding rtf") << "a.txt" << kRtf << QString::fromLatin1(kRtf);
+        QTest::newRow(".TXT holding rtf") << "a.TXT" << kRtf << QString::fromLatin1(kRtf);
+        QTest::newRow(".txt utf8") << "a.txt" << QByteArray("Вопрос\nДва") << "Вопрос";
+        QTest::newRow(".rtf") << "a.rtf" << kRtf << "Вопрос";
+        QTest::newRow(".Rtf") << "a.Rtf" << kRtf << "Вопрос";
+        QTest::newRow(".vop rtf") << "a.vop" << kRtf << "Вопрос";
+        QTest::newRow(".VOP plain cp1251")
+            << "a.VOP" << QByteArray("\xc2\xee\xef\xf0\xee\xf1\r\nx") << "Вопрос";
+        QTest::newRow(".hbl plain utf8") << "a.hbl" << QByteArray("Вопрос\r\nx") << "Вопрос";
+        QTest::newRow("no extension, rtf") << "noext" << kRtf << "Вопрос";
+        QTest::newRow(".rtf holding plain text") << "b.rtf" << QByteArray("Вопрос") << "Вопрос";
+        QTest::newRow("rtf after a bom and blanks") << "a.vop"
+                                                    << "\xEF\xBB\xBF\r\n " + kRtf << "Вопрос";
+    }
+
+    void extensionRuleOnLoad()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, firstLine);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        writeFile(path, bytes);
+        QTextDocument doc;
+        doc.setPlainText("old content");
+        DocumentFile::load(doc, path);
+        QCOMPARE(doc.begin().text(), firstLine);
+        QVERIFY(!doc.isModified());
+        QVERIFY(!doc.isUndoAvailable());
+    }
+
+    void extensionRuleOnSave_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("rtf");
+        QTest::newRow(".txt") << "a.txt" << false;
+        QTest::newRow(".TxT") << "a.TxT" << false;
+        QTest::newRow(".vop") << "a.vop" << true;
+        QTest::newRow(".rtf") << "a.rtf" << true;
+        QTest::newRow(".hbl") << "a.hbl" << true;
+        QTest::newRow(".lng") << "a.lng" << true;
+        QTest::newRow("no extension") << "UntitledFile" << true;
+        QTest::newRow("txt only in the folder") << "x.txt/a" << true;
+    }
+
+    void extensionRuleOnSave()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, rtf);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QTextDocument doc;
+        doc.setPlainText("Вопрос\nВторой");
+        DocumentFile::save(doc, path);
+        const QByteArray bytes = readFile(path);
+        QCOMPARE(bytes.startsWith("{\\rtf1"), rtf);
+        if (!rtf)
+            QCOMPARE(bytes, QByteArray("\xc2\xee\xef\xf0\xee\xf1\r\n\xc2\xf2\xee\xf0\xee\xe9"));
+        QTextDocument back;
+        DocumentFile::load(back, path);
+        QCOMPARE(blocks(back), blocks(doc));
+    }
+
+    void loadErrorsNameThePathAndReason_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("missing file") << "Нет такого.vop";
+        QTest::newRow("folder") << "Папка.txt";
+    }
+
+    void loadErrorsNameThePathAndReason()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("Папка.txt"));
+        const QString path = dir.filePath(name);
+        QTextDocument doc;
+        doc.setPlainText("kept");
+        try {
+            DocumentFile::load(doc, path);
+            QFAIL("no FileError");
+        } catch (const FileError& e) {
+            QVERIFY2(e.message().contains(QDir::toNativeSeparators(path)), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(": "), qPrintable(e.message())); // the reason follows
+        }
+        QCOMPARE(doc.toPlainText(), "kept");
+    }
+
+    // The temporary file QSaveFile needs cannot be made next to a target whose
+    // name already has the longest length a folder allows; the write fails
+    // even for root, and the old file must come through untouched.
+    void failedSaveKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QString(250, 'q') + ".vop");
+        writeFile(path, "old bytes");
+        QTextDocument doc;
+        doc.setPlainText("new text");
+        try {
+            DocumentFile::save(doc, path);
+            QFAIL("no FileError");
+        } catch (const FileError& e) {
+            QVERIFY(e.message().contains(QDir::toNativeSeparators(path)));
+        }
+        QCOMPARE(readFile(path), QByteArray("old bytes"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+    }
+
+    void unencodableTxtSaveIsRefused()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Тест.txt");
+        writeFile(path, "old bytes");
+        QTextDocument doc;
+        doc.setPlainText("E = mc² ± ∞ ∞");
+        try {
+            DocumentFile::save(doc, path);
+            QFAIL("saved with losses");
+        } catch (const PlainTextLossError& e) {
+            QCOMPARE(e.loss().characters, "²∞");
+            QVERIFY2(e.message().contains("«²∞»"), qPrintable(e.message()));
+            QVERIFY(e.message().contains("Тест.txt"));
+        }
+        QCOMPARE(readFile(path), QByteArray("old bytes"));
+
+        // The same document as RTF keeps everything.
+        const QString vop = dir.filePath("Тест.vop");
+        DocumentFile::save(doc, vop);
+        QTextDocument back;
+        DocumentFile::load(back, vop);
+        QCOMPARE(back.toPlainText(), doc.toPlainText());
+    }
+
+    void pictureInTxtSaveIsRefused()
+    {
+        QTemporaryDir dir;
+        QTextDocument doc;
+        QTextCursor(&doc).insertImage(QImage(2, 2, QImage::Format_RGB32));
+        const QString path = dir.filePath("pic.txt");
+        QVERIFY_THROWS_EXCEPTION(PlainTextLossError, DocumentFile::save(doc, path));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void convertCommand_data()
+    {
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("rtf") << "out.rtf" << QByteArray("{\\rtf1");
+        QTest::newRow("vop") << "out.vop" << QByteArray("{\\rtf1");
+        QTest::newRow("hbl") << "out.hbl" << QByteArray("{\\rtf1");
+        QTest::newRow("txt") << "out.txt" << QByteArray("\xc2\xee\xef\xf0\xee\xf1\r\n");
+    }
+
+    void convertCommand()
+    {
+        QFETCH(QString, out);
+        QFETCH(QByteArray, start);
+        QTemporaryDir dir;
+        writeFile(dir.filePath("in.vop"), kRtf);
+        QString outText, errText;
+        QTextStream o(&outText), e(&errText);
+        const int status =
+            runVarnoqc({"convert", dir.filePath("in.vop"), dir.filePath(out)}, CliStreams{o, e});
+        e.flush();
+        QCOMPARE(errText, QString());
+        QCOMPARE(status, 0);
+        const QByteArray bytes = readFile(dir.filePath(out));
+        QVERIFY2(bytes.startsWith(start), bytes.constData());
+        QTextDocument back;
+        DocumentFile::load(back, dir.filePath(out));
+        QCOMPARE(blocks(back), QStringList({"Вопрос", "Второй"}));
+    }
+
+    void convertCommandErrors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("one argument") << QStringList{"convert", "in.vop"} << 2 << "convert";
+        QTest::newRow("missing input")
+            << QStringList{"convert", "nothing.vop", "out.txt"} << 1 << "nothing.vop";
+        QTest::newRow("unencodable into txt")
+            << QStringList{"convert", "alpha.rtf", "out.txt"} << 1 << "«α»";
+        QTest::newRow("pdf") << QStringList{"convert", "in.vop", "out.pdf"} << 1 << "PDF";
+    }
+
+    void convertCommandErrors()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        writeFile(dir.filePath("in.vop"), kRtf);
+        writeFile(dir.filePath("alpha.rtf"), "{\\rtf1 \\u945?}");
+        for (int i = 1; i < args.size(); ++i)
+            args[i] = dir.filePath(args[i]);
+        QString outText, errText;
+        QTextStream o(&outText), e(&errText);
+        QCOMPARE(runVarnoqc(args, CliStreams{o, e}), status);
+        e.flush();
+        QVERIFY2(errText.contains(message), qPrintable(errText));
+        QVERIFY(!QFile::exists(dir.filePath("out.txt")));
+        QVERIFY(!QFile::exists(dir.filePath("out.pdf")));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    TestDocumentFile test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestDocumentFile.moc"

@@ -1,0 +1,297 @@
+// What the RTF writer puts out must read back as the same document: every
+// row is RTF as Word or LibreOffice writes it, read, written by us and read
+// again; the two documents are compared as text and formatting, not bytes.
+
+#include "richtext/RichTextFormat.h"
+#include "richtext/RtfReader.h"
+#include "richtext/RtfWriter.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QtTest>
+
+namespace {
+
+QByteArray imageBytes(const char* format, QSize size = QSize(6, 4))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter(&image).fillRect(1, 1, 3, 2, Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QByteArray rtfDoc(const QByteArray& body)
+{
+    return "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\froman\\fcharset204 Times New Roman;}"
+           "{\\f1\\fswiss\\fcharset204 Arial;}{\\f2\\ftech\\fcharset2 Symbol;}}"
+           "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;\\red255\\green255\\blue0;}"
+           "\r\n" +
+           body + "}";
+}
+
+// A 1x1 placeable-less metafile body is enough: the bytes only have to come back.
+const QByteArray kWmf = QByteArray::fromHex("010009000003220000000000"
+                                            "0500000001020000ff000300000000000000");
+
+QString charDescription(const QTextCharFormat& f)
+{
+    QStringList d;
+    d << f.fontFamilies().toStringList().value(0) << QString::number(f.fontPointSize());
+    if (f.fontWeight() >= QFont::DemiBold)
+        d << "b";
+    if (f.fontItalic())
+        d << "i";
+    if (f.underlineStyle() != QTextCharFormat::NoUnderline)
+        d << "u" + QString::number(f.underlineStyle());
+    if (f.fontStrikeOut())
+        d << "s";
+    if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+        d << "super";
+    if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
+        d << "sub";
+    if (f.hasProperty(QTextFormat::ForegroundBrush))
+        d << "fg" + f.foreground().color().name();
+    if (f.hasProperty(QTextFormat::BackgroundBrush))
+        d << "bg" + f.background().color().name();
+    if (f.isImageFormat()) {
+        const QTextImageFormat image = f.toImageFormat();
+        d << QString("pic %1x%2 kind%3 %4 bytes")
+                 .arg(image.width())
+                 .arg(image.height())
+                 .arg(f.intProperty(RichText::OriginalPictureKind))
+                 .arg(f.property(RichText::OriginalPictureData).toByteArray().toHex().left(80));
+        if (f.hasProperty(RichText::ObjectRtf))
+            d << "object " + f.property(RichText::ObjectClass).toString() + " " +
+                     QString::number(qHash(f.property(RichText::ObjectRtf).toByteArray()));
+    }
+    return d.join(' ');
+}
+
+QString blockDescription(const QTextBlockFormat& f)
+{
+    return QString("align%1 li%2 ri%3 fi%4 sb%5 sa%6 lh%7/%8")
+        .arg(int(f.alignment() & Qt::AlignHorizontal_Mask))
+        .arg(f.leftMargin())
+        .arg(f.rightMargin())
+        .arg(f.textIndent())
+        .arg(f.topMargin())
+        .arg(f.bottomMargin())
+        .arg(f.lineHeightType())
+        .arg(f.lineHeight());
+}
+
+// Every paragraph with its format, then its runs; neighbouring runs that look
+// the same are one run, so a different split into fragments does not matter.
+QString describe(const QTextDocument& doc)
+{
+    QStringList lines;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        lines << "P " + blockDescription(block.blockFormat());
+        QString lastFormat;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QString format = charDescription(fragment.charFormat());
+            QString text = fragment.text();
+            text.replace(QChar::LineSeparator, "<line>").replace('\t', "<tab>");
+            if (format == lastFormat)
+                lines.last() += text;
+            else
+                lines << "  [" + format + "] " + text;
+            lastFormat = format;
+        }
+    }
+    return lines.join('\n');
+}
+
+QByteArray pictureRtf(const char* word, const QByteArray& data)
+{
+    return QByteArray("{\\pict\\") + word + "\\picw6\\pich4\\picwgoal90\\pichgoal60 " +
+           data.toHex() + "}";
+}
+
+} // namespace
+
+class TestRtfWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        // Something the first reading must show, so that a row whose feature
+        // the reader dropped cannot pass by comparing two empty documents.
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("bold") << QByteArray("a \\b bold\\b0  b") << " b] bold";
+        QTest::newRow("italic") << QByteArray("\\i italic") << " i] italic";
+        QTest::newRow("underline") << QByteArray("\\ul one\\ulnone  \\uldash two") << "u1] one";
+        QTest::newRow("underline styles")
+            << QByteArray("\\uldash a\\uld b\\uldashd c\\uldashdd d\\ulwave e") << "u6] e";
+        QTest::newRow("strike") << QByteArray("\\strike gone\\strike0  kept") << " s] gone";
+        QTest::newRow("superscript") << QByteArray("x\\super 2\\nosupersub  y") << "super] 2";
+        QTest::newRow("subscript") << QByteArray("H\\sub 2\\nosupersub O") << "sub] 2";
+        QTest::newRow("size") << QByteArray("\\fs28 fourteen \\fs17 half") << " 8.5] half";
+        QTest::newRow("face") << QByteArray("\\f1 Arial \\f0 Times") << "[Arial 12] Arial";
+        QTest::newRow("colour") << QByteArray("\\cf1 red\\cf0  auto \\cf2 blue")
+                                << "fg#0000ff] blue";
+        QTest::newRow("highlight")
+            << QByteArray("\\highlight3 marked\\highlight0  plain") << "bg#ffff00] marked";
+        QTest::newRow("background") << QByteArray("\\chcbpat2 shaded") << "bg#0000ff] shaded";
+        QTest::newRow("all at once")
+            << QByteArray("\\f1\\fs20\\b\\i\\ul\\strike\\super\\cf1\\highlight3 x")
+            << "Arial 10 b i u1 s super fg#ff0000 bg#ffff00] x";
+        QTest::newRow("alignment")
+            << QByteArray("\\pard\\qc c\\par\\pard\\qr r\\par\\pard\\qj j\\par\\pard\\ql l")
+            << "P align" + QString::number(Qt::AlignJustify);
+        QTest::newRow("paragraph values")
+            << QByteArray("\\pard\\li720\\ri360\\fi-360\\sb120\\sa240\\sl360\\slmult1 text\\par")
+            << "li48 ri24 fi-24 sb8 sa16 lh1/150";
+        QTest::newRow("line spacing exact and at least")
+            << QByteArray("\\pard\\sl-300\\slmult0 exact\\par\\pard\\sl300\\slmult0 least")
+            << "lh2/20";
+        QTest::newRow("paragraph values change back")
+            << QByteArray("\\pard\\li720 in\\par\\pard out\\par\\pard\\li720 in") << "P align1 li0";
+        QTest::newRow("tab and line break") << QByteArray("a\\tab b\\line c") << "a<tab>b<line>c";
+        QTest::newRow("empty paragraphs")
+            << QByteArray("\\fs40 one\\par\\par\\fs16\\par three\\par") << "P ";
+        QTest::newRow("cyrillic")
+            << QByteArray("\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2, \\'a8\\'b8 \\'ab\\'97\\'bb \\'b9")
+            << "Привет, Ёё «—» №";
+        QTest::newRow("outside cp1251")
+            << QByteArray("\\u945?\\u8804?\\u-3913?\\u-10179?\\u-8694? \\u233?") << "α≤\uF0B7😊 é";
+        QTest::newRow("escapes") << QByteArray("\\{a\\}\\\\b\\~c\\-d\\_e")
+                                 << "{a}\\b\u00A0c\u00ADd\u2011e";
+        QTest::newRow("word after control word")
+            << QByteArray("\\b 1\\b0 -2 \\i\\'e0\\i0 tab") << "-2";
+        QTest::newRow("symbol font") << QByteArray("\\f2 \\'61\\'b3\\f0  x") << "[Symbol 12]";
+        QTest::newRow("png") << pictureRtf("pngblip", imageBytes("PNG")) << "kind1";
+        QTest::newRow("jpeg") << pictureRtf("jpegblip", imageBytes("JPEG")) << "kind2";
+        QTest::newRow("wmf") << pictureRtf("wmetafile8", kWmf) << "kind3";
+        QTest::newRow("picture between words, sized")
+            << "a " + pictureRtf("pngblip", imageBytes("PNG", QSize(40, 20))) + " b"
+            << "pic 6x4";
+        QTest::newRow("equation object")
+            << "x = {\\object\\objemb{\\*\\objclass Equation.3}\\objw300\\objh200{\\*\\objdata "
+               "01050000020000000b0000004571756174696f6e2e3300}{\\result " +
+                   pictureRtf("wmetafile8", kWmf) + "}} + 1"
+            << "object Equation.3";
+    }
+
+    void roundTrip()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        QTextDocument first;
+        RtfReader::read(rtfDoc(body), first);
+        const QString before = describe(first);
+        QVERIFY2(before.contains(expected), qPrintable(before));
+
+        const QByteArray written = RtfWriter::write(first);
+        QTextDocument second;
+        RtfReader::read(written, second);
+        QCOMPARE(describe(second), before);
+        // Writing what we read back gives the same bytes: nothing drifts on
+        // every load/save cycle.
+        QCOMPARE(RtfWriter::write(second), written);
+    }
+
+    void objectGroupIsWrittenVerbatim()
+    {
+        const QByteArray object =
+            "{\\object\\objemb\\objw300\\objh200{\\*\\objclass Equation.3}{\\*\\objdata 0105ab}"
+            "{\\result {\\pict\\wmetafile8\\picw100\\pich100 " +
+            kWmf.toHex() + "}}}";
+        QTextDocument doc;
+        RtfReader::read(rtfDoc("a" + object + "b"), doc);
+        const QByteArray written = RtfWriter::write(doc);
+        QVERIFY2(written.contains(object), written.constData());
+    }
+
+    void header()
+    {
+        QTextDocument doc;
+        doc.setDefaultFont(QFont("Times New Roman", 12));
+        QTextCursor(&doc).insertText("Текст");
+        const QByteArray written = RtfWriter::write(doc);
+        QVERIFY(written.startsWith("{\\rtf1\\ansi\\ansicpg1251\\deff0"));
+        QVERIFY(written.contains("{\\f0\\fnil\\fcharset204 Times New Roman;}"));
+        QVERIFY(written.contains("\\'d2\\'e5\\'ea\\'f1\\'f2"));
+        QVERIFY(written.trimmed().endsWith('}'));
+    }
+
+    // Documents the editor makes hold things no RTF file gave them: a picture
+    // known only as an image, text typed in any script.
+    void editorDocument()
+    {
+        QTextDocument doc;
+        QImage image(8, 5, QImage::Format_ARGB32);
+        image.fill(Qt::blue);
+        doc.addResource(QTextDocument::ImageResource, QUrl("varnoq-pic:drawn"), image);
+        QTextCursor cursor(&doc);
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        cursor.insertText("Ω ≈ 😊 \\ {x}", bold);
+        QTextImageFormat picture;
+        picture.setName("varnoq-pic:drawn");
+        picture.setWidth(16);
+        cursor.insertImage(picture);
+        cursor.insertBlock();
+        cursor.insertText("Вторая строка");
+
+        QTextDocument read;
+        RtfReader::read(RtfWriter::write(doc), read);
+        QCOMPARE(read.toPlainText(), doc.toPlainText());
+        QCOMPARE(read.begin().begin().fragment().charFormat().fontWeight(), int(QFont::Bold));
+
+        QTextImageFormat back;
+        for (auto it = read.begin().begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isImageFormat())
+                back = it.fragment().charFormat().toImageFormat();
+        }
+        QVERIFY(back.isValid());
+        QCOMPARE(back.width(), 16.0);
+        QCOMPARE(back.height(), 10.0); // the image's proportions
+        QCOMPARE(back.intProperty(RichText::OriginalPictureKind), int(RichText::PictureKind::Png));
+        const QImage decoded =
+            QImage::fromData(back.property(RichText::OriginalPictureData).toByteArray());
+        QCOMPARE(decoded.size(), image.size());
+        QCOMPARE(decoded.pixelColor(2, 2), QColor(Qt::blue));
+    }
+
+    void damagedObjectFallsBackToItsPicture()
+    {
+        QTextDocument doc;
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        doc.addResource(QTextDocument::ImageResource, QUrl("varnoq-pic:obj"), image);
+        QTextImageFormat format;
+        format.setName("varnoq-pic:obj");
+        format.setProperty(RichText::ObjectRtf, QByteArray("{\\object{\\*\\objdata 01"));
+        QTextCursor(&doc).insertImage(format);
+
+        const QByteArray written = RtfWriter::write(doc);
+        QVERIFY(!written.contains("\\object"));
+        QTextDocument read;
+        RtfReader::read(written, read);
+        QCOMPARE(read.toPlainText(), QString(QChar::ObjectReplacementCharacter));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    TestRtfWriter test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestRtfWriter.moc"
