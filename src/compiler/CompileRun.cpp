@@ -5,11 +5,11 @@
 #include "compiler/CompileObserver.h"
 #include "compiler/CompileRandom.h"
 #include "compiler/CompilerTexts.h"
-#include "compiler/DocumentLoad.h"
 #include "compiler/QuestionReader.h"
 #include "compiler/TickList.h"
 #include "compiler/TicketLayout.h"
 #include "project/ProjectRec.h"
+#include "richtext/DocumentFile.h"
 #include "richtext/Holder.h"
 
 #include <QDateTime>
@@ -170,7 +170,7 @@ CompileResult CompileRun::run()
     const std::unique_ptr<QTextDocument> templ = newHolder();
     m_tickList.create(rec.TicketCount, rec.QuestionCount);
     // Read on every run, with the template on or off.
-    CompilerFiles::load(*templ, rec.TemplateFile);
+    DocumentFile::load(*templ, rec.TemplateFile);
     const CopyRec copy = readTemplate(*templ, AppFolders::pageMarkText());
     m_layout =
         std::make_unique<TicketLayout>(target, rec, *templ, copy, AppFolders::pageMarkLine());
@@ -238,7 +238,7 @@ bool CompileRun::severalFiles()
     if (alg2) {
         for (int j = 1; j <= rec.QuestionCount; ++j) {
             holders.push_back(newHolder());
-            CompilerFiles::load(*holders.back(), rec.Files[size_t(j - 1)]);
+            DocumentFile::load(*holders.back(), rec.Files[size_t(j - 1)]);
             QuestionReader::formatQuestions(rec, *holders.back());
         }
     }

@@ -1,8 +1,8 @@
 #include "compiler/QuestionReader.h"
 
-#include "compiler/DocumentLoad.h"
 #include "project/ProjectRec.h"
 #include "richtext/Cp1251.h"
+#include "richtext/DocumentFile.h"
 #include "richtext/Holder.h"
 
 #include <QFileInfo>
@@ -61,7 +61,7 @@ bool resLoad(QTextDocument& holder, const QString& path, const ProjectRec& proje
 {
     if (!fileExists(path))
         return false;
-    CompilerFiles::load(holder, path);
+    DocumentFile::load(holder, path);
     format(holder, project, color, styleName);
     return true;
 }
@@ -111,7 +111,7 @@ int getStringCount(const QString& path)
         return 0;
     QTextDocument holder;
     holder.setUndoRedoEnabled(false);
-    CompilerFiles::load(holder, path);
+    DocumentFile::load(holder, path);
     return Holder::lineCount(holder);
 }
 
