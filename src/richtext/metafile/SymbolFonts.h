@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// Fonts whose character codes are not text: Symbol (Greek letters, operators,
+// bracket pieces) and MT Extra (the formula editor's extra signs). Their codes
+// are mapped to the Unicode characters they show, so any Unicode font can draw
+// them. Word keeps such characters either as 0x20..0xFF or, in Unicode text,
+// as the private-use codes 0xF020..0xF0FF.
+namespace SymbolFonts {
+
+enum class Encoding { None, Symbol, MtExtra };
+
+// The encoding of a font by its face name ("Symbol", "MT Extra"; case and
+// surrounding blanks ignored); None for ordinary text fonts.
+Encoding encodingOf(QStringView faceName);
+
+// The Unicode character for a code of the font. 0xF0xx is taken as 0xxx.
+// Codes below 0x20 and Symbol's empty codes come back unchanged; MT Extra
+// signs that Unicode lacks become a blank.
+char16_t toUnicode(Encoding encoding, char16_t code);
+
+// Maps every character of a run drawn in the font.
+QString toUnicode(Encoding encoding, QStringView text);
+
+// The face to draw mapped characters with: a text font that has Greek and
+// mathematical signs, looking like the original.
+QString replacementFamily(Encoding encoding);
+
+} // namespace SymbolFonts
