@@ -1,0 +1,79 @@
+#pragma once
+
+#include "settings/BoundedIntValue.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QGroupBox>
+
+class QButtonGroup;
+
+// A whole-number box that follows BoundedIntValue: what is typed counts as
+// typed until the box is left; arrows and the program stay within the bounds.
+class BoundedSpinBox : public QAbstractSpinBox
+{
+    Q_OBJECT
+public:
+    BoundedSpinBox(int lower, int upper, int value, int step, QWidget* parent = nullptr);
+
+    int value() const { return m_value.value(); }
+    // From the program: brought into the bounds.
+    void setValue(int value);
+    void setUpper(int upper);
+    // The rule object, for count planning to change bounds and values; call
+    // sync() afterwards so the box shows them.
+    BoundedIntValue& model() { return m_value; }
+    const BoundedIntValue& model() const { return m_value; }
+    void sync();
+
+    void stepBy(int steps) override;
+
+signals:
+    // Every change of the text: typing, arrows, the program.
+    void changed();
+
+protected:
+    StepEnabled stepEnabled() const override;
+    QValidator::State validate(QString& input, int& pos) const override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    BoundedIntValue m_value;
+};
+
+// A captioned group of radio buttons in columns that keeps an item index,
+// like the dialog's alignment and tickets-per-page choices.
+class RadioGroup : public QGroupBox
+{
+    Q_OBJECT
+public:
+    RadioGroup(const QString& caption, const QStringList& items, int columns,
+               QWidget* parent = nullptr);
+
+    int itemIndex() const;
+    // No signal; -1 or an index past the items leaves no item checked.
+    void setItemIndex(int index);
+
+signals:
+    // The user clicked an item.
+    void itemClicked(int index);
+
+private:
+    QButtonGroup* m_buttons;
+};
+
+// The colour picker of named colours (NamedColors), values 0x00BBGGRR. A
+// colour that is not listed is shown as one more entry, so the picker always
+// reads back what it was given.
+class ColorPicker : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit ColorPicker(QWidget* parent = nullptr);
+
+    quint32 color() const;
+    void setColor(quint32 bgr);
+
+private:
+    int m_namedCount;
+};

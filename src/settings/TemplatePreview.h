@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/Prompts.h"
+
+#include <QString>
+
+class QTextDocument;
+
+// The two template lists of the settings dialog, as the template commands
+// need them: show a name in both, read the folder into both again.
+class TemplateLists
+{
+public:
+    virtual ~TemplateLists() = default;
+    virtual void showName(const QString& name) = 0;
+    virtual void refill() = 0;
+};
+
+// The template the dialog refers to and the preview document it is edited
+// in: loading by name, saving, saving under a new name, and the question on
+// apply. The document's modified flag says whether the preview holds edits
+// not yet saved. File errors come out as FileError; "Отмена" as AbortError.
+class TemplatePreview
+{
+public:
+    TemplatePreview(QTextDocument& doc, QString folder, Prompts& prompts);
+
+    const QString& folder() const { return m_folder; }
+    // TemplatePath: the file the preview was last loaded from or saved to, or
+    // the project's template on opening.
+    const QString& path() const { return m_path; }
+    void setPath(const QString& path) { m_path = path; }
+
+    // Replaces the preview by the file; nothing changes when it cannot be read.
+    void load(const QString& path);
+    // Loads the template of that name and makes it the dialog's template.
+    void choose(const QString& name);
+
+    // Writes the preview over the file at path(), or asks for a new name when
+    // there is no such file. The edits no longer count as unsaved afterwards.
+    void save(TemplateLists& lists);
+    // Asks for a new name (again while it names an existing template), writes
+    // the preview under it and makes it the dialog's template. A write that
+    // fails leaves the path and the unsaved state as they were.
+    void saveAs(TemplateLists& lists);
+    // Before "Применить" writes the project: asks whether to save edited
+    // preview. Throws AbortError on "Отмена" (nothing more is to be applied).
+    // A failed save passes its FileError on with the edits still unsaved, so
+    // the user can try again.
+    void checkSave(TemplateLists& lists);
+
+private:
+    QTextDocument& m_doc;
+    QString m_folder;
+    Prompts& m_prompts;
+    QString m_path;
+};
