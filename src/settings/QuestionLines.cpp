@@ -1,6 +1,6 @@
 #include "settings/QuestionLines.h"
 
-#include "compiler/DocumentLoad.h"
+#include "richtext/DocumentFile.h"
 #include "richtext/Holder.h"
 
 #include <QTextDocument>
@@ -10,7 +10,7 @@ namespace QuestionLines {
 int count(const QString& path)
 {
     QTextDocument doc;
-    CompilerFiles::load(doc, path);
+    DocumentFile::load(doc, path);
     return Holder::lineCount(doc);
 }
 
