@@ -864,6 +864,13 @@ void GdiCanvas::drawBitmap(const QRectF& dest, const QImage& image, const QRectF
     begin();
     applyClip();
     m_painter->setTransform(t);
+    if (rop == SrcAnd || rop == SrcPaint || rop == SrcInvert) {
+        // These combine with what is under them, which on the page is white
+        // paper: lay the paper under the area first, or a mask-and-image
+        // pair comes out as the product of the two instead of the picture.
+        m_painter->setCompositionMode(QPainter::CompositionMode_DestinationOver);
+        m_painter->fillRect(dest.normalized(), Qt::white);
+    }
     switch (rop) {
     case SrcAnd:
         m_painter->setCompositionMode(QPainter::CompositionMode_Multiply);
