@@ -1,369 +1,41 @@
 #include "richtext/RtfReader.h"
 
-#include "richtext/Cp1251.h"
 #include "richtext/RichTextFormat.h"
+#include "richtext/RtfCodepages.h"
+#include "richtext/RtfControlWords.h"
 #include "richtext/RtfPicture.h"
 #include "richtext/RtfTokenizer.h"
 
 #include <QColor>
 #include <QHash>
-#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <array>
+#include <climits>
 #include <cstring>
 #include <map>
-#include <memory>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 using RichText::PictureKind;
 using Token = RtfTokenizer::Token;
 using TokenType = RtfTokenizer::Type;
+using W = RtfWord;
 
 namespace {
 
-// Everything the reader reacts to. Words not listed are ignored, their text kept.
-enum class Cw : quint8 {
-    Unknown,
-    // document
-    Rtf,
-    Ansi,
-    Mac,
-    Pc,
-    Pca,
-    Ansicpg,
-    Deff,
-    Uc,
-    U,
-    // destinations
-    Fonttbl,
-    Colortbl,
-    Skip,
-    Pict,
-    Object,
-    Objclass,
-    Result,
-    Shppict,
-    Nonshppict,
-    Fldinst,
-    Fldrslt,
-    Upr,
-    Ud,
-    Field,
-    // font and colour tables
-    F,
-    Fcharset,
-    Cpg,
-    Red,
-    Green,
-    Blue,
-    // characters
-    Plain,
-    B,
-    I,
-    Ul,
-    Uld,
-    Uldash,
-    Uldashd,
-    Uldashdd,
-    Ulwave,
-    Ulnone,
-    Strike,
-    Super,
-    Sub,
-    Nosupersub,
-    Up,
-    Dn,
-    Fs,
-    Cf,
-    Highlight,
-    Cb,
-    V,
-    // paragraphs
-    Pard,
-    Par,
-    Line,
-    Ql,
-    Qc,
-    Qr,
-    Qj,
-    Li,
-    Ri,
-    Fi,
-    Sb,
-    Sa,
-    Sl,
-    Slmult,
-    Intbl,
-    Cell,
-    Row,
-    Sect,
-    Page,
-    // special characters
-    Tab,
-    Emdash,
-    Endash,
-    Bullet,
-    Lquote,
-    Rquote,
-    Ldblquote,
-    Rdblquote,
-    Emspace,
-    Enspace,
-    Qmspace,
-    Zwj,
-    Zwnj,
-    Ltrmark,
-    Rtlmark,
-    // pictures and objects
-    Pngblip,
-    Jpegblip,
-    Emfblip,
-    Wmetafile,
-    Dibitmap,
-    Wbitmap,
-    Macpict,
-    Pmmetafile,
-    Picw,
-    Pich,
-    Picwgoal,
-    Pichgoal,
-    Picscalex,
-    Picscaley,
-    Wbmwidthbytes,
-    Wbmbitspixel,
-    Objw,
-    Objh,
-};
-
-const std::unordered_map<std::string_view, Cw>& controlWords()
-{
-    static const std::unordered_map<std::string_view, Cw> words = [] {
-        std::unordered_map<std::string_view, Cw> w = {
-            {"rtf", Cw::Rtf},
-            {"ansi", Cw::Ansi},
-            {"mac", Cw::Mac},
-            {"pc", Cw::Pc},
-            {"pca", Cw::Pca},
-            {"ansicpg", Cw::Ansicpg},
-            {"deff", Cw::Deff},
-            {"uc", Cw::Uc},
-            {"u", Cw::U},
-            {"fonttbl", Cw::Fonttbl},
-            {"colortbl", Cw::Colortbl},
-            {"pict", Cw::Pict},
-            {"object", Cw::Object},
-            {"objclass", Cw::Objclass},
-            {"result", Cw::Result},
-            {"shppict", Cw::Shppict},
-            {"nonshppict", Cw::Nonshppict},
-            {"fldinst", Cw::Fldinst},
-            {"fldrslt", Cw::Fldrslt},
-            {"upr", Cw::Upr},
-            {"ud", Cw::Ud},
-            {"field", Cw::Field},
-            {"f", Cw::F},
-            {"fcharset", Cw::Fcharset},
-            {"cpg", Cw::Cpg},
-            {"red", Cw::Red},
-            {"green", Cw::Green},
-            {"blue", Cw::Blue},
-            {"plain", Cw::Plain},
-            {"b", Cw::B},
-            {"i", Cw::I},
-            {"ul", Cw::Ul},
-            {"uld", Cw::Uld},
-            {"ulthd", Cw::Uld},
-            {"uldash", Cw::Uldash},
-            {"ulthdash", Cw::Uldash},
-            {"ulldash", Cw::Uldash},
-            {"ulthldash", Cw::Uldash},
-            {"uldashd", Cw::Uldashd},
-            {"ulthdashd", Cw::Uldashd},
-            {"uldashdd", Cw::Uldashdd},
-            {"ulthdashdd", Cw::Uldashdd},
-            {"ulwave", Cw::Ulwave},
-            {"ulhwave", Cw::Ulwave},
-            {"ululdbwave", Cw::Ulwave},
-            {"uldb", Cw::Ul},
-            {"ulth", Cw::Ul},
-            {"ulw", Cw::Ul},
-            {"ulnone", Cw::Ulnone},
-            {"strike", Cw::Strike},
-            {"striked", Cw::Strike},
-            {"super", Cw::Super},
-            {"sub", Cw::Sub},
-            {"nosupersub", Cw::Nosupersub},
-            {"up", Cw::Up},
-            {"dn", Cw::Dn},
-            {"fs", Cw::Fs},
-            {"cf", Cw::Cf},
-            {"highlight", Cw::Highlight},
-            {"cb", Cw::Cb},
-            {"chcbpat", Cw::Cb},
-            {"v", Cw::V},
-            {"pard", Cw::Pard},
-            {"par", Cw::Par},
-            {"line", Cw::Line},
-            {"ql", Cw::Ql},
-            {"qc", Cw::Qc},
-            {"qr", Cw::Qr},
-            {"qj", Cw::Qj},
-            {"li", Cw::Li},
-            {"ri", Cw::Ri},
-            {"fi", Cw::Fi},
-            {"sb", Cw::Sb},
-            {"sa", Cw::Sa},
-            {"sl", Cw::Sl},
-            {"slmult", Cw::Slmult},
-            {"intbl", Cw::Intbl},
-            {"cell", Cw::Cell},
-            {"nestcell", Cw::Cell},
-            {"row", Cw::Row},
-            {"sect", Cw::Sect},
-            {"page", Cw::Page},
-            {"tab", Cw::Tab},
-            {"emdash", Cw::Emdash},
-            {"endash", Cw::Endash},
-            {"bullet", Cw::Bullet},
-            {"lquote", Cw::Lquote},
-            {"rquote", Cw::Rquote},
-            {"ldblquote", Cw::Ldblquote},
-            {"rdblquote", Cw::Rdblquote},
-            {"emspace", Cw::Emspace},
-            {"enspace", Cw::Enspace},
-            {"qmspace", Cw::Qmspace},
-            {"zwj", Cw::Zwj},
-            {"zwnj", Cw::Zwnj},
-            {"ltrmark", Cw::Ltrmark},
-            {"rtlmark", Cw::Rtlmark},
-            {"pngblip", Cw::Pngblip},
-            {"jpegblip", Cw::Jpegblip},
-            {"emfblip", Cw::Emfblip},
-            {"wmetafile", Cw::Wmetafile},
-            {"dibitmap", Cw::Dibitmap},
-            {"wbitmap", Cw::Wbitmap},
-            {"macpict", Cw::Macpict},
-            {"pmmetafile", Cw::Pmmetafile},
-            {"picw", Cw::Picw},
-            {"pich", Cw::Pich},
-            {"picwgoal", Cw::Picwgoal},
-            {"pichgoal", Cw::Pichgoal},
-            {"picscalex", Cw::Picscalex},
-            {"picscaley", Cw::Picscaley},
-            {"wbmwidthbytes", Cw::Wbmwidthbytes},
-            {"wbmbitspixel", Cw::Wbmbitspixel},
-            {"objw", Cw::Objw},
-            {"objh", Cw::Objh},
-        };
-        // Groups whose text is never part of the document body.
-        for (const char* name : {"info",
-                                 "stylesheet",
-                                 "header",
-                                 "headerl",
-                                 "headerr",
-                                 "headerf",
-                                 "footer",
-                                 "footerl",
-                                 "footerr",
-                                 "footerf",
-                                 "footnote",
-                                 "annotation",
-                                 "xe",
-                                 "tc",
-                                 "tcn",
-                                 "txe",
-                                 "rxe",
-                                 "pn",
-                                 "pntxta",
-                                 "pntxtb",
-                                 "listtable",
-                                 "listoverridetable",
-                                 "revtbl",
-                                 "rsidtbl",
-                                 "generator",
-                                 "themedata",
-                                 "colorschememapping",
-                                 "latentstyles",
-                                 "datastore",
-                                 "xmlnstbl",
-                                 "pgdsctbl",
-                                 "filetbl",
-                                 "bkmkstart",
-                                 "bkmkend",
-                                 "objdata",
-                                 "template",
-                                 "author",
-                                 "operator",
-                                 "title",
-                                 "subject",
-                                 "keywords",
-                                 "comment",
-                                 "doccomm",
-                                 "hlinkbase",
-                                 "userprops",
-                                 "shpinst",
-                                 "do",
-                                 "atnid",
-                                 "atnauthor",
-                                 "ftnsep",
-                                 "ftnsepc",
-                                 "aftnsep",
-                                 "aftnsepc",
-                                 "ftncn",
-                                 "aftncn",
-                                 "private",
-                                 "company",
-                                 "category",
-                                 "manager",
-                                 "mmathPr",
-                                 "fchars",
-                                 "lchars",
-                                 "docvar",
-                                 "wgrffmtfilter",
-                                 "passwordhash",
-                                 "protusertbl",
-                                 "listtext_"})
-            w.emplace(name, Cw::Skip);
-        w.erase("listtext_");
-        return w;
-    }();
-    return words;
-}
-
-Cw lookup(const Token& token)
-{
-    const auto& words = controlWords();
-    const auto it = words.find(std::string_view(token.name, size_t(token.nameLength)));
-    return it == words.end() ? Cw::Unknown : it->second;
-}
-
-// \* before a word we do not know means the whole group may be skipped;
-// these are the starred groups we do understand.
-bool understoodUnderStar(Cw cw)
-{
-    switch (cw) {
-    case Cw::Shppict:
-    case Cw::Objclass:
-    case Cw::Ud:
-    case Cw::Fldinst:
-    case Cw::Skip:
-        return true;
-    default:
-        return false;
-    }
-}
-
+// What the text of a group is.
 enum class Dest : quint8 {
     Text,       // body text
     Skip,       // ignored with everything inside
     FontTable,  // font definitions
     ColorTable, // colour definitions
+    ListTable,  // list definitions
+    LevelText,  // a list level's number pattern
+    Overrides,  // the list override table: which \ls is which list
+    ListText,   // a paragraph's list number as the writer saw it
     Pict,       // picture data
     Object,     // an object's shell: only class, size and result matter
     ObjClass,   // an object's class name
@@ -373,6 +45,7 @@ enum class Dest : quint8 {
 
 enum class VAlign : quint8 { Normal, Super, Sub };
 
+// Character properties; compared bytewise to find where a run of text ends.
 struct CharState
 {
     qint32 font = -1;
@@ -385,8 +58,7 @@ struct CharState
     quint8 underline = QTextCharFormat::NoUnderline;
     quint8 strike = 0;
     VAlign valign = VAlign::Normal;
-    quint8 hidden = 0;
-    quint8 padding[2] = {0, 0};
+    quint8 padding[3] = {0, 0, 0};
 
     bool operator==(const CharState& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
     bool operator!=(const CharState& o) const { return !(*this == o); }
@@ -402,13 +74,18 @@ struct ParaState
     qint32 sb = 0;
     qint32 sa = 0;
     qint32 sl = 0;
+    qint32 ls = 0;
     Align align = Align::Left;
     quint8 slmult = 0;
     quint8 intbl = 0;
-    quint8 padding = 0;
+    quint8 ilvl = 0;
 
-    bool operator==(const ParaState& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
-    bool operator!=(const ParaState& o) const { return !(*this == o); }
+    // Only what the block format shows; the list fields do not count.
+    bool sameLook(const ParaState& o) const
+    {
+        return li == o.li && ri == o.ri && fi == o.fi && sb == o.sb && sa == o.sa && sl == o.sl &&
+               align == o.align && slmult == o.slmult;
+    }
 };
 
 struct Group
@@ -424,152 +101,68 @@ struct Font
 {
     QString name;
     int charset = -1;
-    int codepage = 0;
+    int codepage = 0; // \cpg, else from the charset; 0: the document's
 };
 
-// The symbol-font code page: bytes of fonts with \fcharset2.
-constexpr int kSymbolCodepage = 42;
-
-int codepageOfCharset(int charset)
+struct ListLevel
 {
-    switch (charset) {
-    case 0:
-        return 1252;
+    int nfc = 0;
+    int startAt = 1;
+    int follow = 0;
+    QString pattern; // \leveltext without its length; chars below 10 are level numbers
+};
+
+struct ListCounter
+{
+    std::array<int, 9> value{};
+    std::array<bool, 9> started{};
+};
+
+// Word's number formats (\levelnfc) as text.
+QString formatNumber(int value, int nfc)
+{
+    auto roman = [](int n, bool upper) {
+        static const std::pair<int, const char*> parts[] = {
+            {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+            {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+        QString s;
+        n = qBound(1, n, 3999);
+        for (const auto& [v, t] : parts) {
+            while (n >= v) {
+                s += QLatin1String(t);
+                n -= v;
+            }
+        }
+        return upper ? s.toUpper() : s;
+    };
+    auto letters = [](int n, bool upper) {
+        // A, B, ... Z, AA, BB, ...
+        n = qBound(1, n, 780);
+        const QChar c(char16_t((upper ? u'A' : u'a') + (n - 1) % 26));
+        return QString((n - 1) / 26 + 1, c);
+    };
+    switch (nfc) {
+    case 1:
+        return roman(value, true);
     case 2:
-        return kSymbolCodepage;
-    case 77:
-        return 10000;
-    case 128:
-        return 932;
-    case 129:
-        return 949;
-    case 130:
-        return 1361;
-    case 134:
-        return 936;
-    case 136:
-        return 950;
-    case 161:
-        return 1253;
-    case 162:
-        return 1254;
-    case 163:
-        return 1258;
-    case 177:
-        return 1255;
-    case 178:
-        return 1256;
-    case 186:
-        return 1257;
-    case 204:
-        return 1251;
-    case 222:
-        return 874;
-    case 238:
-        return 1250;
-    case 254:
-        return 437;
+        return roman(value, false);
+    case 3:
+        return letters(value, true);
+    case 4:
+        return letters(value, false);
+    case 22:
+        return value < 10 ? QStringLiteral("0") + QString::number(value) : QString::number(value);
     case 255:
-        return 850;
+        return QString();
     default:
-        return 0; // the document's code page
+        return QString::number(value);
     }
 }
-
-bool isMultiByte(int codepage)
-{
-    return codepage == 932 || codepage == 936 || codepage == 949 || codepage == 950 ||
-           codepage == 1361;
-}
-
-const char* codecName(int codepage)
-{
-    switch (codepage) {
-    case 437:
-        return "IBM437";
-    case 850:
-        return "IBM850";
-    case 852:
-        return "IBM852";
-    case 866:
-        return "IBM866";
-    case 874:
-        return "windows-874";
-    case 932:
-        return "Shift_JIS";
-    case 936:
-        return "GBK";
-    case 949:
-        return "windows-949";
-    case 950:
-        return "Big5";
-    case 1250:
-        return "windows-1250";
-    case 1252:
-        return "windows-1252";
-    case 1253:
-        return "windows-1253";
-    case 1254:
-        return "windows-1254";
-    case 1255:
-        return "windows-1255";
-    case 1256:
-        return "windows-1256";
-    case 1257:
-        return "windows-1257";
-    case 1258:
-        return "windows-1258";
-    case 1361:
-        return "Johab";
-    case 10000:
-        return "macintosh";
-    case 10007:
-        return "x-mac-cyrillic";
-    case 20866:
-        return "KOI8-R";
-    case 21866:
-        return "KOI8-U";
-    case 28591:
-        return "ISO-8859-1";
-    case 28592:
-        return "ISO-8859-2";
-    case 28595:
-        return "ISO-8859-5";
-    default:
-        return nullptr;
-    }
-}
-
-// Symbol-font bytes 0x20..0xFF as the characters they draw.
-const char16_t kSymbolTable[224] = {
-    0x0020, 0x0021, 0x2200, 0x0023, 0x2203, 0x0025, 0x0026, 0x220B, 0x0028, 0x0029, 0x2217, 0x002B,
-    0x002C, 0x2212, 0x002E, 0x002F, 0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037,
-    0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F, 0x2245, 0x0391, 0x0392, 0x03A7,
-    0x0394, 0x0395, 0x03A6, 0x0393, 0x0397, 0x0399, 0x03D1, 0x039A, 0x039B, 0x039C, 0x039D, 0x039F,
-    0x03A0, 0x0398, 0x03A1, 0x03A3, 0x03A4, 0x03A5, 0x03C2, 0x03A9, 0x039E, 0x03A8, 0x0396, 0x005B,
-    0x2234, 0x005D, 0x22A5, 0x005F, 0xF8E5, 0x03B1, 0x03B2, 0x03C7, 0x03B4, 0x03B5, 0x03C6, 0x03B3,
-    0x03B7, 0x03B9, 0x03D5, 0x03BA, 0x03BB, 0x03BC, 0x03BD, 0x03BF, 0x03C0, 0x03B8, 0x03C1, 0x03C3,
-    0x03C4, 0x03C5, 0x03D6, 0x03C9, 0x03BE, 0x03C8, 0x03B6, 0x007B, 0x007C, 0x007D, 0x223C, 0xFFFD,
-    0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
-    0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD,
-    0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0x20AC, 0x03D2, 0x2032, 0x2264,
-    0x2044, 0x221E, 0x0192, 0x2663, 0x2666, 0x2665, 0x2660, 0x2194, 0x2190, 0x2191, 0x2192, 0x2193,
-    0x00B0, 0x00B1, 0x2033, 0x2265, 0x00D7, 0x221D, 0x2202, 0x2022, 0x00F7, 0x2260, 0x2261, 0x2248,
-    0x2026, 0x23D0, 0x23AF, 0x21B5, 0x2135, 0x2111, 0x211C, 0x2118, 0x2297, 0x2295, 0x2205, 0x2229,
-    0x222A, 0x2283, 0x2287, 0x2284, 0x2282, 0x2286, 0x2208, 0x2209, 0x2220, 0x2207, 0x00AE, 0x00A9,
-    0x2122, 0x220F, 0x221A, 0x22C5, 0x00AC, 0x2227, 0x2228, 0x21D4, 0x21D0, 0x21D1, 0x21D2, 0x21D3,
-    0x25CA, 0x2329, 0x00AE, 0x00A9, 0x2122, 0x2211, 0x239B, 0x239C, 0x239D, 0x23A1, 0x23A2, 0x23A3,
-    0x23A7, 0x23A8, 0x23A9, 0x23AA, 0xFFFD, 0x232A, 0x222B, 0x2320, 0x23AE, 0x2321, 0x239E, 0x239F,
-    0x23A0, 0x23A4, 0x23A5, 0x23A6, 0x23AB, 0x23AC, 0x23AD, 0xFFFD,
-};
-
-using ByteTable = std::array<QChar, 256>;
 
 class Parser
 {
 public:
-    Parser(const QByteArray& rtf, QTextDocument& doc)
-        : m_data(rtf), m_doc(doc), m_cursor(&doc), m_pictures(doc)
+    Parser(const QByteArray& rtf, QTextDocument& doc) : m_data(rtf), m_cursor(&doc), m_pictures(doc)
     {
     }
 
@@ -581,41 +174,46 @@ private:
     void openGroup(qsizetype start);
     void closeGroup(qsizetype end);
     void word(const Token& token);
+    void destinationWord(W w, const Token& token);
+    bool tableWord(W w, const Token& token);
+    void charWord(W w, const Token& token);
+    void paraWord(W w, const Token& token);
+    void pictWord(W w, const Token& token);
     void symbol(char c);
+    void hexByte(uchar byte);
     void bytes(const char* data, qsizetype size);
-    void binary(const char* data, qsizetype size);
+    void unicode(int value);
 
-    void charWord(Cw cw, const Token& token);
-    void paraWord(Cw cw, const Token& token);
-    void pictWord(Cw cw, const Token& token);
     void fontTableText(const char* data, qsizetype size);
-    void colorTableText(const char* data, qsizetype size);
     void flushFontName();
     void commitFont();
+    void colorTableText(const char* data, qsizetype size);
+    void levelText(const QChar* chars, qsizetype count);
 
-    // Text of the body.
+    // Body text.
     void appendText(const QChar* chars, qsizetype count);
     void appendChar(char32_t ch);
-    void appendByte(uchar byte);
+    void decodeBytes(const char* data, qsizetype size, bool raw = false);
     void flushMultiByte();
     void flushText();
+    void beginContent();
     void endParagraph();
-    void insertPicture(const RtfPicture& picture);
+    void insertObjectChar(const QTextImageFormat& format);
     void finishPicture();
     void finishObject(qsizetype end);
-    void emitCellSeparator();
-    bool consumeSkip();
+    void abandonObject();
+    void emitListNumber();
 
     int codepageOf(int fontId) const;
-    const ByteTable& tableFor(int codepage);
     QTextCharFormat charFormat(const CharState& state);
     QTextBlockFormat blockFormat(const ParaState& state) const;
     QColor color(int index) const;
 
     const QByteArray& m_data;
-    QTextDocument& m_doc;
+    RtfTokenizer* m_tokenizer = nullptr;
     QTextCursor m_cursor;
     RtfPictureMaker m_pictures;
+    RtfCodepages::Tables m_tables;
 
     std::vector<Group> m_stack;
     int m_overflow = 0;  // groups opened past maxDepth
@@ -632,24 +230,47 @@ private:
     std::vector<QColor> m_colors;
     int m_red = -1, m_green = -1, m_blue = -1;
 
-    // The text not yet inserted, all in one format.
+    // Lists: definitions by \listid, \ls to \listid, counters by \ls.
+    std::map<int, std::vector<ListLevel>> m_lists;
+    std::vector<ListLevel> m_listBeingDefined;
+    int m_listId = 0;
+    size_t m_listDepth = 0;
+    int m_overrideListId = 0;
+    int m_overrideLs = 0;
+    size_t m_overrideDepth = 0;
+    std::map<int, std::vector<ListLevel>> m_overrideLists; // by \ls
+    std::map<int, ListLevel> m_overrideLevels;             // by \lfolevel
+    int m_lfoIndex = -1;
+    ListLevel* m_level = nullptr; // the level being defined
+    std::map<int, ListCounter> m_counters;
+    QString m_listText;
+    CharState m_listTextState;
+    bool m_haveListText = false;
+
+    // Body text not yet inserted, all in one format.
     QString m_text;
     CharState m_textState;
+    bool m_paraHasContent = false;
     bool m_cellPending = false;
+    int m_footnotes = 0;
+    int m_endnotes = 0;
+    size_t m_footnoteDepth = 0;
+    bool m_endnote = false;
+    int m_footnoteNfc = 0;
+    int m_endnoteNfc = 2;
     QByteArray m_multiByte;
     int m_multiByteCodepage = 0;
     ParaState m_blockState; // what the cursor's current block has been given
 
-    // The table decoding bytes in the current code page.
-    int m_tableCodepage = -1;
-    const ByteTable* m_table = nullptr;
-    std::map<int, std::unique_ptr<ByteTable>> m_tables;
+    int m_tableFont = INT_MIN; // the font m_table decodes for
+    const RtfCodepages::Tables::Table* m_table = nullptr;
+    int m_codepage = 1252;
     QHash<QByteArray, QTextCharFormat> m_formats;
     CharState m_lastFormatState;
     QTextCharFormat m_lastFormat;
     bool m_haveLastFormat = false;
 
-    // The picture being collected, and the group that holds it.
+    // The picture being collected, and the depth of the group that holds it.
     RtfPicture m_pict;
     size_t m_pictDepth = 0;
     int m_nibble = -1;
@@ -659,6 +280,7 @@ private:
     qsizetype m_objectStart = 0;
     QByteArray m_objectClass;
     int m_objw = 0, m_objh = 0;
+    bool m_objectHasData = false;
     bool m_objectHasPicture = false;
     QTextImageFormat m_objectPicture;
 };
@@ -671,13 +293,15 @@ void Parser::run()
     m_cursor.beginEditBlock();
 
     RtfTokenizer tokenizer(m_data.constData(), m_data.size());
+    m_tokenizer = &tokenizer;
     while (!m_done) {
         const Token token = tokenizer.next();
-        if (token.type == TokenType::End)
-            break;
         const bool star = m_star;
         m_star = false;
         switch (token.type) {
+        case TokenType::End:
+            m_done = true;
+            break;
         case TokenType::GroupOpen:
             openGroup(tokenizer.offset() - 1);
             break;
@@ -693,35 +317,27 @@ void Parser::run()
             symbol(token.symbol);
             break;
         case TokenType::Hex:
-            if (top().dest == Dest::Text || top().dest == Dest::FontTable) {
-                if (consumeSkip())
-                    break;
-                if (top().dest == Dest::FontTable)
-                    m_fontNameBytes.append(char(token.byte));
-                else
-                    appendByte(token.byte);
-            } else if (top().dest == Dest::ObjClass) {
-                m_objectClass.append(char(token.byte));
-            }
+            hexByte(token.byte);
             break;
         case TokenType::Text:
             bytes(token.text, token.textLength);
             break;
         case TokenType::Binary:
             m_skipChars = 0;
-            binary(token.text, token.textLength);
-            break;
-        case TokenType::End:
+            if (top().dest == Dest::Pict)
+                m_pict.data.append(token.text, token.textLength);
             break;
         }
     }
 
-    // A truncated file: close what is open so pictures and objects are kept.
+    // A truncated file: close what is open so that pictures and objects are kept.
     while (m_stack.size() > 1)
         closeGroup(m_data.size());
     flushMultiByte();
+    if (m_haveListText || !m_text.isEmpty())
+        beginContent();
     flushText();
-    if (m_blockState != top().para)
+    if (!m_blockState.sameLook(top().para))
         m_cursor.setBlockFormat(blockFormat(top().para));
     m_cursor.endEditBlock();
 }
@@ -748,16 +364,44 @@ void Parser::closeGroup(qsizetype end)
     }
     if (m_stack.size() <= 1)
         return;
-    const Dest dest = top().dest;
     const size_t depth = m_stack.size();
-    if (dest == Dest::FontTable && (!m_fontName.isEmpty() || !m_fontNameBytes.isEmpty())) {
-        // A font entry without its closing semicolon.
-        commitFont();
-    }
+    if (top().dest == Dest::FontTable && (!m_fontName.isEmpty() || !m_fontNameBytes.isEmpty()))
+        commitFont(); // an entry without its closing semicolon
     if (m_pictDepth == depth)
         finishPicture();
+    if (m_listDepth == depth) {
+        if (m_listId != 0)
+            m_lists[m_listId] = std::move(m_listBeingDefined);
+        m_listBeingDefined.clear();
+        m_listDepth = 0;
+        m_level = nullptr;
+    }
+    if (m_overrideDepth == depth) {
+        if (m_overrideLs != 0) {
+            // An override may give levels of its own in place of the list's.
+            const auto base = m_lists.find(m_overrideListId);
+            std::vector<ListLevel> levels;
+            if (base != m_lists.end())
+                levels = base->second;
+            for (const auto& [index, level] : m_overrideLevels) {
+                if (size_t(index) >= levels.size())
+                    levels.resize(size_t(index) + 1);
+                levels[size_t(index)] = level;
+            }
+            m_overrideLists[m_overrideLs] = std::move(levels);
+        }
+        m_overrideDepth = 0;
+        m_level = nullptr;
+    }
     const bool objectEnds = m_objectDepth == depth;
+    const bool footnoteEnds = m_footnoteDepth == depth;
     m_stack.pop_back();
+    if (footnoteEnds) {
+        m_footnoteDepth = 0;
+        const QString mark = m_endnote ? formatNumber(++m_endnotes, m_endnoteNfc)
+                                       : formatNumber(++m_footnotes, m_footnoteNfc);
+        appendText(mark.constData(), mark.size());
+    }
     if (objectEnds)
         finishObject(end);
     if (m_stack.size() == 1)
@@ -767,126 +411,194 @@ void Parser::closeGroup(qsizetype end)
 void Parser::word(const Token& token)
 {
     Group& g = top();
-    if (g.dest == Dest::Skip)
-        return;
-    const Cw cw = lookup(token);
-    if (m_star && !understoodUnderStar(cw)) {
-        g.dest = Dest::Skip;
+    if (g.dest == Dest::Skip) {
+        if (m_footnoteDepth != 0 && token.nameLength == 6 &&
+            std::memcmp(token.name, "ftnalt", 6) == 0)
+            m_endnote = true;
         return;
     }
-    if (consumeSkip())
+    const W w = lookupRtfWord(token.name, token.nameLength);
+    if (m_star) {
+        // \* marks a group that may be skipped unless we know what it is.
+        switch (w) {
+        case W::Container:
+        case W::Objclass:
+        case W::Objdata:
+        case W::Ud:
+        case W::Fldinst:
+        case W::Listtable:
+        case W::Listoverridetable:
+        case W::Footnote:
+        case W::Skip:
+            break;
+        default:
+            g.dest = Dest::Skip;
+            return;
+        }
+    }
+    if (m_skipChars > 0) {
+        --m_skipChars;
         return;
-    const int param = token.param;
+    }
 
     switch (g.dest) {
     case Dest::FontTable:
-        switch (cw) {
-        case Cw::F:
+        switch (w) {
+        case W::F:
             if (!m_fontName.isEmpty() || !m_fontNameBytes.isEmpty())
                 commitFont();
-            m_fontBeingDefined = param;
-            m_fonts[param];
-            return;
-        case Cw::Fcharset:
+            m_fontBeingDefined = token.param;
+            m_fonts[token.param];
+            break;
+        case W::Fcharset:
             if (m_fontBeingDefined >= 0)
-                m_fonts[m_fontBeingDefined].charset = param;
-            return;
-        case Cw::Cpg:
+                m_fonts[m_fontBeingDefined].charset = token.param;
+            break;
+        case W::Cpg:
             if (m_fontBeingDefined >= 0)
-                m_fonts[m_fontBeingDefined].codepage = param;
-            return;
-        case Cw::U:
+                m_fonts[m_fontBeingDefined].codepage = token.param;
+            break;
+        case W::U:
             flushFontName();
-            m_fontName += QChar(char16_t(param < 0 ? param + 65536 : param));
+            m_fontName += QChar(char16_t(token.param));
             m_skipChars = g.uc;
-            return;
-        case Cw::Skip:
+            break;
+        case W::Skip:
             g.dest = Dest::Skip;
-            return;
+            break;
         default:
-            return;
+            break;
         }
+        return;
     case Dest::ColorTable:
-        switch (cw) {
-        case Cw::Red:
-            m_red = qBound(0, param, 255);
-            return;
-        case Cw::Green:
-            m_green = qBound(0, param, 255);
-            return;
-        case Cw::Blue:
-            m_blue = qBound(0, param, 255);
-            return;
-        default:
-            return;
-        }
+        if (w == W::Red)
+            m_red = qBound(0, token.param, 255);
+        else if (w == W::Green)
+            m_green = qBound(0, token.param, 255);
+        else if (w == W::Blue)
+            m_blue = qBound(0, token.param, 255);
+        return;
+    case Dest::ListTable:
+    case Dest::LevelText:
+    case Dest::Overrides:
+        tableWord(w, token);
+        return;
     case Dest::Pict:
-        pictWord(cw, token);
+        pictWord(w, token);
         return;
     case Dest::ObjClass:
         return;
     case Dest::Upr:
-        if (cw == Cw::Ud)
+        if (w == W::Ud)
             g.dest = Dest::Text;
         return;
     default:
         break;
     }
+    destinationWord(w, token);
+}
 
-    switch (cw) {
-    case Cw::Unknown:
+// Words of the document, the body and the object shell.
+void Parser::destinationWord(W w, const Token& token)
+{
+    Group& g = top();
+    const int param = token.param;
+    switch (w) {
+    case W::Unknown:
         return;
-    case Cw::Ansi:
+    case W::Ansi:
         m_docCodepage = 1252;
         return;
-    case Cw::Mac:
+    case W::Mac:
         m_docCodepage = 10000;
         return;
-    case Cw::Pc:
+    case W::Pc:
         m_docCodepage = 437;
         return;
-    case Cw::Pca:
+    case W::Pca:
         m_docCodepage = 850;
         return;
-    case Cw::Ansicpg:
+    case W::Ansicpg:
         if (token.hasParam && param > 0)
             m_docCodepage = param;
+        m_tableFont = INT_MIN;
         return;
-    case Cw::Deff:
+    case W::Deff:
         m_deff = param;
         g.ch.font = param;
         return;
-    case Cw::Uc:
+    case W::Uc:
         g.uc = quint8(qBound(0, param, 10));
         return;
-    case Cw::U: {
-        if (g.dest == Dest::Text) {
-            flushMultiByte();
-            appendChar(char32_t(param < 0 ? param + 65536 : param) & 0xFFFF);
-        }
-        m_skipChars = g.uc;
+    case W::U:
+        unicode(param);
+        return;
+    case W::Ftnnar:
+    case W::Ftnnalc:
+    case W::Ftnnauc:
+    case W::Ftnnrlc:
+    case W::Ftnnruc:
+    case W::Aftnnar:
+    case W::Aftnnalc:
+    case W::Aftnnauc:
+    case W::Aftnnrlc:
+    case W::Aftnnruc: {
+        // Number formats as \levelnfc counts them.
+        static const int nfc[] = {0, 4, 3, 2, 1};
+        const int index = int(w) - int(W::Ftnnar);
+        if (index < 5)
+            m_footnoteNfc = nfc[index];
+        else
+            m_endnoteNfc = nfc[index - 5];
         return;
     }
-    case Cw::Fonttbl:
+    case W::Fonttbl:
         g.dest = Dest::FontTable;
         m_fontBeingDefined = -1;
         m_fontName.clear();
         m_fontNameBytes.clear();
         return;
-    case Cw::Colortbl:
+    case W::Colortbl:
         g.dest = Dest::ColorTable;
         m_colors.clear();
         m_red = m_green = m_blue = -1;
         return;
-    case Cw::Skip:
-    case Cw::Fldinst:
-    case Cw::Nonshppict:
+    case W::Listtable:
+        g.dest = Dest::ListTable;
+        return;
+    case W::Listoverridetable:
+        g.dest = Dest::Overrides;
+        return;
+    case W::Skip:
+    case W::Fldinst:
+    case W::Nonshppict:
         g.dest = Dest::Skip;
         return;
-    case Cw::Upr:
+    case W::Upr:
         g.dest = Dest::Upr;
         return;
-    case Cw::Pict:
+    case W::Container:
+        return;
+    case W::Listtext:
+    case W::Pntext:
+        if (g.dest != Dest::Text) {
+            g.dest = Dest::Skip;
+            return;
+        }
+        g.dest = Dest::ListText;
+        m_listText.clear();
+        m_haveListText = false;
+        return;
+    case W::Footnote:
+        // The footnote itself is not body text; its mark stays, numbered
+        // when the group ends (\ftnalt inside makes it an endnote).
+        if (g.dest == Dest::Text && m_footnoteDepth == 0) {
+            m_footnoteDepth = m_stack.size();
+            m_endnote = false;
+        }
+        g.dest = Dest::Skip;
+        return;
+    case W::Pict:
         if (m_pictDepth != 0 || (g.dest != Dest::Text && g.dest != Dest::Result)) {
             g.dest = Dest::Skip;
             return;
@@ -896,7 +608,7 @@ void Parser::word(const Token& token)
         m_pictDepth = m_stack.size();
         m_nibble = -1;
         return;
-    case Cw::Object:
+    case W::Object:
         if (m_objectDepth != 0 || g.dest != Dest::Text) {
             g.dest = Dest::Skip;
             return;
@@ -907,229 +619,339 @@ void Parser::word(const Token& token)
         m_objectStart = g.start;
         m_objectClass.clear();
         m_objw = m_objh = 0;
-        m_objectHasPicture = false;
+        m_objectHasData = m_objectHasPicture = false;
         return;
-    case Cw::Objclass:
-        if (g.dest == Dest::Object)
-            g.dest = Dest::ObjClass;
-        else
-            g.dest = Dest::Skip;
+    case W::Objclass:
+        g.dest = g.dest == Dest::Object ? Dest::ObjClass : Dest::Skip;
         return;
-    case Cw::Result:
+    case W::Objdata:
         if (g.dest == Dest::Object)
+            m_objectHasData = true;
+        g.dest = Dest::Skip;
+        return;
+    case W::Result:
+        if (g.dest == Dest::Object) {
             g.dest = Dest::Result;
+            m_objectHasData = true;
+        }
         return;
-    case Cw::Objw:
+    case W::Objw:
         if (g.dest == Dest::Object)
             m_objw = param;
         return;
-    case Cw::Objh:
+    case W::Objh:
         if (g.dest == Dest::Object)
             m_objh = param;
         return;
     default:
         break;
     }
-    if (g.dest == Dest::Text || g.dest == Dest::Result)
-        charWord(cw, token);
-    if (g.dest == Dest::Text)
-        paraWord(cw, token);
+    if (g.dest == Dest::Object && (w == W::Par || w == W::Cell || w == W::Row))
+        abandonObject();
+    charWord(w, token);
+    paraWord(w, token);
 }
 
-void Parser::charWord(Cw cw, const Token& token)
+// The list table and the override table.
+bool Parser::tableWord(W w, const Token& token)
+{
+    Group& g = top();
+    const int param = token.param;
+    switch (w) {
+    case W::List:
+        if (g.dest == Dest::ListTable) {
+            m_level = nullptr;
+            m_listBeingDefined.clear();
+            m_listBeingDefined.reserve(9);
+            m_listId = 0;
+            m_listDepth = m_stack.size();
+        }
+        return true;
+    case W::Listlevel:
+        m_level = nullptr;
+        if (g.dest == Dest::ListTable && m_listDepth != 0 && m_listBeingDefined.size() < 9) {
+            m_level = &m_listBeingDefined.emplace_back();
+        } else if (g.dest == Dest::Overrides && m_overrideDepth != 0 && m_lfoIndex >= 0 &&
+                   m_lfoIndex < 9) {
+            m_level = &m_overrideLevels[m_lfoIndex];
+            *m_level = ListLevel{};
+        }
+        return true;
+    case W::Lfolevel:
+        ++m_lfoIndex;
+        m_level = nullptr;
+        return true;
+    case W::Listid:
+        if (g.dest == Dest::Overrides)
+            m_overrideListId = param;
+        else if (m_listDepth != 0)
+            m_listId = param;
+        return true;
+    case W::Levelnfc:
+        if (m_level)
+            m_level->nfc = param;
+        return true;
+    case W::Levelstartat:
+        if (m_level)
+            m_level->startAt = param;
+        return true;
+    case W::Levelfollow:
+        if (m_level)
+            m_level->follow = param;
+        return true;
+    case W::Leveltext:
+        if (m_level) {
+            g.dest = Dest::LevelText;
+            m_level->pattern.clear();
+        } else {
+            g.dest = Dest::Skip;
+        }
+        return true;
+    case W::Listoverride:
+        if (g.dest == Dest::Overrides) {
+            m_overrideListId = m_overrideLs = 0;
+            m_overrideDepth = m_stack.size();
+            m_overrideLevels.clear();
+            m_lfoIndex = -1;
+            m_level = nullptr;
+        }
+        return true;
+    case W::Ls:
+        if (g.dest == Dest::Overrides)
+            m_overrideLs = param;
+        return true;
+    case W::U:
+        if (g.dest == Dest::LevelText) {
+            const QChar c = QChar(char16_t(param));
+            levelText(&c, 1);
+            m_skipChars = g.uc;
+        }
+        return true;
+    case W::Uc:
+        g.uc = quint8(qBound(0, param, 10));
+        return true;
+    case W::Skip:
+        g.dest = Dest::Skip;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Parser::charWord(W w, const Token& token)
 {
     CharState& ch = top().ch;
     const int param = token.param;
     const bool on = !token.hasParam || param != 0;
-    switch (cw) {
-    case Cw::Plain:
+    switch (w) {
+    case W::Plain:
         ch = CharState{};
         ch.font = m_deff;
         break;
-    case Cw::F:
+    case W::F:
         ch.font = param;
         break;
-    case Cw::Fs:
+    case W::Fs:
         ch.halfPoints = qBound(2, token.hasParam ? param : 24, 3276);
         break;
-    case Cw::B:
+    case W::B:
         ch.bold = on;
         break;
-    case Cw::I:
+    case W::I:
         ch.italic = on;
         break;
-    case Cw::Ul:
+    case W::Ul:
         ch.underline = on ? QTextCharFormat::SingleUnderline : 0;
         break;
-    case Cw::Uld:
+    case W::Uld:
         ch.underline = on ? QTextCharFormat::DotLine : 0;
         break;
-    case Cw::Uldash:
+    case W::Uldash:
         ch.underline = on ? QTextCharFormat::DashUnderline : 0;
         break;
-    case Cw::Uldashd:
+    case W::Uldashd:
         ch.underline = on ? QTextCharFormat::DashDotLine : 0;
         break;
-    case Cw::Uldashdd:
+    case W::Uldashdd:
         ch.underline = on ? QTextCharFormat::DashDotDotLine : 0;
         break;
-    case Cw::Ulwave:
+    case W::Ulwave:
         ch.underline = on ? QTextCharFormat::WaveUnderline : 0;
         break;
-    case Cw::Ulnone:
+    case W::Ulnone:
         ch.underline = QTextCharFormat::NoUnderline;
         break;
-    case Cw::Strike:
+    case W::Strike:
         ch.strike = on;
         break;
-    case Cw::Super:
+    case W::Super:
         ch.valign = VAlign::Super;
         break;
-    case Cw::Sub:
+    case W::Sub:
         ch.valign = VAlign::Sub;
         break;
-    case Cw::Nosupersub:
+    case W::Nosupersub:
         ch.valign = VAlign::Normal;
         break;
-    case Cw::Up:
+    case W::Up:
         ch.valign = (token.hasParam && param == 0) ? VAlign::Normal : VAlign::Super;
         break;
-    case Cw::Dn:
+    case W::Dn:
         ch.valign = (token.hasParam && param == 0) ? VAlign::Normal : VAlign::Sub;
         break;
-    case Cw::Cf:
+    case W::Cf:
         ch.foreground = param;
         break;
-    case Cw::Cb:
+    case W::Cb:
         ch.background = param;
         break;
-    case Cw::Highlight:
+    case W::Highlight:
         ch.highlight = param;
-        break;
-    case Cw::V:
-        ch.hidden = on;
         break;
     default:
         break;
     }
 }
 
-void Parser::paraWord(Cw cw, const Token& token)
+void Parser::paraWord(W w, const Token& token)
 {
-    ParaState& para = top().para;
+    Group& g = top();
+    ParaState& para = g.para;
     const int param = token.param;
-    switch (cw) {
-    case Cw::Pard:
+    const bool body = g.dest == Dest::Text;
+    switch (w) {
+    case W::Pard:
         para = ParaState{};
         break;
-    case Cw::Ql:
+    case W::Ql:
         para.align = Align::Left;
         break;
-    case Cw::Qc:
+    case W::Qc:
         para.align = Align::Center;
         break;
-    case Cw::Qr:
+    case W::Qr:
         para.align = Align::Right;
         break;
-    case Cw::Qj:
+    case W::Qj:
         para.align = Align::Justify;
         break;
-    case Cw::Li:
+    case W::Li:
         para.li = qBound(-31680, param, 31680);
         break;
-    case Cw::Ri:
+    case W::Ri:
         para.ri = qBound(-31680, param, 31680);
         break;
-    case Cw::Fi:
+    case W::Fi:
         para.fi = qBound(-31680, param, 31680);
         break;
-    case Cw::Sb:
+    case W::Sb:
         para.sb = qBound(0, param, 31680);
         break;
-    case Cw::Sa:
+    case W::Sa:
         para.sa = qBound(0, param, 31680);
         break;
-    case Cw::Sl:
+    case W::Sl:
         para.sl = qBound(-31680, param, 31680);
         break;
-    case Cw::Slmult:
+    case W::Slmult:
         para.slmult = param != 0;
         break;
-    case Cw::Intbl:
+    case W::Intbl:
         para.intbl = !token.hasParam || param != 0;
         break;
-    case Cw::Par:
+    case W::Itap:
+        para.intbl = param > 0;
+        break;
+    case W::Ls:
+        para.ls = param;
+        break;
+    case W::Ilvl:
+        para.ilvl = quint8(qBound(0, param, 8));
+        break;
+    case W::Par:
+        if (!body)
+            break;
         if (para.intbl) {
             // One paragraph per table row: paragraphs inside a cell run together.
-            static const QChar space(u' ');
-            appendText(&space, 1);
+            if (m_haveListText || para.ls > 0)
+                beginContent();
+            appendChar(u' ');
+            m_paraHasContent = false;
         } else {
             endParagraph();
         }
         break;
-    case Cw::Sect:
-    case Cw::Page:
-        // Section and page breaks end a paragraph that has text but add no empty line.
+    case W::Sect:
+    case W::Page:
+        // Section and page breaks end a paragraph that has text, and add no empty line.
         flushMultiByte();
-        if (!m_text.isEmpty() || !m_cursor.block().text().isEmpty())
+        if (body && (m_paraHasContent || !m_text.isEmpty()))
             endParagraph();
         break;
-    case Cw::Line:
-        appendChar(0x2028);
-        break;
-    case Cw::Tab:
-        appendChar(u'\t');
-        break;
-    case Cw::Cell:
+    case W::Cell:
+        // A cell mark outside any table row separates nothing.
+        if (!body || !para.intbl)
+            break;
         flushMultiByte();
+        if (m_haveListText || para.ls > 0)
+            beginContent();
         if (m_cellPending)
-            emitCellSeparator();
+            appendChar(u'\t');
         m_cellPending = true;
+        m_paraHasContent = false;
         break;
-    case Cw::Row:
+    case W::Row:
+        if (!body)
+            break;
         m_cellPending = false;
         endParagraph();
         break;
-    case Cw::Emdash:
+    case W::Line:
+        appendChar(0x2028);
+        break;
+    case W::Tab:
+        appendChar(u'\t');
+        break;
+    case W::Emdash:
         appendChar(0x2014);
         break;
-    case Cw::Endash:
+    case W::Endash:
         appendChar(0x2013);
         break;
-    case Cw::Bullet:
+    case W::Bullet:
         appendChar(0x2022);
         break;
-    case Cw::Lquote:
+    case W::Lquote:
         appendChar(0x2018);
         break;
-    case Cw::Rquote:
+    case W::Rquote:
         appendChar(0x2019);
         break;
-    case Cw::Ldblquote:
+    case W::Ldblquote:
         appendChar(0x201C);
         break;
-    case Cw::Rdblquote:
+    case W::Rdblquote:
         appendChar(0x201D);
         break;
-    case Cw::Emspace:
+    case W::Emspace:
         appendChar(0x2003);
         break;
-    case Cw::Enspace:
+    case W::Enspace:
         appendChar(0x2002);
         break;
-    case Cw::Qmspace:
+    case W::Qmspace:
         appendChar(0x2005);
         break;
-    case Cw::Zwj:
+    case W::Zwj:
         appendChar(0x200D);
         break;
-    case Cw::Zwnj:
+    case W::Zwnj:
         appendChar(0x200C);
         break;
-    case Cw::Ltrmark:
+    case W::Ltrmark:
         appendChar(0x200E);
         break;
-    case Cw::Rtlmark:
+    case W::Rtlmark:
         appendChar(0x200F);
         break;
     default:
@@ -1137,57 +959,57 @@ void Parser::paraWord(Cw cw, const Token& token)
     }
 }
 
-void Parser::pictWord(Cw cw, const Token& token)
+void Parser::pictWord(W w, const Token& token)
 {
     const int param = token.param;
-    switch (cw) {
-    case Cw::Pngblip:
+    switch (w) {
+    case W::Pngblip:
         m_pict.kind = PictureKind::Png;
         break;
-    case Cw::Jpegblip:
+    case W::Jpegblip:
         m_pict.kind = PictureKind::Jpeg;
         break;
-    case Cw::Emfblip:
+    case W::Emfblip:
         m_pict.kind = PictureKind::Emf;
         break;
-    case Cw::Wmetafile:
+    case W::Wmetafile:
         m_pict.kind = PictureKind::Wmf;
         break;
-    case Cw::Dibitmap:
+    case W::Dibitmap:
         m_pict.kind = PictureKind::Dib;
         break;
-    case Cw::Wbitmap:
+    case W::Wbitmap:
         m_pict.kind = PictureKind::Bitmap;
         break;
-    case Cw::Macpict:
-    case Cw::Pmmetafile:
+    case W::Macpict:
+    case W::Pmmetafile:
         m_pict.kind = PictureKind::Unknown;
         break;
-    case Cw::Picw:
+    case W::Picw:
         m_pict.picw = param;
         break;
-    case Cw::Pich:
+    case W::Pich:
         m_pict.pich = param;
         break;
-    case Cw::Picwgoal:
+    case W::Picwgoal:
         m_pict.goalw = param;
         break;
-    case Cw::Pichgoal:
+    case W::Pichgoal:
         m_pict.goalh = param;
         break;
-    case Cw::Picscalex:
+    case W::Picscalex:
         m_pict.scalex = param;
         break;
-    case Cw::Picscaley:
+    case W::Picscaley:
         m_pict.scaley = param;
         break;
-    case Cw::Wbmwidthbytes:
+    case W::Wbmwidthbytes:
         m_pict.widthBytes = param;
         break;
-    case Cw::Wbmbitspixel:
+    case W::Wbmbitspixel:
         m_pict.bitsPerPixel = param;
         break;
-    case Cw::Skip:
+    case W::Skip:
         top().dest = Dest::Skip;
         break;
     default:
@@ -1204,24 +1026,28 @@ void Parser::symbol(char c)
     }
     if (g.dest == Dest::Skip)
         return;
-    if (consumeSkip())
+    if (m_skipChars > 0) {
+        --m_skipChars;
         return;
-    if (g.dest == Dest::FontTable) {
+    }
+    switch (g.dest) {
+    case Dest::FontTable:
         if (c == '\\' || c == '{' || c == '}')
             m_fontNameBytes.append(c);
         return;
-    }
-    if (g.dest != Dest::Text)
+    case Dest::Text:
+    case Dest::ListText:
+    case Dest::Object:
+        break;
+    default:
         return;
+    }
     switch (c) {
     case '\\':
     case '{':
-    case '}': {
-        const QChar ch = QLatin1Char(c);
-        flushMultiByte();
-        appendText(&ch, 1);
+    case '}':
+        appendChar(char16_t(c));
         break;
-    }
     case '~':
         appendChar(0x00A0);
         break;
@@ -1235,7 +1061,9 @@ void Parser::symbol(char c)
     case '\r': {
         Token par;
         par.type = TokenType::Word;
-        paraWord(Cw::Par, par);
+        if (g.dest == Dest::Object)
+            abandonObject();
+        paraWord(W::Par, par);
         break;
     }
     case '\t':
@@ -1246,12 +1074,43 @@ void Parser::symbol(char c)
     }
 }
 
-bool Parser::consumeSkip()
+void Parser::hexByte(uchar byte)
 {
-    if (m_skipChars <= 0)
-        return false;
-    --m_skipChars;
-    return true;
+    Group& g = top();
+    switch (g.dest) {
+    case Dest::Text:
+    case Dest::ListText:
+        break;
+    case Dest::FontTable:
+        if (m_skipChars > 0)
+            --m_skipChars;
+        else
+            m_fontNameBytes.append(char(byte));
+        return;
+    case Dest::LevelText: {
+        if (m_skipChars > 0) {
+            --m_skipChars;
+            return;
+        }
+        // Below 0x20 a byte is the pattern's length or a level number, not text.
+        const QChar c = byte < 0x20
+                            ? QChar(char16_t(byte))
+                            : m_tables.get(m_docCodepage == 65001 ? 1252 : m_docCodepage).at(byte);
+        levelText(&c, 1);
+        return;
+    }
+    case Dest::ObjClass:
+        m_objectClass.append(char(byte));
+        return;
+    default:
+        return;
+    }
+    if (m_skipChars > 0) {
+        --m_skipChars;
+        return;
+    }
+    const char c = char(byte);
+    decodeBytes(&c, 1);
 }
 
 void Parser::bytes(const char* data, qsizetype size)
@@ -1259,7 +1118,19 @@ void Parser::bytes(const char* data, qsizetype size)
     Group& g = top();
     switch (g.dest) {
     case Dest::Text:
+    case Dest::ListText:
         break;
+    case Dest::Object: {
+        // An object group with text of its own and no data is no object:
+        // some writers leave "{\object" open in front of the body.
+        bool blank = true;
+        for (qsizetype i = 0; i < size && blank; ++i)
+            blank = data[i] == ' ' || data[i] == '\t';
+        if (blank || m_objectHasData)
+            return;
+        abandonObject();
+        break;
+    }
     case Dest::FontTable:
         while (size > 0 && m_skipChars > 0) {
             ++data, --size, --m_skipChars;
@@ -1269,8 +1140,20 @@ void Parser::bytes(const char* data, qsizetype size)
     case Dest::ColorTable:
         colorTableText(data, size);
         return;
+    case Dest::LevelText: {
+        const auto& table = m_tables.get(m_docCodepage == 65001 ? 1252 : m_docCodepage);
+        for (qsizetype i = 0; i < size; ++i) {
+            if (m_skipChars > 0) {
+                --m_skipChars;
+                continue;
+            }
+            const QChar c = table[uchar(data[i])];
+            levelText(&c, 1);
+        }
+        return;
+    }
     case Dest::Pict: {
-        // Hex digits, in pairs across tokens; anything else in between is noise.
+        // Hex digits in pairs, across tokens; anything else in between is noise.
         QByteArray& out = m_pict.data;
         for (qsizetype i = 0; i < size; ++i) {
             const char c = data[i];
@@ -1298,31 +1181,79 @@ void Parser::bytes(const char* data, qsizetype size)
     default:
         return;
     }
-    while (size > 0 && m_skipChars > 0) {
-        ++data, --size, --m_skipChars;
+    if (m_skipChars > 0) {
+        // A double-byte character counts as one fallback character.
+        const int codepage = codepageOf(g.ch.font);
+        while (size > 0 && m_skipChars > 0) {
+            --m_skipChars;
+            if (RtfCodepages::isLeadByte(codepage, uchar(*data))) {
+                if (size == 1) {
+                    m_tokenizer->takeRawByte();
+                    return;
+                }
+                ++data, --size;
+            }
+            ++data, --size;
+        }
     }
-    if (size <= 0 || g.ch.hidden)
-        return;
-    const int codepage = codepageOf(g.ch.font);
-    if (isMultiByte(codepage)) {
-        if (m_multiByteCodepage != codepage)
+    if (size > 0)
+        decodeBytes(data, size, true);
+}
+
+void Parser::unicode(int value)
+{
+    Group& g = top();
+    m_skipChars = g.uc;
+    char16_t ch = char16_t(value < 0 ? value + 65536 : value);
+    if (ch >= 0xF020 && ch <= 0xF0FF && codepageOf(g.ch.font) == RtfCodepages::symbol)
+        ch = RtfCodepages::symbolToUnicode(ch);
+    if (g.dest == Dest::Object && ch > u' ' && !m_objectHasData)
+        abandonObject();
+    flushMultiByte();
+    appendChar(ch);
+}
+
+void Parser::decodeBytes(const char* data, qsizetype size, bool raw)
+{
+    const Group& g = top();
+    if (m_tableFont != g.ch.font) {
+        m_tableFont = g.ch.font;
+        m_codepage = codepageOf(g.ch.font);
+        m_table = RtfCodepages::isMultiByte(m_codepage) ? nullptr : &m_tables.get(m_codepage);
+    }
+    if (!m_table) {
+        if (m_multiByteCodepage != m_codepage)
             flushMultiByte();
-        m_multiByteCodepage = codepage;
+        m_multiByteCodepage = m_codepage;
         m_multiByte.append(data, size);
+        if (raw) {
+            // Old writers put double-byte text in unescaped; a second byte that
+            // is a backslash or brace ended the run too early.
+            qsizetype i = 0;
+            while (i < size)
+                i += RtfCodepages::isLeadByte(m_codepage, uchar(data[i])) ? 2 : 1;
+            if (i > size) {
+                if (const char* trail = m_tokenizer->takeRawByte())
+                    m_multiByte.append(*trail);
+            }
+        }
         return;
     }
     flushMultiByte();
-    if (m_tableCodepage != codepage) {
-        m_table = &tableFor(codepage);
-        m_tableCodepage = codepage;
+    if (g.dest != Dest::Text || g.ch != m_textState || m_cellPending || !m_paraHasContent) {
+        // The slow path sorts out runs, lists and cells; plain text comes next.
+        const auto& table = *m_table;
+        QString chars;
+        chars.reserve(size);
+        for (qsizetype i = 0; i < size; ++i) {
+            const uchar b = uchar(data[i]);
+            if (b >= 0x20 || b == '\t')
+                chars += table[b];
+        }
+        appendText(chars.constData(), chars.size());
+        return;
     }
-    if (g.ch != m_textState) {
-        flushText();
-        m_textState = g.ch;
-    }
-    if (m_cellPending)
-        emitCellSeparator();
-    const ByteTable& table = *m_table;
+    const auto& table = *m_table;
     const qsizetype old = m_text.size();
     m_text.resize(old + size);
     QChar* out = m_text.data() + old;
@@ -1337,10 +1268,14 @@ void Parser::bytes(const char* data, qsizetype size)
     m_text.resize(old + n);
 }
 
-void Parser::binary(const char* data, qsizetype size)
+void Parser::fontTableText(const char* data, qsizetype size)
 {
-    if (top().dest == Dest::Pict)
-        m_pict.data.append(data, size);
+    for (qsizetype i = 0; i < size; ++i) {
+        if (data[i] == ';')
+            commitFont();
+        else
+            m_fontNameBytes.append(data[i]);
+    }
 }
 
 void Parser::flushFontName()
@@ -1350,17 +1285,15 @@ void Parser::flushFontName()
     int codepage = m_docCodepage;
     const auto it = m_fonts.find(m_fontBeingDefined);
     if (it != m_fonts.end()) {
-        const int own =
-            it->second.codepage > 0 ? it->second.codepage : codepageOfCharset(it->second.charset);
-        if (own > 0 && own != kSymbolCodepage)
+        const int own = it->second.codepage > 0 ? it->second.codepage
+                                                : RtfCodepages::ofCharset(it->second.charset);
+        if (own > 0)
             codepage = own;
     }
-    if (isMultiByte(codepage)) {
-        QStringDecoder decoder(codecName(codepage));
-        m_fontName += decoder.isValid() ? decoder.decode(m_fontNameBytes)
-                                        : QString::fromLatin1(m_fontNameBytes);
+    if (RtfCodepages::isMultiByte(codepage)) {
+        m_fontName += RtfCodepages::decodeMultiByte(codepage, m_fontNameBytes);
     } else {
-        const ByteTable& table = tableFor(codepage);
+        const auto& table = m_tables.get(codepage);
         for (const char c : std::as_const(m_fontNameBytes)) {
             if (uchar(c) >= 0x20)
                 m_fontName += table[uchar(c)];
@@ -1369,95 +1302,160 @@ void Parser::flushFontName()
     m_fontNameBytes.clear();
 }
 
-void Parser::fontTableText(const char* data, qsizetype size)
-{
-    for (qsizetype i = 0; i < size; ++i) {
-        if (data[i] != ';') {
-            m_fontNameBytes.append(data[i]);
-            continue;
-        }
-        commitFont();
-    }
-}
-
 void Parser::commitFont()
 {
     flushFontName();
-    if (m_fontBeingDefined >= 0)
-        m_fonts[m_fontBeingDefined].name = m_fontName.trimmed();
+    if (m_fontBeingDefined >= 0) {
+        Font& font = m_fonts[m_fontBeingDefined];
+        font.name = m_fontName.trimmed();
+        if (font.codepage <= 0) {
+            // Only a font that says it is a symbol font has symbol codes: an
+            // old writer's "Symbol" without \fcharset2 holds plain letters.
+            if (font.charset == 2)
+                font.codepage = font.name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0
+                                    ? RtfCodepages::symbol
+                                    : RtfCodepages::privateUse;
+            else
+                font.codepage = RtfCodepages::ofCharset(font.charset);
+        }
+    }
     m_fontName.clear();
+    m_tableFont = INT_MIN;
 }
 
 void Parser::colorTableText(const char* data, qsizetype size)
 {
     for (qsizetype i = 0; i < size; ++i) {
-        if (data[i] != ';')
+        if (data[i] != ';' || m_colors.size() >= 4096)
             continue;
         if (m_red < 0 && m_green < 0 && m_blue < 0)
             m_colors.emplace_back(); // "auto"
         else
             m_colors.emplace_back(qMax(0, m_red), qMax(0, m_green), qMax(0, m_blue));
         m_red = m_green = m_blue = -1;
-        if (m_colors.size() > 4096)
-            m_colors.pop_back();
+    }
+}
+
+void Parser::levelText(const QChar* chars, qsizetype count)
+{
+    if (!m_level)
+        return;
+    QString& pattern = m_level->pattern;
+    for (qsizetype i = 0; i < count && pattern.size() < 256; ++i) {
+        if (chars[i] != u';')
+            pattern += chars[i];
     }
 }
 
 int Parser::codepageOf(int fontId) const
 {
     const auto it = m_fonts.find(fontId);
-    if (it != m_fonts.end()) {
-        if (it->second.codepage > 0)
-            return it->second.codepage;
-        const int codepage = codepageOfCharset(it->second.charset);
-        if (codepage > 0)
-            return codepage;
-    }
+    if (it != m_fonts.end() && it->second.codepage > 0)
+        return it->second.codepage;
     return m_docCodepage;
 }
 
-const ByteTable& Parser::tableFor(int codepage)
+void Parser::beginContent()
 {
-    auto it = m_tables.find(codepage);
-    if (it != m_tables.end())
-        return *it->second;
-    auto table = std::make_unique<ByteTable>();
-    for (int b = 0; b < 128; ++b)
-        (*table)[b] = QChar(char16_t(b));
-    if (codepage == 1251) {
-        for (int b = 128; b < 256; ++b)
-            (*table)[b] = Cp1251::toUnicode(uchar(b));
-    } else if (codepage == kSymbolCodepage) {
-        for (int b = 32; b < 256; ++b)
-            (*table)[b] = QChar(kSymbolTable[b - 32]);
-    } else {
-        const char* name = codecName(codepage);
-        QStringDecoder decoder(name ? name : "windows-1252");
-        if (!decoder.isValid())
-            decoder = QStringDecoder("windows-1252");
-        for (int b = 128; b < 256; ++b) {
-            const char byte = char(b);
-            const QString s = decoder.decode(QByteArrayView(&byte, 1));
-            (*table)[b] = s.size() == 1 ? s.at(0) : QChar(QChar::ReplacementCharacter);
-            decoder.resetState();
+    if (m_paraHasContent)
+        return;
+    m_paraHasContent = true;
+    emitListNumber();
+}
+
+// A list paragraph shows the number its list gives it, in the format the
+// writer gave its own rendering of that number; without a list definition,
+// the writer's rendering is kept as it is.
+void Parser::emitListNumber()
+{
+    const ParaState& para = top().para;
+    QString number;
+    bool fromList = false;
+    if (para.ls > 0) {
+        const auto list = m_overrideLists.find(para.ls);
+        if (list != m_overrideLists.end() && size_t(para.ilvl) < list->second.size()) {
+            const std::vector<ListLevel>& levels = list->second;
+            ListCounter& counter = m_counters[para.ls];
+            const int lvl = para.ilvl;
+            counter.value[lvl] =
+                counter.started[lvl] ? counter.value[lvl] + 1 : levels[lvl].startAt;
+            counter.started[lvl] = true;
+            for (int deeper = lvl + 1; deeper < 9; ++deeper)
+                counter.started[deeper] = false;
+            const ListLevel& level = levels[lvl];
+            if (level.nfc == 23) {
+                // Bullets are drawn in symbol fonts we do not have; every
+                // level gets a Unicode bullet of its own instead.
+                static const char16_t bullets[] = {0x2022, 0x25E6, 0x25AA};
+                number = QString(QChar(bullets[lvl % 3]));
+            } else {
+                // The pattern's first character is its length.
+                const QString& pattern = level.pattern;
+                const qsizetype length =
+                    pattern.isEmpty()
+                        ? 0
+                        : qMin<qsizetype>(pattern.at(0).unicode(), pattern.size() - 1);
+                for (qsizetype i = 1; i <= length; ++i) {
+                    const char16_t c = pattern.at(i).unicode();
+                    if (c < 9) {
+                        const int ref = c;
+                        if (ref < int(levels.size()) && counter.started[ref])
+                            number += formatNumber(counter.value[ref], levels[ref].nfc);
+                        else if (ref < int(levels.size()))
+                            number += formatNumber(levels[ref].startAt, levels[ref].nfc);
+                    } else {
+                        number += QChar(c);
+                    }
+                }
+            }
+            if (level.follow == 0)
+                number += u'\t';
+            else if (level.follow == 1)
+                number += u' ';
+            fromList = true;
         }
     }
-    const ByteTable& result = *table;
-    m_tables.emplace(codepage, std::move(table));
-    return result;
+    if (!fromList && m_haveListText)
+        number = m_listText;
+    const bool hadListText = m_haveListText;
+    m_listText.clear();
+    m_haveListText = false;
+    if (number.isEmpty())
+        return;
+    const CharState state = hadListText ? m_listTextState : top().ch;
+    if (state != m_textState) {
+        flushText();
+        m_textState = state;
+    }
+    m_text += number;
 }
 
 void Parser::appendText(const QChar* chars, qsizetype count)
 {
     const Group& g = top();
-    if (g.dest != Dest::Text || g.ch.hidden)
+    if (g.dest == Dest::ListText) {
+        if (!m_haveListText) {
+            m_haveListText = true;
+            m_listTextState = g.ch;
+        }
+        m_listText.append(chars, count);
         return;
+    }
+    if (g.dest != Dest::Text)
+        return;
+    if (m_cellPending) {
+        m_cellPending = false;
+        if (g.ch != m_textState) {
+            flushText();
+            m_textState = g.ch;
+        }
+        m_text += u'\t';
+    }
+    beginContent();
     if (g.ch != m_textState) {
         flushText();
         m_textState = g.ch;
     }
-    if (m_cellPending)
-        emitCellSeparator();
     m_text.append(chars, count);
 }
 
@@ -1473,34 +1471,15 @@ void Parser::appendChar(char32_t ch)
     appendText(&c, 1);
 }
 
-void Parser::appendByte(uchar byte)
-{
-    bytes(reinterpret_cast<const char*>(&byte), 1);
-}
-
 void Parser::flushMultiByte()
 {
     if (m_multiByte.isEmpty())
         return;
-    const char* name = codecName(m_multiByteCodepage);
-    QStringDecoder decoder(name ? name : "windows-1252");
-    QString text =
-        decoder.isValid() ? decoder.decode(m_multiByte) : QString::fromLatin1(m_multiByte);
+    QString text = RtfCodepages::decodeMultiByte(m_multiByteCodepage, m_multiByte);
     m_multiByte.clear();
     text.remove(QChar(u'\r'));
     text.remove(QChar(u'\n'));
     appendText(text.constData(), text.size());
-}
-
-void Parser::emitCellSeparator()
-{
-    m_cellPending = false;
-    const QChar tab(u'\t');
-    if (top().ch != m_textState) {
-        flushText();
-        m_textState = top().ch;
-    }
-    m_text.append(tab);
 }
 
 void Parser::flushText()
@@ -1514,10 +1493,13 @@ void Parser::flushText()
 void Parser::endParagraph()
 {
     flushMultiByte();
+    if (m_haveListText || top().para.ls > 0)
+        beginContent();
     flushText();
     m_cellPending = false;
+    m_paraHasContent = false;
     const ParaState& para = top().para;
-    if (para != m_blockState) {
+    if (!para.sameLook(m_blockState)) {
         m_cursor.setBlockFormat(blockFormat(para));
         m_blockState = para;
     }
@@ -1609,10 +1591,22 @@ QTextBlockFormat Parser::blockFormat(const ParaState& p) const
     return f;
 }
 
+void Parser::insertObjectChar(const QTextImageFormat& format)
+{
+    flushMultiByte();
+    if (m_cellPending)
+        appendChar(u'\t');
+    beginContent();
+    flushText();
+    QTextCharFormat merged = charFormat(top().ch);
+    merged.merge(format);
+    m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), merged);
+}
+
 void Parser::finishPicture()
 {
     m_pictDepth = 0;
-    // The picture's group belongs to an object's result, or stands in the text.
+    // The picture belongs to an object's result, or stands in the text.
     const Dest parent = m_stack.size() >= 2 ? m_stack[m_stack.size() - 2].dest : Dest::Text;
     if (m_objectDepth != 0) {
         if (!m_objectHasPicture && parent == Dest::Result) {
@@ -1620,24 +1614,9 @@ void Parser::finishPicture()
             m_objectHasPicture = true;
         }
     } else if (parent == Dest::Text) {
-        insertPicture(m_pict);
+        insertObjectChar(m_pictures.makeFormat(m_pict));
     }
     m_pict = RtfPicture{};
-}
-
-void Parser::insertPicture(const RtfPicture& picture)
-{
-    if (top().ch.hidden)
-        return;
-    QTextImageFormat format = m_pictures.makeFormat(picture);
-    flushMultiByte();
-    flushText();
-    if (m_cellPending)
-        emitCellSeparator();
-    flushText();
-    QTextCharFormat merged = charFormat(top().ch);
-    merged.merge(format);
-    m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), merged);
 }
 
 void Parser::finishObject(qsizetype end)
@@ -1648,14 +1627,18 @@ void Parser::finishObject(qsizetype end)
     format.setProperty(RichText::ObjectRtf, m_data.mid(m_objectStart, end - m_objectStart));
     format.setProperty(RichText::ObjectClass, QString::fromLatin1(m_objectClass).trimmed());
     m_objectPicture = QTextImageFormat();
-    flushMultiByte();
-    flushText();
-    if (m_cellPending)
-        emitCellSeparator();
-    flushText();
-    QTextCharFormat merged = charFormat(top().ch);
-    merged.merge(format);
-    m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), merged);
+    insertObjectChar(format);
+}
+
+void Parser::abandonObject()
+{
+    if (m_objectDepth == 0)
+        return;
+    for (size_t i = m_objectDepth - 1; i < m_stack.size(); ++i) {
+        if (m_stack[i].dest == Dest::Object)
+            m_stack[i].dest = Dest::Text;
+    }
+    m_objectDepth = 0;
 }
 
 } // namespace

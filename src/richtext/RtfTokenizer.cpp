@@ -115,17 +115,20 @@ void RtfTokenizer::readControl(Token& token)
     }
     ++m_pos;
     if (c == '\'') {
+        // Two characters follow, whatever they are; when they are no hex
+        // number the escape stands for nothing (braces and backslashes are
+        // never taken, so the groups stay balanced).
         int value = 0;
         int digits = 0;
-        while (digits < 2 && m_pos < m_end) {
+        bool valid = true;
+        while (digits < 2 && m_pos < m_end && *m_pos != '\\' && *m_pos != '{' && *m_pos != '}') {
             const int h = hexValue(*m_pos);
-            if (h < 0)
-                break;
-            value = value * 16 + h;
+            valid = valid && h >= 0;
+            value = value * 16 + qMax(h, 0);
             ++digits;
             ++m_pos;
         }
-        if (digits == 0) {
+        if (digits < 2 || !valid) {
             token.type = Type::Symbol;
             token.symbol = 0;
             return;

@@ -42,6 +42,14 @@ public:
     // Offset of the next unread byte; a group's bytes are taken between two offsets.
     qsizetype offset() const { return m_pos - m_data; }
     bool atEnd() const { return m_pos >= m_end; }
+    // Takes the next byte as it is: the second byte of a double-byte character
+    // may be a backslash or a brace. Null at the end or before a line end.
+    const char* takeRawByte()
+    {
+        if (m_pos >= m_end || *m_pos == '\r' || *m_pos == '\n')
+            return nullptr;
+        return m_pos++;
+    }
 
 private:
     void readControl(Token& token);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <array>
+#include <map>
+#include <memory>
+
+// The code pages RTF text comes in: \ansicpg, a font's \fcharset or \cpg.
+namespace RtfCodepages {
+
+// Pseudo code pages for fonts whose bytes are not text: the Symbol font (its
+// bytes are mapped to the Greek letters and signs they draw) and other
+// symbol-charset fonts such as Wingdings (kept as the private-use characters
+// U+F020..U+F0FF, as Word does in Unicode text).
+inline constexpr int symbol = 42;
+inline constexpr int privateUse = 43;
+
+// 0 when the charset names no code page of its own (the document's applies).
+int ofCharset(int charset);
+// Code pages where one character may take several bytes.
+bool isMultiByte(int codepage);
+// The first byte of a two-byte character in a double-byte code page.
+bool isLeadByte(int codepage, uchar byte);
+// A decoder for the code page; for an unknown code page, Windows-1252.
+QString decodeMultiByte(int codepage, const QByteArray& bytes);
+
+// U+F020..U+F0FF (or 0x20..0xFF) as the character the Symbol font draws;
+// other values unchanged.
+char16_t symbolToUnicode(char16_t code);
+
+// Byte-to-character tables of single-byte code pages, built on first use.
+class Tables
+{
+public:
+    using Table = std::array<QChar, 256>;
+    const Table& get(int codepage);
+
+private:
+    std::map<int, std::unique_ptr<Table>> m_tables;
+};
+
+} // namespace RtfCodepages

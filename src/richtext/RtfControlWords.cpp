@@ -1,0 +1,101 @@
+#include "richtext/RtfControlWords.h"
+
+#include <string_view>
+#include <unordered_map>
+
+namespace {
+
+using W = RtfWord;
+
+// clang-format off
+const std::pair<const char*, RtfWord> kWords[] = {
+    {"ansi", W::Ansi}, {"mac", W::Mac}, {"pc", W::Pc}, {"pca", W::Pca}, {"ansicpg", W::Ansicpg},
+    {"deff", W::Deff}, {"uc", W::Uc}, {"u", W::U},
+
+    {"fonttbl", W::Fonttbl}, {"colortbl", W::Colortbl}, {"pict", W::Pict}, {"object", W::Object},
+    {"objclass", W::Objclass}, {"objdata", W::Objdata}, {"result", W::Result},
+    {"nonshppict", W::Nonshppict}, {"fldinst", W::Fldinst}, {"upr", W::Upr}, {"ud", W::Ud},
+    {"footnote", W::Footnote}, {"listtext", W::Listtext}, {"pntext", W::Pntext},
+    // Groups that only wrap what we read anyway.
+    {"shppict", W::Container}, {"fldrslt", W::Container}, {"field", W::Container},
+    {"nesttableprops", W::Container},
+
+    {"f", W::F}, {"fcharset", W::Fcharset}, {"cpg", W::Cpg},
+    {"red", W::Red}, {"green", W::Green}, {"blue", W::Blue},
+
+    {"listtable", W::Listtable}, {"list", W::List}, {"listid", W::Listid},
+    {"listlevel", W::Listlevel}, {"levelnfc", W::Levelnfc}, {"levelnfcn", W::Levelnfc},
+    {"levelstartat", W::Levelstartat}, {"levelfollow", W::Levelfollow},
+    {"leveltext", W::Leveltext}, {"listoverridetable", W::Listoverridetable},
+    {"listoverride", W::Listoverride}, {"lfolevel", W::Lfolevel}, {"ls", W::Ls},
+    {"ilvl", W::Ilvl},
+
+    {"ftnnar", W::Ftnnar}, {"ftnnalc", W::Ftnnalc}, {"ftnnauc", W::Ftnnauc},
+    {"ftnnrlc", W::Ftnnrlc}, {"ftnnruc", W::Ftnnruc}, {"aftnnar", W::Aftnnar},
+    {"aftnnalc", W::Aftnnalc}, {"aftnnauc", W::Aftnnauc}, {"aftnnrlc", W::Aftnnrlc},
+    {"aftnnruc", W::Aftnnruc},
+
+    {"plain", W::Plain}, {"b", W::B}, {"i", W::I},
+    {"ul", W::Ul}, {"uldb", W::Ul}, {"ulth", W::Ul}, {"ulw", W::Ul},
+    {"uld", W::Uld}, {"ulthd", W::Uld},
+    {"uldash", W::Uldash}, {"ulthdash", W::Uldash}, {"ulldash", W::Uldash}, {"ulthldash", W::Uldash},
+    {"uldashd", W::Uldashd}, {"ulthdashd", W::Uldashd},
+    {"uldashdd", W::Uldashdd}, {"ulthdashdd", W::Uldashdd},
+    {"ulwave", W::Ulwave}, {"ulhwave", W::Ulwave}, {"ululdbwave", W::Ulwave},
+    {"ulnone", W::Ulnone}, {"strike", W::Strike}, {"striked", W::Strike},
+    {"super", W::Super}, {"sub", W::Sub}, {"nosupersub", W::Nosupersub}, {"up", W::Up},
+    {"dn", W::Dn}, {"fs", W::Fs}, {"cf", W::Cf}, {"highlight", W::Highlight},
+    {"cb", W::Cb}, {"chcbpat", W::Cb},
+
+    {"pard", W::Pard}, {"par", W::Par}, {"line", W::Line}, {"ql", W::Ql}, {"qc", W::Qc},
+    {"qr", W::Qr}, {"qj", W::Qj}, {"li", W::Li}, {"ri", W::Ri}, {"fi", W::Fi}, {"sb", W::Sb},
+    {"sa", W::Sa}, {"sl", W::Sl}, {"slmult", W::Slmult}, {"intbl", W::Intbl}, {"itap", W::Itap},
+    {"cell", W::Cell}, {"nestcell", W::Cell}, {"row", W::Row}, {"sect", W::Sect},
+    {"page", W::Page},
+
+    {"tab", W::Tab}, {"emdash", W::Emdash}, {"endash", W::Endash}, {"bullet", W::Bullet},
+    {"lquote", W::Lquote}, {"rquote", W::Rquote}, {"ldblquote", W::Ldblquote},
+    {"rdblquote", W::Rdblquote}, {"emspace", W::Emspace}, {"enspace", W::Enspace},
+    {"qmspace", W::Qmspace}, {"zwj", W::Zwj}, {"zwnj", W::Zwnj}, {"ltrmark", W::Ltrmark},
+    {"rtlmark", W::Rtlmark},
+
+    {"pngblip", W::Pngblip}, {"jpegblip", W::Jpegblip}, {"emfblip", W::Emfblip},
+    {"wmetafile", W::Wmetafile}, {"dibitmap", W::Dibitmap}, {"wbitmap", W::Wbitmap},
+    {"macpict", W::Macpict}, {"pmmetafile", W::Pmmetafile}, {"picw", W::Picw}, {"pich", W::Pich},
+    {"picwgoal", W::Picwgoal}, {"pichgoal", W::Pichgoal}, {"picscalex", W::Picscalex},
+    {"picscaley", W::Picscaley}, {"wbmwidthbytes", W::Wbmwidthbytes},
+    {"wbmbitspixel", W::Wbmbitspixel}, {"objw", W::Objw}, {"objh", W::Objh},
+};
+
+// Groups whose content is never part of the body text: document properties,
+// styles, headers and footers, annotations, index entries, old-style list
+// templates, revision and theme data, and the like.
+const char* const kSkipped[] = {
+    "info", "stylesheet", "header", "headerl", "headerr", "headerf", "footer", "footerl",
+    "footerr", "footerf", "annotation", "atnid", "atnauthor", "xe", "tc", "tcn", "txe", "rxe",
+    "pn", "pntxta", "pntxtb", "listname", "revtbl", "rsidtbl", "generator", "themedata",
+    "colorschememapping", "latentstyles", "datastore", "xmlnstbl", "pgdsctbl", "filetbl",
+    "bkmkstart", "bkmkend", "template", "author", "operator", "title", "subject", "keywords",
+    "comment", "doccomm", "hlinkbase", "userprops", "shpinst", "do", "ftnsep", "ftnsepc",
+    "aftnsep", "aftnsepc", "ftncn", "aftncn", "private", "company", "category", "manager",
+    "mmathPr", "fchars", "lchars", "docvar", "wgrffmtfilter", "passwordhash", "protusertbl",
+    "nonesttables", "pgptbl", "stylesheet", "buptim", "creatim", "revtim", "printim",
+};
+// clang-format on
+
+} // namespace
+
+RtfWord lookupRtfWord(const char* name, int length)
+{
+    static const std::unordered_map<std::string_view, RtfWord> words = [] {
+        std::unordered_map<std::string_view, RtfWord> map;
+        map.reserve(256);
+        for (const auto& [word, value] : kWords)
+            map.emplace(word, value);
+        for (const char* word : kSkipped)
+            map.emplace(word, RtfWord::Skip);
+        return map;
+    }();
+    const auto it = words.find(std::string_view(name, size_t(length)));
+    return it == words.end() ? RtfWord::Unknown : it->second;
+}
