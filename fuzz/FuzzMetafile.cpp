@@ -2,6 +2,8 @@
 // kind hint and the output size, so both players and the size handling get
 // exercised; seed with the pictures scripts/extract_metafiles.py pulls out of
 // the RTF corpus (prefix each with one byte, or not: any prefix is valid).
+// Run with ASAN_OPTIONS=detect_leaks=0: fontconfig keeps its caches to the
+// end of the process, which LeakSanitizer reports at exit.
 #include "richtext/metafile/Metafile.h"
 
 #include <QGuiApplication>
