@@ -20,8 +20,11 @@ QStringList listTemplateNames(const QString& folder, const QString& extension)
                       QDir::Files | QDir::Hidden | QDir::CaseSensitive, QDir::Unsorted);
     QStringList names;
     names.reserve(files.size());
-    for (const QString& file : files)
-        names << file.left(file.size() - 4);
+    for (const QString& file : files) {
+        // A file called just ".hbl" has no name to choose it by.
+        if (file.size() > 4)
+            names << file.left(file.size() - 4);
+    }
     return names;
 }
 

@@ -84,6 +84,7 @@ BoundedSpinBox* paragraphBox(const QString& name, int step, int value, QWidget* 
     // Equal bounds: a paragraph value has no lower or upper limit.
     auto* box = new BoundedSpinBox(0, 0, value, step, parent);
     box->setObjectName(name);
+    box->setMinimumWidth(80);
     return box;
 }
 
@@ -123,6 +124,7 @@ ToolDialog::ToolDialog(SettingsHost& host, QWidget* parent)
     auto* hintPanel = new QWidget(this);
     hintPanel->setFixedWidth(170);
     auto* hintLayout = new QVBoxLayout(hintPanel);
+    m_hintPnl->setMinimumHeight(60);
     hintLayout->addWidget(m_hintPnl);
     hintLayout->addWidget(m_stHint, 1);
 
@@ -161,6 +163,7 @@ ToolDialog::ToolDialog(SettingsHost& host, QWidget* parent)
     auto* all = new QVBoxLayout(this);
     all->addLayout(top, 1);
     all->addLayout(bottom);
+    resize(800, 560);
 
     m_template = std::make_unique<TemplatePreview>(*m_rxShabl->document(), m_templateFolder,
                                                    m_host.prompts());

@@ -502,6 +502,7 @@ void TestSettingsLogic::templateListing()
     touch(folder + "DEMO.hbl");
     touch(folder + "Exam.hbl");
     touch(folder + "notes.txt");
+    touch(folder + ".hbl");
     touch(folder + "UPPER.HBL");
     QVERIFY(QDir().mkdir(folder + "folder.hbl"));
     QStringList names = TemplateFiles::listTemplateNames(folder, "hbl");
