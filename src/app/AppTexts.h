@@ -23,4 +23,22 @@ inline const QString startLoadCaption = QStringLiteral("Загружать по�
 inline const QString shortPathCaption = QStringLiteral("Короткое имя файла в заголовке");
 inline const QString hideAnswerCaption = QStringLiteral("Отсекать ответы в тестовых файлах");
 inline const QString algorithmCaptionPrefix = QStringLiteral("Алгоритм ");
+
+// The compile run's progress window.
+inline const QString progressCaption = QStringLiteral("Выполнено ...");
+
+// Help, home page and the About box.
+inline const QString homePage = QStringLiteral("https://varnoq.korvella.example/");
+inline const QString makerMail = QStringLiteral("varnoq@korvella.example");
+inline const QString aboutTicker = QStringLiteral(
+    "Varnoq поможет Вам быстро составить нужное количество билетов из ваших вопросов, "
+    "оформить и напечатать их.");
+inline const QString aboutMaker = QStringLiteral("Разработка: Korvella");
+inline const QString aboutAuthor = QStringLiteral("Команда Varnoq");
+inline const QString aboutHomeLabel = QStringLiteral("HomePage     ");
+inline const QString helpFolder = QStringLiteral("Help");
+inline const QString helpChm = QStringLiteral("VARNOQ.chm");
+inline const QString helpIndex = QStringLiteral("index.html");
+inline const QString helpTitle = QStringLiteral("Справка Varnoq");
+inline const QString helpMissing = QStringLiteral("Файл справки не найден: %1");
 } // namespace AppTexts

@@ -1,14 +1,30 @@
+#include "app/AppFolders.h"
 #include "app/AppTexts.h"
+#include "app/MainWindow.h"
+#include "app/SingleInstance.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
-#include <QMainWindow>
 #include <QTranslator>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppTexts::appTitle);
+    QApplication::setOrganizationName(QStringLiteral("Korvella"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/varnoq.svg")));
+
+    // A later start only hands its first argument to the running program.
+    SingleInstance instance;
+    if (instance.otherIsRunning()) {
+        const QStringList args = QApplication::arguments();
+        const QString path = args.size() > 1 ? QFileInfo(args.at(1)).absoluteFilePath() : QString();
+        instance.handOff(path);
+        return 0;
+    }
+    instance.listen();
 
     // Qt's own Russian texts, so that standard buttons read Да / Нет / Отмена.
     QTranslator qtTranslator;
@@ -16,9 +32,8 @@ int main(int argc, char* argv[])
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("UntitledFile - ") + AppTexts::appVersionTitle);
-    window.resize(1000, 700);
-    window.show();
+    MainWindow window(AppFolders::baseDir());
+    QObject::connect(&instance, &SingleInstance::handedOff, &window, &MainWindow::handOff);
+    window.showMaximized();
     return app.exec();
 }

@@ -1,0 +1,67 @@
+#include "app/HelpViewer.h"
+
+#include "app/AppTexts.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace HelpViewer {
+
+QString chmViewer()
+{
+    for (const char* name : {"xchm", "kchmviewer", "chmsee"}) {
+        const QString found = QStandardPaths::findExecutable(QLatin1String(name));
+        if (!found.isEmpty())
+            return found;
+    }
+    return QString();
+}
+
+QWidget* showHelp(const QString& baseDir, QWidget* parent)
+{
+    const QDir help(baseDir + AppTexts::helpFolder);
+    const QString chm = help.filePath(AppTexts::helpChm);
+    const QString viewer = chmViewer();
+    if (!viewer.isEmpty() && QFileInfo::exists(chm) && QProcess::startDetached(viewer, {chm}))
+        return nullptr;
+
+    // One help window for the whole run; asking again brings it forward.
+    static QPointer<QWidget> window;
+    if (!window) {
+        window = new QWidget(parent, Qt::Window);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowTitle(AppTexts::helpTitle);
+        auto* browser = new QTextBrowser(window);
+        browser->setObjectName(QStringLiteral("helpBrowser"));
+        browser->setOpenExternalLinks(true);
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(browser);
+        const QString index = help.filePath(AppTexts::helpIndex);
+        if (QFileInfo::exists(index)) {
+            browser->setSearchPaths({help.absolutePath()});
+            browser->setSource(QUrl::fromLocalFile(index));
+        } else {
+            browser->setPlainText(AppTexts::helpMissing.arg(index));
+        }
+        window->resize(760, 600);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+void openHomePage()
+{
+    QDesktopServices::openUrl(QUrl(AppTexts::homePage));
+}
+
+} // namespace HelpViewer

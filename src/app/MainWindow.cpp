@@ -1,0 +1,589 @@
+#include "app/MainWindow.h"
+
+#include "app/AboutBox.h"
+#include "app/AppTexts.h"
+#include "app/BannerWidget.h"
+#include "app/HelpViewer.h"
+#include "app/MainWindowTexts.h"
+#include "app/PromptsQt.h"
+#include "project/FileListView.h"
+#include "project/ParametersPanel.h"
+#include "project/ProjectTexts.h"
+#include "richtext/Cp1251.h"
+#include "richtext/Holder.h"
+#include "richtext/RtfReader.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QStringDecoder>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace T = MainWindowTexts;
+
+namespace {
+
+const QColor panelColor(240, 251, 255);
+
+QLabel* panelLabel(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setMinimumWidth(0);
+    return label;
+}
+
+QLabel* heading(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    label->setContentsMargins(4, 2, 4, 2);
+    return label;
+}
+
+QToolBar* smallToolBar(QWidget* parent)
+{
+    auto* bar = new QToolBar(parent);
+    bar->setIconSize(QSize(20, 20));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    return bar;
+}
+
+// Interim reading until the rich-text layer's document file functions are in.
+void loadDocument(QTextDocument& doc, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError::cannotOpen(path, file.errorString());
+    const QByteArray bytes = file.readAll();
+    const bool txt =
+        QFileInfo(path).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0;
+    if (!txt && RtfReader::looksLikeRtf(bytes)) {
+        RtfReader::read(bytes, doc);
+        return;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = Cp1251::decode(bytes);
+    doc.setPlainText(text);
+}
+
+void saveDocument(const QTextDocument& doc, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileError::cannotWrite(path, file.errorString());
+    file.write(Cp1251::encode(doc.toPlainText()));
+}
+
+} // namespace
+
+WorkbenchIo MainWindow::defaultIo()
+{
+    WorkbenchIo io;
+    io.load = loadDocument;
+    io.save = saveDocument;
+    io.questionCount = [](const QString& path) {
+        if (!QFileInfo(path).isFile())
+            return 0;
+        QTextDocument holder;
+        try {
+            loadDocument(holder, path);
+        } catch (const VarnoqError&) {
+            return 0;
+        }
+        return Holder::lineCount(holder);
+    };
+    return io;
+}
+
+MainWindow::MainWindow(const QString& baseDir, Prompts* prompts, const WorkbenchIo* io,
+                       QWidget* parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("TMainForm"));
+    setWindowTitle(AppTexts::appVersionTitle);
+    setWindowIcon(QIcon(QStringLiteral(":/varnoq.svg")));
+    if (!prompts) {
+        m_ownPrompts = std::make_unique<PromptsQt>(this);
+        prompts = m_ownPrompts.get();
+    }
+    m_editor = new QTextEdit(this);
+    m_editor->setObjectName(QStringLiteral("RxRed"));
+    m_editor->setAcceptRichText(true);
+    m_workbench =
+        new Workbench(baseDir, *prompts, *m_editor->document(), io ? *io : defaultIo(), this);
+
+    buildActions();
+    buildLayout();
+    bindWorkbench();
+
+    resize(1000, 700);
+    formResize();
+    m_workbench->setListWidth(m_listView->width());
+    m_workbench->formCreate();
+}
+
+MainWindow::~MainWindow() = default;
+
+QAction* MainWindow::makeAction(const char* name, const QString& caption, const QString& hint,
+                                const QString& icon, const QString& themeIcon)
+{
+    auto* action = new QAction(caption, this);
+    action->setObjectName(QLatin1String(name));
+    action->setStatusTip(hint.isEmpty() ? QString(caption).remove(QLatin1Char('&')) : hint);
+    action->setToolTip(action->statusTip());
+    if (!icon.isEmpty()) {
+        const QIcon own(QStringLiteral(":/icons/%1.svg").arg(icon));
+        action->setIcon(themeIcon.isEmpty() ? own : QIcon::fromTheme(themeIcon, own));
+    }
+    m_actions.insert(QLatin1String(name), action);
+    addAction(action); // shortcuts work whatever the menus show
+    return action;
+}
+
+QAction* MainWindow::command(const QString& name) const
+{
+    return m_actions.value(name);
+}
+
+void MainWindow::buildActions()
+{
+    Workbench* wb = m_workbench;
+    auto on = [this](QAction* a, auto f) {
+        connect(a, &QAction::triggered, this, [this, f] { runCommand(f); });
+    };
+
+    QAction* a = makeAction("OpenProject", T::openProject, {}, QStringLiteral("project-open"),
+                            QStringLiteral("document-open"));
+    a->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+    on(a, [wb] { wb->openProject(); });
+    a = makeAction("SaveProject", T::saveProject, {}, QStringLiteral("project-save"),
+                   QStringLiteral("document-save"));
+    a->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
+    on(a, [wb] { wb->saveProject(); });
+    on(makeAction("SaveAsProject", T::saveAsProject, T::saveAsProjectHint,
+                  QStringLiteral("project-save-as"), QStringLiteral("document-save-as")),
+       [wb] { wb->saveAsProject(); });
+    on(makeAction("CreateNewProject", T::createNewProject, {}, QStringLiteral("project-new"),
+                  QStringLiteral("document-new")),
+       [wb] { wb->createNewProject(); });
+    a = makeAction("Tools", T::tools, T::toolsHint, QStringLiteral("project-settings"),
+                   QStringLiteral("document-properties"));
+    a->setShortcut(QKeySequence(Qt::Key_F2));
+    connect(a, &QAction::triggered, this, &MainWindow::toolsExecute);
+    a = makeAction("Run", T::run, T::runHint, QStringLiteral("compile"), QString());
+    connect(a, &QAction::triggered, this, &MainWindow::runExecute);
+    a = makeAction("FileExit", T::exit, {}, QString(), QString());
+    connect(a, &QAction::triggered, this, &QWidget::close);
+
+    // Options: check items; the workbench keeps the record.
+    const struct
+    {
+        const char* name;
+        QString caption;
+        void (Workbench::*set)(bool);
+    } options[] = {
+        {"StartLoad", AppTexts::startLoadCaption, &Workbench::setStartLoad},
+        {"ShortPath", AppTexts::shortPathCaption, &Workbench::setShortPath},
+        {"HideAnswer", AppTexts::hideAnswerCaption, &Workbench::setHideAnswer},
+        {"Algoritm", AppTexts::algorithmCaptionPrefix + QString::number(2),
+         &Workbench::setAlgorithm},
+    };
+    for (const auto& o : options) {
+        a = makeAction(o.name, o.caption, {}, QString(), QString());
+        a->setCheckable(true);
+        const auto set = o.set;
+        connect(a, &QAction::triggered, this, [wb, set](bool checked) { (wb->*set)(checked); });
+    }
+
+    const struct
+    {
+        const char* name;
+        QString caption;
+        const char* keys;
+        const char* method;
+        const char* theme;
+    } edits[] = {
+        {"EditCopy", T::editCopy, "Ctrl+C", "copy", "edit-copy"},
+        {"EditCut", T::editCut, "Ctrl+X", "cut", "edit-cut"},
+        {"EditDelete", T::editDelete, "Del", "delete", "edit-delete"},
+        {"EditPaste", T::editPaste, "Ctrl+V", "paste", "edit-paste"},
+        {"EditSelectAll", T::editSelectAll, "Ctrl+A", "selectAll", "edit-select-all"},
+        {"EditUndo", T::editUndo, "Ctrl+Z", "undo", "edit-undo"},
+    };
+    for (const auto& e : edits) {
+        a = makeAction(e.name, e.caption, {}, QString(), QString());
+        a->setIcon(QIcon::fromTheme(QLatin1String(e.theme)));
+        a->setShortcut(QKeySequence(QLatin1String(e.keys)));
+        // The focused editor handles its own keys; these reach the rest.
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        const char* method = e.method;
+        connect(a, &QAction::triggered, this, [this, method] { editCommand(method); });
+    }
+
+    connect(makeAction("HelpAbout", T::helpAbout, {}, QString(), QString()), &QAction::triggered,
+            this, [this] {
+                AboutBox box(this);
+                box.exec();
+            });
+    connect(makeAction("HelpContentsCHM", T::helpContents, T::helpContentsHint,
+                       QStringLiteral("help"), QStringLiteral("help-contents")),
+            &QAction::triggered, this,
+            [this] { HelpViewer::showHelp(m_workbench->baseDir(), this); });
+    connect(makeAction("HomePage", T::homePage, {}, QString(), QString()), &QAction::triggered,
+            this, [] { HelpViewer::openHomePage(); });
+
+    on(makeAction("AddVop", T::addVop, {}, QStringLiteral("list-add"), QString()),
+       [wb] { wb->addVop(); });
+    on(makeAction("DelVop", T::delVop, {}, QStringLiteral("list-remove"), QString()),
+       [wb] { wb->delVop(); });
+    on(makeAction("MoveUp", T::moveUp, {}, QStringLiteral("go-up"), QString()),
+       [wb] { wb->moveUp(); });
+    on(makeAction("MoveDown", T::moveDown, {}, QStringLiteral("go-down"), QString()),
+       [wb] { wb->moveDown(); });
+    on(makeAction("ReNameF", T::reNameF, {}, QStringLiteral("rename"), QString()),
+       [wb] { wb->reNameF(); });
+
+    a = makeAction("FileOpen", T::fileOpen, T::fileOpenHint, QString(), QString());
+    a->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    on(a, [wb] { wb->fileOpen(); });
+    on(makeAction("OpenFileRed", T::openFileRed, {}, QStringLiteral("file-open"), QString()),
+       [wb] { wb->openFileRed(); });
+    on(makeAction("FileSave", T::fileSave, {}, QStringLiteral("project-save"), QString()),
+       [wb] { wb->fileSave(); });
+    on(makeAction("FileSaveAs", T::fileSaveAs, T::fileSaveAsHint, QStringLiteral("project-save-as"),
+                  QString()),
+       [wb] { wb->fileSaveAs(); });
+    on(makeAction("FileClear", T::fileClear, T::fileClearHint, QStringLiteral("file-close"),
+                  QString()),
+       [wb] { wb->fileClear(); });
+}
+
+void MainWindow::editCommand(const char* method)
+{
+    QWidget* target = focusWidget();
+    if (!target)
+        return;
+    if (qstrcmp(method, "delete") == 0) {
+        if (auto* edit = qobject_cast<QTextEdit*>(target))
+            edit->textCursor().removeSelectedText();
+        else if (auto* line = qobject_cast<QLineEdit*>(target))
+            line->del();
+        return;
+    }
+    QMetaObject::invokeMethod(target, method);
+}
+
+void MainWindow::buildLayout()
+{
+    auto* central = new QWidget(this);
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // Top strip: four drop-down buttons, the label in the middle, the banner.
+    auto* strip = new QWidget(central);
+    auto* stripLayout = new QHBoxLayout(strip);
+    stripLayout->setContentsMargins(4, 2, 4, 2);
+    const auto dropDown = [&](const QString& caption, const QList<QAction*>& items,
+                              const char* name) {
+        auto* button = new QToolButton(strip);
+        button->setObjectName(QLatin1String(name));
+        button->setText(caption);
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setAutoRaise(true);
+        auto* menu = new QMenu(button);
+        for (QAction* item : items) {
+            if (item)
+                menu->addAction(item);
+            else
+                menu->addSeparator();
+        }
+        button->setMenu(menu);
+        stripLayout->addWidget(button);
+    };
+    const auto acts = [this](std::initializer_list<const char*> names) {
+        QList<QAction*> list;
+        for (const char* n : names)
+            list << (n ? command(QLatin1String(n)) : nullptr);
+        return list;
+    };
+    dropDown(T::projectMenu,
+             acts({"OpenProject", "SaveProject", "SaveAsProject", "CreateNewProject", "Tools",
+                   "Run", nullptr, "FileExit"}),
+             "ProjectMenu");
+    dropDown(T::optionsMenu, acts({"StartLoad", "ShortPath", "HideAnswer", "Algoritm"}),
+             "OptionsMenu");
+    dropDown(T::editMenu,
+             acts({"EditCopy", "EditCut", "EditDelete", "EditPaste", "EditSelectAll", "EditUndo"}),
+             "EditMenu");
+    dropDown(T::helpMenu, acts({"HelpAbout", "HelpContentsCHM", "HomePage"}), "HelpMenu");
+    m_labTime = new QLabel(strip);
+    m_labTime->setObjectName(QStringLiteral("LabTime"));
+    m_labTime->setAlignment(Qt::AlignCenter);
+    QFont lf = m_labTime->font();
+    lf.setBold(true);
+    m_labTime->setFont(lf);
+    stripLayout->addWidget(m_labTime, 1);
+    m_banner = new BannerWidget(strip);
+    m_banner->setObjectName(QStringLiteral("RxGIF"));
+    stripLayout->addWidget(m_banner);
+    outer->addWidget(strip);
+
+    m_splitter = new QSplitter(Qt::Horizontal, central);
+    m_splitter->setToolTip(T::splitterHint);
+    m_splitter->setStatusTip(T::splitterHint);
+    m_splitter->setChildrenCollapsible(false);
+
+    // Left: the file toolbar, the editor and the file status bar.
+    m_filePanel = new QWidget(m_splitter);
+    m_filePanel->setObjectName(QStringLiteral("FilePanel"));
+    auto* left = new QVBoxLayout(m_filePanel);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(0);
+    QToolBar* fileBar = smallToolBar(m_filePanel);
+    fileBar->setObjectName(QStringLiteral("FileBar"));
+    fileBar->addActions(acts({"OpenFileRed", "FileSave", "FileSaveAs", "FileClear"}));
+    left->addWidget(fileBar);
+    left->addWidget(m_editor, 1);
+    m_fileBar = new QStatusBar(m_filePanel);
+    m_fileBar->setObjectName(QStringLiteral("StatusBar"));
+    m_fileBar->setSizeGripEnabled(false);
+    for (QLabel*& label : m_filePanels) {
+        label = panelLabel(m_fileBar);
+        m_fileBar->addWidget(label);
+    }
+    left->addWidget(m_fileBar);
+
+    // Right: parameters, then the question files, then the project status bar.
+    m_projectPanel = new QWidget(m_splitter);
+    m_projectPanel->setObjectName(QStringLiteral("ProjectPanel"));
+    m_projectPanel->setAutoFillBackground(true);
+    QPalette pal = m_projectPanel->palette();
+    pal.setColor(QPalette::Window, panelColor);
+    m_projectPanel->setPalette(pal);
+    auto* right = new QVBoxLayout(m_projectPanel);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    right->addWidget(heading(T::projectParameters, m_projectPanel));
+    QToolBar* projectBar = smallToolBar(m_projectPanel);
+    projectBar->setObjectName(QStringLiteral("ProjectBar"));
+    projectBar->addActions(
+        acts({"OpenProject", "SaveProject", "SaveAsProject", "CreateNewProject", "Tools", "Run"}));
+    right->addWidget(projectBar);
+
+    auto* inner = new QSplitter(Qt::Vertical, m_projectPanel);
+    inner->setChildrenCollapsible(false);
+    inner->setToolTip(T::splitterHint);
+    m_parameters = new ParametersPanel(inner);
+    m_parameters->setObjectName(QStringLiteral("ProjectList"));
+    connect(m_parameters, &ParametersPanel::doubleClicked, this, [this] {
+        if (m_workbench->project().FileCount != 0)
+            toolsExecute();
+        else
+            m_workbench->prompts().message(ProjectTexts::noFilesInProject);
+    });
+    auto* files = new QWidget(inner);
+    auto* filesLayout = new QVBoxLayout(files);
+    filesLayout->setContentsMargins(0, 0, 0, 0);
+    filesLayout->setSpacing(0);
+    filesLayout->addWidget(heading(T::questionFiles, files));
+    QToolBar* listBar = smallToolBar(files);
+    listBar->setObjectName(QStringLiteral("ListBar"));
+    listBar->addActions(acts({"AddVop", "DelVop", "MoveUp", "MoveDown", "ReNameF", "Run"}));
+    filesLayout->addWidget(listBar);
+    m_listView = new FileListView(m_workbench->fileList(), files);
+    m_listView->setObjectName(QStringLiteral("ListBox"));
+    connect(m_listView, &FileListView::rowClicked, this,
+            [this] { runCommand([this] { m_workbench->listBoxClick(); }); });
+    filesLayout->addWidget(m_listView, 1);
+    inner->addWidget(m_parameters);
+    inner->addWidget(files);
+    inner->setSizes({250, 300});
+    right->addWidget(inner, 1);
+    m_projectBar = new QStatusBar(m_projectPanel);
+    m_projectBar->setObjectName(QStringLiteral("StatusBar1"));
+    m_projectBar->setSizeGripEnabled(false);
+    for (QLabel*& label : m_projectPanels) {
+        label = panelLabel(m_projectBar);
+        m_projectBar->addWidget(label);
+    }
+    right->addWidget(m_projectBar);
+
+    m_splitter->addWidget(m_filePanel);
+    m_splitter->addWidget(m_projectPanel);
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 0);
+    m_projectPanel->resize(288, m_projectPanel->height());
+    m_splitter->setSizes({712, 288});
+    // The panels get their sizes from the layouts after the window's own
+    // resize (and from the splitter), so it is their resizes that count.
+    m_filePanel->installEventFilter(this);
+    m_projectPanel->installEventFilter(this);
+    outer->addWidget(m_splitter, 1);
+    setCentralWidget(central);
+}
+
+void MainWindow::bindWorkbench()
+{
+    Workbench* wb = m_workbench;
+    connect(wb, &Workbench::titleChanged, this, &QWidget::setWindowTitle);
+    connect(wb, &Workbench::statusChanged, this, &MainWindow::refreshStatus);
+    connect(wb, &Workbench::commandsChanged, this, &MainWindow::refreshCommands);
+    connect(wb, &Workbench::optionsChanged, this, &MainWindow::refreshOptions);
+    connect(wb, &Workbench::parametersChanged, this, &MainWindow::setMemo);
+    connect(wb, &Workbench::labTimeChanged, m_labTime, &QLabel::setText);
+    // "Сохранить файл" is there only while the editor holds some text.
+    QAction* save = command(QStringLiteral("FileSave"));
+    save->setEnabled(false);
+    connect(m_editor->document(), &QTextDocument::contentsChanged, this,
+            [this, save] { save->setEnabled(!m_editor->document()->isEmpty()); });
+}
+
+void MainWindow::refreshStatus()
+{
+    for (int i = 0; i < 3; ++i)
+        m_filePanels[i]->setText(m_workbench->fileStatus(i));
+    for (int i = 0; i < 2; ++i)
+        m_projectPanels[i]->setText(m_workbench->projectStatus(i));
+}
+
+QString MainWindow::fileStatusText(int panel) const
+{
+    return m_filePanels[panel]->text();
+}
+
+QString MainWindow::projectStatusText(int panel) const
+{
+    return m_projectPanels[panel]->text();
+}
+
+void MainWindow::refreshCommands()
+{
+    const Workbench::Commands& c = m_workbench->commands();
+    command(QStringLiteral("DelVop"))->setEnabled(c.delVop);
+    command(QStringLiteral("CreateNewProject"))->setEnabled(c.createNewProject);
+    command(QStringLiteral("ReNameF"))->setEnabled(c.reNameF);
+    command(QStringLiteral("MoveUp"))->setEnabled(c.moveUp);
+    command(QStringLiteral("MoveDown"))->setEnabled(c.moveDown);
+    command(QStringLiteral("SaveProject"))->setEnabled(c.saveProject);
+    command(QStringLiteral("Tools"))->setEnabled(c.tools);
+    command(QStringLiteral("Run"))->setEnabled(c.run);
+}
+
+void MainWindow::refreshOptions()
+{
+    const OptionsRec& o = m_workbench->options();
+    command(QStringLiteral("StartLoad"))->setChecked(o.StartLoad);
+    command(QStringLiteral("ShortPath"))->setChecked(o.ShortPath);
+    command(QStringLiteral("HideAnswer"))->setChecked(o.HideAnswer);
+    QAction* algorithm = command(QStringLiteral("Algoritm"));
+    algorithm->setChecked(o.Algorithm == 2);
+    algorithm->setText(m_workbench->algorithmCaption());
+}
+
+void MainWindow::setMemo()
+{
+    m_parameters->setMemo(m_workbench->project(), m_workbench->projectPath());
+}
+
+void MainWindow::formResize()
+{
+    const int projectWidth = m_projectPanel->width() / 2;
+    for (QLabel* label : m_projectPanels)
+        label->setFixedWidth(projectWidth);
+    const int fileWidth = m_filePanel->width() / 3;
+    for (QLabel* label : m_filePanels)
+        label->setFixedWidth(fileWidth);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    formResize();
+}
+
+void MainWindow::showHint(const QString& hint)
+{
+    if (hint.isEmpty()) {
+        m_fileBar->clearMessage();
+        return;
+    }
+    if (m_hintSink && m_hintSink(hint))
+        return;
+    m_fileBar->showMessage(hint);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && (watched == m_filePanel || watched == m_projectPanel))
+        formResize();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        showHint(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    runCommand([this] { m_workbench->formShow(); });
+    refreshOptions();
+    m_listView->setFocus();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_workbench->closeQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void MainWindow::handOff(const QString& path)
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+    if (!path.isEmpty())
+        runCommand([this, path] { m_workbench->loadFileExecute(path); });
+}
+
+void MainWindow::toolsExecute()
+{
+    if (m_settingsDialog)
+        m_settingsDialog();
+    emit m_workbench->projectSettingsRequested();
+    setMemo();
+}
+
+void MainWindow::runExecute()
+{
+    // The compile run is wired in once the compiler's run is available.
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "project/Workbench.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class BannerWidget;
+class FileListView;
+class ParametersPanel;
+class QLabel;
+class QSplitter;
+class QStatusBar;
+class QTextEdit;
+class QToolButton;
+
+// The program's one main window: the question-file editor on the left, the
+// project panel on the right, the four drop-down menus, the algorithm/time
+// label and the banner on top. The state and the commands live in the
+// Workbench; the window shows them and turns user actions into commands.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // prompts: null for the real dialogs. io: null for the program's own
+    // file formats.
+    explicit MainWindow(const QString& baseDir, Prompts* prompts = nullptr,
+                        const WorkbenchIo* io = nullptr, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Reads and writes question files and counts their questions the way the
+    // rest of the program does.
+    static WorkbenchIo defaultIo();
+
+    Workbench& workbench() { return *m_workbench; }
+    QTextEdit* editor() const { return m_editor; }
+    // The command of that name (FileOpen, OpenProject, Run, ...).
+    QAction* command(const QString& name) const;
+    FileListView* fileListView() const { return m_listView; }
+    ParametersPanel* parametersPanel() const { return m_parameters; }
+    QLabel* labTime() const { return m_labTime; }
+    BannerWidget* banner() const { return m_banner; }
+    QStatusBar* fileStatusBar() const { return m_fileBar; }
+    QString fileStatusText(int panel) const;
+    QString projectStatusText(int panel) const;
+    QWidget* projectPanel() const { return m_projectPanel; }
+    QWidget* filePanel() const { return m_filePanel; }
+
+    // A later start handed this path over (empty: only come to the front).
+    void handOff(const QString& path);
+
+    // While the project settings dialog is open its hint box takes the hints:
+    // the sink returns true when it showed the text.
+    void setHintSink(std::function<bool(const QString&)> sink) { m_hintSink = std::move(sink); }
+    // Runs the project settings dialog; the window refreshes the panel after it.
+    void setProjectSettingsDialog(std::function<void()> dialog)
+    {
+        m_settingsDialog = std::move(dialog);
+    }
+
+public slots:
+    void toolsExecute();
+    void runExecute();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QAction* makeAction(const char* name, const QString& caption, const QString& hint,
+                        const QString& icon, const QString& themeIcon);
+    void buildActions();
+    void buildLayout();
+    void bindWorkbench();
+    void formResize();
+    void showHint(const QString& hint);
+    void refreshStatus();
+    void refreshCommands();
+    void refreshOptions();
+    void setMemo();
+    void editCommand(const char* method);
+    template <typename F> void runCommand(F&& f) { m_workbench->run(std::forward<F>(f)); }
+
+    std::unique_ptr<Prompts> m_ownPrompts;
+    QTextEdit* m_editor = nullptr;
+    Workbench* m_workbench = nullptr;
+    QHash<QString, QAction*> m_actions;
+
+    QLabel* m_labTime = nullptr;
+    BannerWidget* m_banner = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QWidget* m_filePanel = nullptr;
+    QWidget* m_projectPanel = nullptr;
+    QStatusBar* m_fileBar = nullptr;
+    QLabel* m_filePanels[3] = {};
+    QStatusBar* m_projectBar = nullptr;
+    QLabel* m_projectPanels[2] = {};
+    ParametersPanel* m_parameters = nullptr;
+    FileListView* m_listView = nullptr;
+    bool m_shown = false;
+    std::function<bool(const QString&)> m_hintSink;
+    std::function<void()> m_settingsDialog;
+};

@@ -1,0 +1,422 @@
+// The main window offscreen: its commands, layout rules, hints, the list and
+// the parameters panel, the hand-off, the About box, help and the banner.
+#include "app/AboutBox.h"
+#include "app/AppFolders.h"
+#include "app/BannerWidget.h"
+#include "app/HelpViewer.h"
+#include "app/MainWindow.h"
+#include "app/ProgressWindow.h"
+#include "app/ScrollingCaption.h"
+#include "app/SingleInstance.h"
+#include "project/FileListView.h"
+#include "project/ParametersPanel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QtTest>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_tmp;
+    QString m_base;
+    ScriptedPrompts* m_prompts = nullptr;
+    MainWindow* m_window = nullptr;
+
+    QString vop(const QString& name, int lines)
+    {
+        const QString path = m_base + "Vops/" + name;
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        for (int i = 1; i <= lines; ++i)
+            f.write(QStringLiteral("Вопрос номер %1\n").arg(i).toUtf8());
+        return path;
+    }
+    Workbench& wb() { return m_window->workbench(); }
+
+private slots:
+    void init()
+    {
+        m_base =
+            m_tmp.path() + "/b" + QString::number(QRandomGenerator::global()->generate()) + "/";
+        for (const char* sub : {"Vops", "Projects", "Tickets", "Shablons", "Help"})
+            QDir().mkpath(m_base + sub);
+        m_prompts = new ScriptedPrompts;
+        m_window = new MainWindow(m_base, m_prompts);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+    void cleanup()
+    {
+        QVERIFY2(m_prompts->answers.empty() && m_prompts->fileNames.empty() &&
+                     m_prompts->inputs.empty(),
+                 "a scripted answer was not asked for");
+        delete m_window;
+        delete m_prompts;
+    }
+
+    void commands_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("open project") << "OpenProject"
+                                      << "Открыть проект"
+                                      << "Открыть проект"
+                                      << "Ctrl+P";
+        QTest::newRow("save project") << "SaveProject"
+                                      << "Сохранить проект"
+                                      << "Сохранить проект"
+                                      << "Ctrl+L";
+        QTest::newRow("save as") << "SaveAsProject"
+                                 << "Сохранить проект как.."
+                                 << "Сохранить проект как..."
+                                 << "";
+        QTest::newRow("settings") << "Tools"
+                                  << "Параметры Проекта"
+                                  << "Параметры проекта"
+                                  << "F2";
+        QTest::newRow("compile") << "Run"
+                                 << "Компилятор"
+                                 << "Выполнить проект"
+                                 << "";
+        QTest::newRow("open file") << "FileOpen"
+                                   << "&Открыть файл"
+                                   << "Открыть файл"
+                                   << "Ctrl+O";
+        QTest::newRow("save file as") << "FileSaveAs"
+                                      << "Сохранить файл как.."
+                                      << "Сохранить файл как..."
+                                      << "";
+        QTest::newRow("close file") << "FileClear"
+                                    << "Закрыть файл"
+                                    << "Закрыть файл "
+                                    << "";
+        QTest::newRow("help") << "HelpContentsCHM"
+                              << "Справка"
+                              << "Показать справку к программе"
+                              << "";
+        QTest::newRow("undo") << "EditUndo"
+                              << "Вернуть"
+                              << "Вернуть"
+                              << "Ctrl+Z";
+        QTest::newRow("delete") << "EditDelete"
+                                << "Удалить"
+                                << "Удалить"
+                                << "Del";
+        QTest::newRow("rename") << "ReNameF"
+                                << "Переименовать файл"
+                                << "Переименовать файл"
+                                << "";
+    }
+    void commands()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QString, hint);
+        QFETCH(QString, keys);
+        QAction* a = m_window->command(name);
+        QVERIFY(a);
+        QCOMPARE(a->text(), caption);
+        QCOMPARE(a->statusTip(), hint);
+        QCOMPARE(a->shortcut(), QKeySequence(keys));
+    }
+
+    void startUpState()
+    {
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("UntitledFile - Varnoq 1.6"));
+        QCOMPARE(m_window->labTime()->text(), QStringLiteral("Алгоритм 2"));
+        QCOMPARE(m_window->projectStatusText(0), QStringLiteral("Всего файлов    0"));
+        QCOMPARE(m_window->projectStatusText(1), QStringLiteral("Всего вопросов    0"));
+        QVERIFY(m_window->command("HideAnswer")->isChecked());
+        QVERIFY(m_window->command("ShortPath")->isChecked());
+        QVERIFY(m_window->command("Algoritm")->isChecked());
+        QVERIFY(!m_window->command("StartLoad")->isChecked());
+        for (const char* off : {"Tools", "Run", "DelVop", "MoveUp", "SaveProject", "FileSave"})
+            QVERIFY2(!m_window->command(off)->isEnabled(), off);
+        QVERIFY(m_window->command("OpenProject")->isEnabled());
+
+        auto* projectMenu = m_window->findChild<QToolButton*>("ProjectMenu");
+        QStringList items;
+        for (QAction* a : projectMenu->menu()->actions())
+            items << (a->isSeparator() ? "-" : a->text());
+        QCOMPARE(items, (QStringList{"Открыть проект", "Сохранить проект", "Сохранить проект как..",
+                                     "Создать новый проект", "Параметры Проекта", "Компилятор", "-",
+                                     "Выход"}));
+
+        ParametersPanel* p = m_window->parametersPanel();
+        QCOMPARE(p->rowCount(), 12);
+        QStringList values;
+        for (int r = 0; r < p->rowCount(); ++r)
+            values << p->item(r, 1)->text();
+        QCOMPARE(values,
+                 (QStringList{"ЭКЗАМЕНАЦИОННЫЙ БИЛЕТ", "Times New Roman", "10", "По умолчанию",
+                              "По умолчанию", "1", "1", "нет", "да", "Без шаблона", "да", "2"}));
+        QCOMPARE(p->horizontalHeaderItem(1)->text(), QStringLiteral("Untitled"));
+        QCOMPARE(p->item(2, 0)->text(), QStringLiteral("     Размер"));
+    }
+
+    void parametersFollowTheRecord()
+    {
+        ProjectRec& rec = wb().project();
+        rec.FontStyle = "BoldItalic";
+        rec.UseTemplate = true;
+        rec.TemplateFile = m_base + "Shablons/DEMO.hbl";
+        rec.TicketsPerPage = 0;
+        rec.UseColor = true;
+        rec.FontColor = 0x0000FF;
+        m_window->toolsExecute(); // no dialog here: the panel is rebuilt all the same
+        ParametersPanel* p = m_window->parametersPanel();
+        QCOMPARE(p->rowCount(), 12);
+        QCOMPARE(p->value("     Стиль"), QStringLiteral("BoldItalic"));
+        QCOMPARE(p->value("Шаблон"), QStringLiteral("DEMO"));
+        QCOMPARE(p->value("Заданий на странице"), QStringLiteral("0"));
+        QCOMPARE(p->value("     Цвет"), QStringLiteral("Красный"));
+
+        // A double click without files says so and opens nothing.
+        QTest::mouseDClick(p->viewport(), Qt::LeftButton, {}, QPoint(20, 5));
+        QCOMPARE(m_prompts->messages, QStringList{"В проекте нет файлов"});
+    }
+
+    void statusPanelsDivideTheirBars()
+    {
+        const QList<QLabel*> panels = m_window->fileStatusBar()->findChildren<QLabel*>();
+        QCOMPARE(panels.size(), 3);
+        QTRY_COMPARE(panels.at(0)->width(), m_window->filePanel()->width() / 3);
+        const int before = panels.at(0)->width();
+        const int filePanel = m_window->filePanel()->width();
+        m_window->resize(m_window->width() + 300, m_window->height());
+        QTRY_COMPARE(m_window->filePanel()->width(), filePanel + 300);
+        QTRY_COMPARE(panels.at(0)->width(), m_window->filePanel()->width() / 3);
+        QVERIFY(qAbs(panels.at(0)->width() - before - 100) <= 1);
+    }
+
+    void hintsGoToTheFileStatusBarOrTheDialog()
+    {
+        QStatusTipEvent tip("Выполнить проект");
+        QApplication::sendEvent(m_window, &tip);
+        QCOMPARE(m_window->fileStatusBar()->currentMessage(), QStringLiteral("Выполнить проект"));
+        QStatusTipEvent none(QString{});
+        QApplication::sendEvent(m_window, &none);
+        QVERIFY(m_window->fileStatusBar()->currentMessage().isEmpty());
+
+        QString dialogHint;
+        m_window->setHintSink([&](const QString& h) {
+            dialogHint = h;
+            return true;
+        });
+        QStatusTipEvent again("Параметры проекта");
+        QApplication::sendEvent(m_window, &again);
+        QCOMPARE(dialogHint, QStringLiteral("Параметры проекта"));
+        QVERIFY(m_window->fileStatusBar()->currentMessage().isEmpty());
+    }
+
+    void listClicksAndKeysOpenFiles()
+    {
+        const QString a = vop("Алгебра.vop", 3), b = vop("Физика.vop", 4);
+        m_prompts->fileNames = {a, b};
+        m_window->command("AddVop")->trigger();
+        m_window->command("AddVop")->trigger();
+        QCOMPARE(m_window->projectStatusText(1), QStringLiteral("Всего вопросов    7"));
+        QVERIFY(m_window->command("Tools")->isEnabled());
+        QVERIFY(m_window->command("MoveUp")->isEnabled());
+        QVERIFY(m_window->command("FileSave")->isEnabled());
+
+        FileListView* list = m_window->fileListView();
+        QCOMPARE(list->currentIndex().row(), 1);
+        const QRect first = list->visualRect(list->model()->index(0, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
+        QCOMPARE(wb().currentFile(), a);
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Алгебра.vop - Varnoq 1.6"));
+        QCOMPARE(m_window->editor()->document()->blockCount(), 4);
+
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(wb().currentFile(), b);
+        QCOMPARE(wb().fileList().selected(), 1);
+
+        // Editing, then a click elsewhere asks; Cancel keeps the text.
+        m_window->editor()->setPlainText("правка");
+        m_window->editor()->document()->setModified(true);
+        m_prompts->answers.push_back(Prompts::Answer::Cancel);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
+        QCOMPARE(m_prompts->questions.last(),
+                 QStringLiteral("Сохранить изменения в файле %1?").arg(b));
+        QCOMPARE(wb().currentFile(), b);
+        QCOMPARE(m_window->editor()->toPlainText(), QStringLiteral("правка"));
+
+        // Deleting the selected row leaves the command states to the new selection.
+        m_prompts->answers.push_back(Prompts::Answer::No);
+        m_window->command("DelVop")->trigger();
+        QCOMPARE(wb().fileList().count(), 1);
+        QVERIFY(!m_window->command("MoveUp")->isEnabled());
+        QCOMPARE(list->currentIndex().row(), 0);
+    }
+
+    void closingAsksAndCanBeCancelled()
+    {
+        vop("А.vop", 1);
+        m_window->workbench().loadFileRed(m_base + "Vops/А.vop");
+        QTest::keyClicks(m_window->editor(), "edited");
+        m_prompts->answers.push_back(Prompts::Answer::Cancel);
+        QVERIFY(!m_window->close());
+        QVERIFY(m_window->isVisible());
+        QVERIFY(QFile::exists(AppFolders::optionsFile(m_base)));
+        m_prompts->answers.push_back(Prompts::Answer::No);
+        m_prompts->answers.push_back(Prompts::Answer::No);
+        QVERIFY(m_window->close());
+        QCOMPARE(m_prompts->questions.size(), 3);
+    }
+
+    void handOffOverTheLocalSocket()
+    {
+        const QString name = m_tmp.filePath("handoff.socket");
+        SingleInstance first(name);
+        QVERIFY(!first.otherIsRunning());
+        QVERIFY(first.listen());
+        QObject::connect(&first, &SingleInstance::handedOff, m_window, &MainWindow::handOff);
+
+        SingleInstance second(name);
+        QVERIFY(second.otherIsRunning());
+        const QString a = vop("Алгебра.VOP", 5);
+        QVERIFY(second.handOff(a));
+        QTRY_COMPARE(wb().currentFile(), a);
+        QCOMPARE(wb().fileList().rows(), QStringList{"Алгебра\t5"});
+
+        // Without a path only the window comes forward.
+        QSignalSpy spy(&first, &SingleInstance::handedOff);
+        QVERIFY(second.handOff(QString()));
+        QTRY_COMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), QString());
+        QCOMPARE(wb().fileList().count(), 1);
+    }
+
+    void staleSocketIsTakenOver()
+    {
+        // A socket file whose program died: bound once, never listened to.
+        const QString name = m_tmp.filePath("stale.socket");
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        qstrncpy(addr.sun_path, QFile::encodeName(name).constData(), sizeof addr.sun_path);
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ::close(fd);
+        QVERIFY(QFile::exists(name));
+
+        SingleInstance instance(name);
+        QVERIFY(!instance.otherIsRunning());
+        QVERIFY(instance.listen());
+        QVERIFY(SingleInstance(name).otherIsRunning());
+    }
+
+    void secondProcessHandsOverAndEnds()
+    {
+        // Two real starts of the program sharing one runtime folder.
+        QTemporaryDir runtime;
+        QFile::setPermissions(runtime.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QTemporaryDir config;
+        QDir().mkpath(config.filePath("Korvella"));
+        QFile conf(config.filePath("Korvella/Varnoq.conf"));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("[General]\nInstallPath=" + m_base.chopped(1).toUtf8() + "\n");
+        conf.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert("XDG_CONFIG_HOME", config.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.start(VARNOQ_BIN_DIR "/varnoq", {});
+        QVERIFY(first.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFile::exists(runtime.filePath(QStringLiteral("varnoq-%1.socket").arg(::getuid()))),
+            10000);
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(VARNOQ_BIN_DIR "/varnoq", {vop("Алгебра.vop", 2), "лишний"});
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
+        first.kill();
+        first.waitForFinished();
+    }
+
+    void aboutBox()
+    {
+        AboutBox box(m_window);
+        QCOMPARE(box.size(), QSize(330, 186));
+        box.show();
+        QVERIFY(box.ticker()->isTurning());
+        box.ticker()->step();
+        box.ticker()->step();
+        QVERIFY(box.windowTitle().startsWith("arnoq поможет"));
+
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(box.homeLabel(), &enter);
+        QVERIFY(QApplication::overrideCursor());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
+        QVERIFY(box.homeLabel()->styleSheet().contains("#0000ff"));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(box.homeLabel(), &leave);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void progressWindow()
+    {
+        ProgressWindow progress;
+        QCOMPARE(progress.size(), QSize(300, 25));
+        QCOMPARE(progress.windowTitle(), QStringLiteral("Выполнено ..."));
+        progress.show();
+        progress.setValue(66);
+        QCOMPARE(progress.value(), 66);
+    }
+
+    void bannerPlaysOnceAndOnClick()
+    {
+        BannerWidget* banner = m_window->banner();
+        banner->setDuration(50);
+        QVERIFY(!banner->isPlaying());
+        QTest::mouseClick(banner, Qt::LeftButton);
+        QVERIFY(banner->isPlaying());
+        banner->waitUntilStopped();
+        QVERIFY(!banner->isPlaying());
+    }
+
+    void helpShowsTheBaseFoldersHtml()
+    {
+        if (!HelpViewer::chmViewer().isEmpty())
+            QSKIP("a CHM viewer is installed; the help would go there");
+        QFile index(m_base + "Help/index.html");
+        QVERIFY(index.open(QIODevice::WriteOnly));
+        index.write("<html><body><h1>Как составить билеты</h1></body></html>");
+        index.close();
+        QWidget* help = HelpViewer::showHelp(m_base, m_window);
+        QVERIFY(help);
+        auto* browser = help->findChild<QTextBrowser*>();
+        QVERIFY(browser->toPlainText().contains("Как составить билеты"));
+        help->close();
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "TestMainWindow.moc"
