@@ -75,6 +75,9 @@ inline const QString formatPage = QStringLiteral("Форматирование �
 inline const QString rxShablHint = QStringLiteral(
     "Текущий шаблон. Вы можете редактировать  его, или выбрать другой шаблон для заданий.");
 inline const QString shablName2Hint = QStringLiteral("Выбрать щаблон для задания");
+// The font button is the main window's font command and shows that command's hint.
+inline const QString fontCommandHint =
+    QStringLiteral("Настроить атрибуты шрифта выбранного слова или абзаца");
 inline const QString sbSaveShablHint = QStringLiteral("Сохранить шаблон после редактирования");
 inline const QString sbSaveAsShablHint = QStringLiteral("Сохранить шаблон под новым именем");
 inline const QString pageControl3Hint = QStringLiteral("Установка паметров абзаца в заданиях");

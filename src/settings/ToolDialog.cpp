@@ -248,7 +248,8 @@ void ToolDialog::buildFormatPage(QWidget* page)
     m_rxShabl->installEventFilter(this);
 
     m_shablName2 = templateList(QStringLiteral("ShablName2"), T::shablName2Hint, page);
-    m_sbFont = glyphButton(QStringLiteral("sbFont"), QIcon(), QStringLiteral("A"), QString(), page);
+    m_sbFont = glyphButton(QStringLiteral("sbFont"), QIcon(), QStringLiteral("A"),
+                           T::fontCommandHint, page);
     QFont glyph = m_sbFont->font();
     glyph.setBold(true);
     m_sbFont->setFont(glyph);

@@ -253,7 +253,10 @@ void TestToolDialog::applyButtonFollowsTheControls()
     typeInto(child<BoundedSpinBox>("seCountVop"), "0");
     QCOMPARE(child<BoundedSpinBox>("seCountVop")->value(), 0);
     QVERIFY(okEnabled());
-    typeInto(child<BoundedSpinBox>("seCountVop"), "1");
+    // Leaving the box brings it into its bounds.
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(child<BoundedSpinBox>("seCountVop"), &out);
+    QCOMPARE(child<BoundedSpinBox>("seCountVop")->value(), 1);
     QVERIFY(!okEnabled());
 
     clickRadio("CountBilPageBox", 0);
@@ -605,8 +608,10 @@ void TestToolDialog::hintsFollowThePointer()
              QStringList({"Нажмите для установки настроек проекта по умолчанию!", "Внимание!",
                           "Изменение настроек произойдет только после нажатия кнопки применить."}));
     // A control without a hint leaves the box as it was.
-    enter(child<QToolButton>("sbFont"));
+    enter(child<BoundedSpinBox>("FIndent"));
     QCOMPARE(hint->text(), SettingsTexts::sbDefaultHint);
+    enter(child<QToolButton>("sbFont"));
+    QCOMPARE(hint->text(), SettingsTexts::fontCommandHint);
     enter(child<QTextEdit>("RxShabl"));
     QCOMPARE(hint->text(), SettingsTexts::rxShablHint);
     enter(m_dialog.get());
