@@ -73,7 +73,7 @@ int underlineCode(QTextCharFormat::UnderlineStyle style)
 }
 
 // Faces whose glyphs are not letters of any code page: RTF marks them with
-// \fcharset2, and \'hh in them would be read as symbol codes, not Cyrillic.
+// \fcharset2, and bytes in them are read as symbol codes, not as letters.
 bool isSymbolFace(const QString& face)
 {
     return face.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0 ||
@@ -356,7 +356,9 @@ private:
         const qreal height = f.lineHeight();
         switch (f.lineHeightType()) {
         case QTextBlockFormat::ProportionalHeight:
-            if (height > 0 && std::lround(height) != 100) {
+            // 100 % too: it is what "\\sl240\\slmult1" read as, and single
+            // spacing either way.
+            if (height > 0) {
                 s.sl = int(std::lround(height * 2.4));
                 s.slmult = true;
             }
@@ -469,6 +471,13 @@ private:
 
     void writeChar(char16_t ch, bool symbolFont)
     {
+        if (symbolFont && ch >= 0x20) {
+            // Bytes in a symbol font are symbol codes ('a' draws alpha), so
+            // every character goes as itself, whatever the font's table.
+            word("u", ch > 0x7FFF ? int(ch) - 0x10000 : int(ch));
+            writeFallback(ch);
+            return;
+        }
         if (ch >= 0x20 && ch < 0x80) {
             if (ch == '\\' || ch == '{' || ch == '}') {
                 const char escaped[3] = {'\\', char(ch), 0};
@@ -519,6 +528,10 @@ private:
     // where Windows-1251 has that, else a question mark.
     void writeFallback(char16_t ch)
     {
+        if (ch > 0x20 && ch < 0x7F && ch != '\\' && ch != '{' && ch != '}') {
+            literal(char(ch));
+            return;
+        }
         const QString base = QChar(ch).decomposition();
         if (!base.isEmpty()) {
             const char16_t first = base.at(0).unicode();

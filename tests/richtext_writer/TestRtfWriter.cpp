@@ -2,6 +2,7 @@
 // row is RTF as Word or LibreOffice writes it, read, written by us and read
 // again; the two documents are compared as text and formatting, not bytes.
 
+#include "DocumentDescription.h"
 #include "richtext/RichTextFormat.h"
 #include "richtext/RtfReader.h"
 #include "richtext/RtfWriter.h"
@@ -32,7 +33,8 @@ QByteArray imageBytes(const char* format, QSize size = QSize(6, 4))
 QByteArray rtfDoc(const QByteArray& body)
 {
     return "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\froman\\fcharset204 Times New Roman;}"
-           "{\\f1\\fswiss\\fcharset204 Arial;}{\\f2\\ftech\\fcharset2 Symbol;}}"
+           "{\\f1\\fswiss\\fcharset204 Arial;}{\\f2\\ftech\\fcharset2 Symbol;}"
+           "{\\f3\\fnil\\fcharset2 Wingdings;}{\\f4\\fnil Symbol;}}"
            "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;\\red255\\green255\\blue0;}"
            "\r\n" +
            body + "}";
@@ -41,76 +43,6 @@ QByteArray rtfDoc(const QByteArray& body)
 // A 1x1 placeable-less metafile body is enough: the bytes only have to come back.
 const QByteArray kWmf = QByteArray::fromHex("010009000003220000000000"
                                             "0500000001020000ff000300000000000000");
-
-QString charDescription(const QTextCharFormat& f)
-{
-    QStringList d;
-    d << f.fontFamilies().toStringList().value(0) << QString::number(f.fontPointSize());
-    if (f.fontWeight() >= QFont::DemiBold)
-        d << "b";
-    if (f.fontItalic())
-        d << "i";
-    if (f.underlineStyle() != QTextCharFormat::NoUnderline)
-        d << "u" + QString::number(f.underlineStyle());
-    if (f.fontStrikeOut())
-        d << "s";
-    if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
-        d << "super";
-    if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
-        d << "sub";
-    if (f.hasProperty(QTextFormat::ForegroundBrush))
-        d << "fg" + f.foreground().color().name();
-    if (f.hasProperty(QTextFormat::BackgroundBrush))
-        d << "bg" + f.background().color().name();
-    if (f.isImageFormat()) {
-        const QTextImageFormat image = f.toImageFormat();
-        d << QString("pic %1x%2 kind%3 %4 bytes")
-                 .arg(image.width())
-                 .arg(image.height())
-                 .arg(f.intProperty(RichText::OriginalPictureKind))
-                 .arg(f.property(RichText::OriginalPictureData).toByteArray().toHex().left(80));
-        if (f.hasProperty(RichText::ObjectRtf))
-            d << "object " + f.property(RichText::ObjectClass).toString() + " " +
-                     QString::number(qHash(f.property(RichText::ObjectRtf).toByteArray()));
-    }
-    return d.join(' ');
-}
-
-QString blockDescription(const QTextBlockFormat& f)
-{
-    return QString("align%1 li%2 ri%3 fi%4 sb%5 sa%6 lh%7/%8")
-        .arg(int(f.alignment() & Qt::AlignHorizontal_Mask))
-        .arg(f.leftMargin())
-        .arg(f.rightMargin())
-        .arg(f.textIndent())
-        .arg(f.topMargin())
-        .arg(f.bottomMargin())
-        .arg(f.lineHeightType())
-        .arg(f.lineHeight());
-}
-
-// Every paragraph with its format, then its runs; neighbouring runs that look
-// the same are one run, so a different split into fragments does not matter.
-QString describe(const QTextDocument& doc)
-{
-    QStringList lines;
-    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        lines << "P " + blockDescription(block.blockFormat());
-        QString lastFormat;
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const QString format = charDescription(fragment.charFormat());
-            QString text = fragment.text();
-            text.replace(QChar::LineSeparator, "<line>").replace('\t', "<tab>");
-            if (format == lastFormat)
-                lines.last() += text;
-            else
-                lines << "  [" + format + "] " + text;
-            lastFormat = format;
-        }
-    }
-    return lines.join('\n');
-}
 
 QByteArray pictureRtf(const char* word, const QByteArray& data)
 {
@@ -155,10 +87,10 @@ private slots:
             << "P align" + QString::number(Qt::AlignJustify);
         QTest::newRow("paragraph values")
             << QByteArray("\\pard\\li720\\ri360\\fi-360\\sb120\\sa240\\sl360\\slmult1 text\\par")
-            << "li48 ri24 fi-24 sb8 sa16 lh1/150";
+            << "li720 ri360 fi-360 sb120 sa240 lh1/150";
         QTest::newRow("line spacing exact and at least")
             << QByteArray("\\pard\\sl-300\\slmult0 exact\\par\\pard\\sl300\\slmult0 least")
-            << "lh2/20";
+            << "lh2/300";
         QTest::newRow("paragraph values change back")
             << QByteArray("\\pard\\li720 in\\par\\pard out\\par\\pard\\li720 in") << "P align1 li0";
         QTest::newRow("tab and line break") << QByteArray("a\\tab b\\line c") << "a<tab>b<line>c";
@@ -173,13 +105,16 @@ private slots:
                                  << "{a}\\b\u00A0c\u00ADd\u2011e";
         QTest::newRow("word after control word")
             << QByteArray("\\b 1\\b0 -2 \\i\\'e0\\i0 tab") << "-2";
-        QTest::newRow("symbol font") << QByteArray("\\f2 \\'61\\'b3\\f0  x") << "[Symbol 12]";
+        // Symbol's bytes draw signs; other symbol fonts' are kept as private-use
+        // characters; a "Symbol" without the symbol charset holds letters.
+        QTest::newRow("symbol fonts")
+            << QByteArray("\\f2 a\\'b3\\f3 \\'4a\\f4 a\\f0  x") << "[Symbol 12] α≥";
         QTest::newRow("png") << pictureRtf("pngblip", imageBytes("PNG")) << "kind1";
         QTest::newRow("jpeg") << pictureRtf("jpegblip", imageBytes("JPEG")) << "kind2";
         QTest::newRow("wmf") << pictureRtf("wmetafile8", kWmf) << "kind3";
         QTest::newRow("picture between words, sized")
             << "a " + pictureRtf("pngblip", imageBytes("PNG", QSize(40, 20))) + " b"
-            << "pic 6x4";
+            << "pic 90x60";
         QTest::newRow("equation object")
             << "x = {\\object\\objemb{\\*\\objclass Equation.3}\\objw300\\objh200{\\*\\objdata "
                "01050000020000000b0000004571756174696f6e2e3300}{\\result " +
@@ -193,13 +128,13 @@ private slots:
         QFETCH(QString, expected);
         QTextDocument first;
         RtfReader::read(rtfDoc(body), first);
-        const QString before = describe(first);
+        const QString before = describeDocument(first);
         QVERIFY2(before.contains(expected), qPrintable(before));
 
         const QByteArray written = RtfWriter::write(first);
         QTextDocument second;
         RtfReader::read(written, second);
-        QCOMPARE(describe(second), before);
+        QCOMPARE(describeDocument(second), before);
         // Writing what we read back gives the same bytes: nothing drifts on
         // every load/save cycle.
         QCOMPARE(RtfWriter::write(second), written);

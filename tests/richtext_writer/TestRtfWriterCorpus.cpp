@@ -1,0 +1,58 @@
+// Every file of the shared corpus of real RTF (Word, WordPad, LibreOffice and
+// many smaller writers, damaged files included), read, written by us and read
+// again, must give the same document.
+
+#include "DocumentDescription.h"
+#include "richtext/RtfReader.h"
+#include "richtext/RtfWriter.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QGuiApplication>
+#include <QtTest>
+
+class TestRtfWriterCorpus : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("path");
+        const QDir corpus(VARNOQ_RTF_CORPUS);
+        QDirIterator it(corpus.path(), {"*.rtf"}, QDir::Files, QDirIterator::Subdirectories);
+        QStringList paths;
+        while (it.hasNext())
+            paths << it.next();
+        paths.sort();
+        for (const QString& path : paths)
+            QTest::newRow(qPrintable(corpus.relativeFilePath(path))) << path;
+    }
+
+    void roundTrip()
+    {
+        QFETCH(QString, path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QTextDocument first;
+        RtfReader::read(file.readAll(), first);
+        QTextDocument second;
+        RtfReader::read(RtfWriter::write(first), second);
+
+        // The first difference, not two pages of document.
+        const QStringList before = describeDocument(first).split('\n');
+        const QStringList after = describeDocument(second).split('\n');
+        for (qsizetype i = 0; i < qMin(before.size(), after.size()); ++i)
+            QCOMPARE(after[i], before[i]);
+        QCOMPARE(after.size(), before.size());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    TestRtfWriterCorpus test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestRtfWriterCorpus.moc"
