@@ -5,6 +5,10 @@
 namespace CliTexts {
 inline const QString usage = QStringLiteral(
     "Использование:\n"
+    "  varnoqc compile PROJECT.zpj [--out FILE] [--seed N] [--selected ROW] [--algorithm 1|2]\n"
+    "                  [--answers cut|keep] [--base DIR] [--key FILE.csv]\n"
+    "  varnoqc count FILE...\n"
+    "  varnoqc questions FILE [--answers cut|keep]\n"
     "  varnoqc convert IN OUT\n"
     "  varnoqc project show FILE.zpj\n"
     "  varnoqc project new FILE.zpj [--base DIR] [--set FIELD=VALUE]... [--add QUESTIONFILE]...\n"

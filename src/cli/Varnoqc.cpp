@@ -13,6 +13,9 @@ struct Command
 
 const Command kCommands[] = {
     {"project", runProjectCommand},
+    {"compile", runCompileCommand},
+    {"questions", runQuestionsCommand},
+    {"count", runCountCommand},
     {"convert", runConvertCommand},
     {"text", runTextCommand},
     {"pictures", runPicturesCommand},

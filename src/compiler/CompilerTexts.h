@@ -26,4 +26,13 @@ inline const QString badTicketCount =
 inline const QString badQuestionCount =
     QStringLiteral("В проекте указано недопустимое количество вопросов в билете (%1). "
                    "Задайте его в настройках проекта и запустите компилятор снова.");
+
+// varnoqc compile / questions / count.
+inline const QString seedUsed = QStringLiteral("Начальное число: %1 (повторить: --seed %1)");
+inline const QString ticketsWritten = QStringLiteral("Билеты записаны в файл %1");
+inline const QString keyWritten = QStringLiteral("Ключ записан в файл %1");
+inline const QString keyHeader = QStringLiteral("Билет,Вопрос,Файл,Строка,Текст");
+inline const QString badAlgorithm = QStringLiteral("--algorithm: ожидается 1 или 2, а не «%1»");
+inline const QString badAnswers = QStringLiteral("--answers: ожидается cut или keep, а не «%1»");
+inline const QString badNumber = QStringLiteral("%1: ожидается число, а не «%2»");
 } // namespace CompilerTexts

@@ -1,0 +1,201 @@
+#include "app/AppFolders.h"
+#include "app/DataFile.h"
+#include "app/Errors.h"
+#include "app/OptionsRec.h"
+#include "cli/CliCommand.h"
+#include "cli/CliTexts.h"
+#include "compiler/CompileObserver.h"
+#include "compiler/CompileRandom.h"
+#include "compiler/CompileRun.h"
+#include "compiler/CompilerTexts.h"
+#include "compiler/QuestionReader.h"
+#include "project/ProjectRec.h"
+#include "project/ProjectTexts.h"
+#include "richtext/DocumentFile.h"
+#include "richtext/Holder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextDocument>
+
+namespace {
+
+// The run's messages go to the error stream as they come; the figures of the
+// status bar and the time label are printed when the run is over.
+class CliObserver : public CompileObserver
+{
+public:
+    explicit CliObserver(QTextStream& err) : m_err(err) {}
+
+    void message(const QString& text) override
+    {
+        m_err << text << '\n';
+        m_err.flush();
+    }
+    void setStatus(const QString& tickets, const QString& questions) override
+    {
+        figures << tickets << questions;
+    }
+    void setTimeLabel(const QString& text) override { figures << text; }
+
+    QStringList figures;
+
+private:
+    QTextStream& m_err;
+};
+
+bool takeAnswers(CliArgs& args, bool fallback)
+{
+    const std::optional<QString> answers = args.take(QStringLiteral("answers"));
+    if (!answers)
+        return fallback;
+    if (*answers == QLatin1String("cut"))
+        return true;
+    if (*answers == QLatin1String("keep"))
+        return false;
+    throw UsageError(CompilerTexts::badAnswers.arg(*answers));
+}
+
+QString withSeparator(const QString& dir)
+{
+    QString path = QFileInfo(dir).absoluteFilePath();
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+
+ProjectRec loadProject(const QString& path)
+{
+    if (DataFile::getFileSize(path) < 0)
+        throw VarnoqError(CliTexts::noSuchFile.arg(QDir::toNativeSeparators(path)));
+    if (!DataFile::isValidDataFile(path) || !path.endsWith(QLatin1String(".zpj")))
+        throw VarnoqError(ProjectTexts::earlierVersion);
+    return readProject(path);
+}
+
+QString csvField(const QString& text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) &&
+        text.trimmed() == text)
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// Which question went where, for whoever marks the answers: UTF-8 with a
+// byte-order mark, so that spreadsheet programs take it for UTF-8.
+void writeKey(const QString& path, const QList<Placement>& placements)
+{
+    QString csv = CompilerTexts::keyHeader + QStringLiteral("\r\n");
+    for (const Placement& p : placements) {
+        const QStringList fields{QString::number(p.ticket), QString::number(p.position),
+                                 csvField(QDir::toNativeSeparators(p.file)),
+                                 QString::number(p.line + 1), csvField(p.text)};
+        csv += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    }
+    const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + csv.toUtf8();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileError::cannotWrite(path, file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw FileError::cannotWrite(path, file.errorString());
+}
+
+} // namespace
+
+int runCompileCommand(const QStringList& argList, CliStreams io)
+{
+    CliArgs args(argList);
+    const std::optional<QString> out = args.take(QStringLiteral("out"));
+    const std::optional<QString> seedText = args.take(QStringLiteral("seed"));
+    const std::optional<QString> selectedText = args.take(QStringLiteral("selected"));
+    const std::optional<QString> algorithm = args.take(QStringLiteral("algorithm"));
+    const std::optional<QString> base = args.take(QStringLiteral("base"));
+    const std::optional<QString> key = args.take(QStringLiteral("key"));
+
+    const QString baseDir = base ? withSeparator(*base) : AppFolders::baseDir();
+    OptionsRec options = readOptions(AppFolders::optionsFile(baseDir));
+    options.HideAnswer = takeAnswers(args, options.HideAnswer);
+    if (algorithm) {
+        if (*algorithm != QLatin1String("1") && *algorithm != QLatin1String("2"))
+            throw UsageError(CompilerTexts::badAlgorithm.arg(*algorithm));
+        options.Algorithm = quint8(algorithm->toInt());
+    }
+    bool ok = true;
+    const quint32 seed = seedText ? seedText->toUInt(&ok) : CompileRandom::freshSeed();
+    if (!ok)
+        throw UsageError(CompilerTexts::badNumber.arg(QStringLiteral("--seed"), *seedText));
+    const int selectedRow = selectedText ? selectedText->toInt(&ok) : 0;
+    if (!ok)
+        throw UsageError(CompilerTexts::badNumber.arg(QStringLiteral("--selected"), *selectedText));
+    const QStringList positional = args.positional();
+    if (positional.size() != 1)
+        throw UsageError(CliTexts::wrongArgumentCount.arg(QStringLiteral("compile")));
+
+    const ProjectRec project = loadProject(positional.first());
+    QTextDocument doc;
+    CompileRandom random(seed);
+    CliObserver observer(io.err);
+    const CompileRequest request{project, options, project.FileCount, selectedRow, baseDir,
+                                 doc,     random};
+    const CompileResult result = runExecute(request, observer);
+    for (const QString& figure : observer.figures)
+        io.out << figure << '\n';
+    io.out << CompilerTexts::seedUsed.arg(seed) << '\n';
+    io.out.flush();
+    if (!result.completed)
+        return 1;
+
+    const QString target = out ? *out : result.documentName;
+    DocumentFile::save(doc, target);
+    io.out << CompilerTexts::ticketsWritten.arg(QDir::toNativeSeparators(target)) << '\n';
+    if (key) {
+        writeKey(*key, result.placements);
+        io.out << CompilerTexts::keyWritten.arg(QDir::toNativeSeparators(*key)) << '\n';
+    }
+    io.out.flush();
+    return 0;
+}
+
+int runQuestionsCommand(const QStringList& argList, CliStreams io)
+{
+    CliArgs args(argList);
+    const OptionsRec options = readOptions(AppFolders::optionsFile(AppFolders::baseDir()));
+    const bool cut = takeAnswers(args, options.HideAnswer);
+    const QStringList positional = args.positional();
+    if (positional.size() != 1)
+        throw UsageError(CliTexts::wrongArgumentCount.arg(QStringLiteral("questions")));
+    const QString path = positional.first();
+    if (!QFileInfo(path).isFile())
+        throw VarnoqError(CliTexts::noSuchFile.arg(QDir::toNativeSeparators(path)));
+    QTextDocument holder;
+    holder.setUndoRedoEnabled(false);
+    DocumentFile::load(holder, path);
+    const int count = Holder::lineCount(holder);
+    for (int i = 0; i < count; ++i)
+        io.out << QuestionReader::questionText(holder, i, cut) << '\n';
+    io.out.flush();
+    return 0;
+}
+
+int runCountCommand(const QStringList& argList, CliStreams io)
+{
+    const QStringList paths = CliArgs(argList).positional();
+    if (paths.isEmpty())
+        throw UsageError(CliTexts::wrongArgumentCount.arg(QStringLiteral("count")));
+    int status = 0;
+    for (const QString& path : paths) {
+        // A missing file counts 0, as in the project's file list; say so.
+        if (!QFileInfo(path).isFile()) {
+            io.err << CliTexts::noSuchFile.arg(QDir::toNativeSeparators(path)) << '\n';
+            status = 1;
+        }
+        io.out << QuestionReader::getStringCount(path) << '\t' << path << '\n';
+    }
+    io.out.flush();
+    io.err.flush();
+    return status;
+}

@@ -1,0 +1,171 @@
+#include "cli/CliCommand.h"
+#include "project/ProjectRec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct CliRun
+{
+    int status;
+    QString out;
+    QString err;
+};
+
+CliRun varnoqc(const QStringList& args)
+{
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    const int status = runVarnoqc(args, CliStreams{outStream, errStream});
+    outStream.flush();
+    errStream.flush();
+    return {status, out, err};
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestCliCompile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        for (const char* sub : {"Vops", "Tickets", "Shablons", "Projects"})
+            QDir(m_dir->path()).mkpath(sub);
+        m_base = m_dir->path() + '/';
+        write(m_base + "Shablons/DEMO.hbl", "Шапка\nБилет N\nТема\n\nПодпись");
+        write(m_base + "Vops/a.vop", "1. Первый, вопрос а) да б) нет\n2. Второй\n3. Третий\n");
+        write(m_base + "Vops/b.vop", "1) Четвёртый\n2) Пятый\n3) Шестой\n");
+        m_project = m_base + "Projects/p.zpj";
+        const CliRun made = varnoqc({"project", "new", m_project, "--base", m_base, "--set",
+                                     "TicketCount=3", "--set", "QuestionCount=2", "--add",
+                                     m_base + "Vops/a.vop", "--add", m_base + "Vops/b.vop"});
+        QCOMPARE(made.status, 0);
+    }
+
+    void compileWritesTicketsAndKey()
+    {
+        const QString key = m_base + "key.csv";
+        const CliRun run =
+            varnoqc({"compile", m_project, "--base", m_base, "--seed", "12", "--key", key});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.status, 0);
+        const QString tickets = m_base + "Tickets/ЭКЗАМЕНАЦИОННЫЙ БИЛЕТ.vop";
+        QVERIFY(run.out.startsWith("Количество билетов 3\nКоличество вопросов 2\nВремя работы: "));
+        QVERIFY(run.out.contains("Начальное число: 12 (повторить: --seed 12)\n"));
+        QVERIFY(run.out.contains(tickets));
+        const QByteArray rtf = readAll(tickets);
+        QVERIFY(rtf.startsWith("{\\rtf1"));
+
+        const QStringList rows = QString::fromUtf8(readAll(key).mid(3)).split("\r\n");
+        QCOMPARE(readAll(key).left(3), QByteArray("\xEF\xBB\xBF"));
+        QCOMPARE(rows.size(), 8); // header, six questions, the empty end
+        QCOMPARE(rows[0], QString("Билет,Вопрос,Файл,Строка,Текст"));
+        QVERIFY(rows[1].startsWith("1,1," + m_base + "Vops/a.vop,"));
+        for (const QString& row : rows.mid(1, 6)) {
+            // The first question's text holds a comma and is quoted; answers are cut.
+            QVERIFY2(row.endsWith(",\"Первый, вопрос \"") || row.contains(",Второй") ||
+                         row.contains(",Третий") || row.contains("ёртый") ||
+                         row.contains(",Пятый") || row.contains(",Шестой"),
+                     qPrintable(row));
+        }
+
+        // The same seed writes the same document.
+        const QString again = m_base + "again.rtf";
+        QCOMPARE(varnoqc({"compile", m_project, "--base", m_base, "--seed", "12", "--out", again})
+                     .status,
+                 0);
+        QCOMPARE(readAll(again), rtf);
+    }
+
+    void compileFailures()
+    {
+        QCOMPARE(varnoqc({"compile", m_project, "--algorithm", "3"}).status, 2);
+        QCOMPARE(varnoqc({"compile", m_project, "--answers", "drop"}).status, 2);
+        QCOMPARE(varnoqc({"compile", m_project, "--seed", "x"}).status, 2);
+        QCOMPARE(varnoqc({"compile"}).status, 2);
+        const CliRun missing = varnoqc({"compile", m_base + "none.zpj"});
+        QCOMPARE(missing.status, 1);
+        QVERIFY(missing.err.contains("none.zpj"));
+
+        QVERIFY(QFile::remove(m_base + "Shablons/DEMO.hbl"));
+        const CliRun noTemplate = varnoqc({"compile", m_project, "--base", m_base});
+        QCOMPARE(noTemplate.status, 1);
+        QVERIFY(noTemplate.err.contains("DEMO.hbl"));
+    }
+
+    void selectedRowInOneFileMode()
+    {
+        QCOMPARE(varnoqc({"project", "new", m_project, "--base", m_base, "--set", "OneFile=true",
+                          "--set", "TicketCount=3", "--add", m_base + "Vops/a.vop", "--add",
+                          m_base + "Vops/b.vop"})
+                     .status,
+                 0);
+        const QString key = m_base + "key.csv";
+        QCOMPARE(varnoqc({"compile", m_project, "--base", m_base, "--selected", "1", "--key", key})
+                     .status,
+                 0);
+        const QStringList rows = QString::fromUtf8(readAll(key)).split("\r\n").mid(1, 3);
+        for (const QString& row : rows)
+            QVERIFY2(row.contains("Vops/b.vop"), qPrintable(row));
+        const CliRun none = varnoqc({"compile", m_project, "--base", m_base, "--selected", "7"});
+        QCOMPARE(none.status, 1);
+        QCOMPARE(none.err, QString("Не выбран файл вопросов \n"));
+    }
+
+    void shortageIsReported()
+    {
+        QVERIFY(varnoqc({"project", "new", m_project, "--base", m_base, "--set", "TicketCount=4",
+                         "--set", "QuestionCount=2", "--add", m_base + "Vops/a.vop", "--add",
+                         m_base + "Vops/b.vop"})
+                    .status == 0);
+        const CliRun run =
+            varnoqc({"compile", m_project, "--base", m_base, "--out", m_base + "x.rtf"});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err, QString("Количество билетов > Количество вопросов\n"));
+        QVERIFY(run.out.startsWith("Количество билетов 1\n"));
+        QVERIFY(!QFile::exists(m_base + "x.rtf"));
+    }
+
+    void questionsAndCount()
+    {
+        const CliRun cut = varnoqc({"questions", m_base + "Vops/a.vop", "--answers", "cut"});
+        QCOMPARE(cut.status, 0);
+        QCOMPARE(cut.out, QString("Первый, вопрос \nВторой\nТретий\n"));
+        const CliRun kept = varnoqc({"questions", m_base + "Vops/b.vop", "--answers", "keep"});
+        QCOMPARE(kept.out, QString("Четвёртый\nПятый\nШестой\n"));
+
+        const CliRun count = varnoqc({"count", m_base + "Vops/a.vop", m_base + "Vops/none.vop"});
+        QCOMPARE(count.status, 1);
+        QCOMPARE(count.out, QString("3\t%1Vops/a.vop\n0\t%1Vops/none.vop\n").arg(m_base));
+        QVERIFY(count.err.contains("none.vop"));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_base;
+    QString m_project;
+};
+
+QTEST_MAIN(TestCliCompile)
+#include "TestCliCompile.moc"
