@@ -5,25 +5,31 @@
 #include "app/BannerWidget.h"
 #include "app/HelpViewer.h"
 #include "app/MainWindowTexts.h"
+#include "app/ProgressWindow.h"
 #include "app/PromptsQt.h"
+#include "compiler/CompileObserver.h"
+#include "compiler/CompileRandom.h"
+#include "compiler/CompileRun.h"
+#include "compiler/QuestionReader.h"
 #include "project/FileListView.h"
 #include "project/ParametersPanel.h"
 #include "project/ProjectTexts.h"
-#include "richtext/Cp1251.h"
-#include "richtext/Holder.h"
-#include "richtext/RtfReader.h"
+#include "richtext/DocumentFile.h"
+#include "settings/SettingsHost.h"
+#include "settings/ToolDialog.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QStringDecoder>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolBar>
@@ -62,54 +68,99 @@ QToolBar* smallToolBar(QWidget* parent)
     return bar;
 }
 
-// Interim reading until the rich-text layer's document file functions are in.
-void loadDocument(QTextDocument& doc, const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError::cannotOpen(path, file.errorString());
-    const QByteArray bytes = file.readAll();
-    const bool txt =
-        QFileInfo(path).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0;
-    if (!txt && RtfReader::looksLikeRtf(bytes)) {
-        RtfReader::read(bytes, doc);
-        return;
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = Cp1251::decode(bytes);
-    doc.setPlainText(text);
-}
-
-void saveDocument(const QTextDocument& doc, const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileError::cannotWrite(path, file.errorString());
-    file.write(Cp1251::encode(doc.toPlainText()));
-}
-
 } // namespace
 
 WorkbenchIo MainWindow::defaultIo()
 {
     WorkbenchIo io;
-    io.load = loadDocument;
-    io.save = saveDocument;
+    io.load = DocumentFile::load;
+    io.save = DocumentFile::save;
     io.questionCount = [](const QString& path) {
-        if (!QFileInfo(path).isFile())
-            return 0;
-        QTextDocument holder;
+        // A file that cannot be read counts no questions, as a missing one.
         try {
-            loadDocument(holder, path);
+            return QuestionReader::getStringCount(path);
         } catch (const VarnoqError&) {
             return 0;
         }
-        return Holder::lineCount(holder);
     };
     return io;
 }
+
+// What the settings dialog reaches of the window.
+class MainWindow::SettingsLink : public SettingsHost
+{
+public:
+    explicit SettingsLink(MainWindow& window) : m_window(window) {}
+
+    ProjectRec& project() override { return wb().project(); }
+    int fileListCount() const override { return wb().fileList().count(); }
+    int fileListSelected() const override { return wb().fileList().selected(); }
+    QString baseDir() const override { return wb().baseDir(); }
+    QString lastProject() const override { return wb().projectPath(); }
+    Prompts& prompts() override { return wb().prompts(); }
+    void projectApplied() override { wb().settingsApplied(); }
+    void showHelp() override { HelpViewer::showHelp(wb().baseDir(), &m_window); }
+    // The font command belongs to the editor's formatting toolbar, which
+    // comes with the formatting commands.
+    void runFontCommand() override {}
+
+private:
+    Workbench& wb() const { return *m_window.m_workbench; }
+    MainWindow& m_window;
+};
+
+// How a compile run shows itself in the window.
+class MainWindow::CompileView : public CompileObserver
+{
+public:
+    explicit CompileView(MainWindow& window) : m_window(window) {}
+    ~CompileView() override { setBusy(false); }
+
+    void message(const QString& text) override { wb().prompts().message(text); }
+    void runStarting() override
+    {
+        wb().setLabTime(wb().algorithmCaption());
+        QCoreApplication::processEvents();
+        m_window.m_banner->play();
+        m_window.m_banner->waitUntilStopped();
+    }
+    void setFileName(const QString& path) override { wb().setFileName(path); }
+    void setBusy(bool busy) override
+    {
+        if (busy && !m_progress) {
+            m_progress = std::make_unique<ProgressWindow>(&m_window);
+            m_progress->show();
+            m_progress->repaint();
+            QGuiApplication::setOverrideCursor(busyCursor());
+        } else if (!busy && m_progress) {
+            m_progress.reset();
+            QGuiApplication::restoreOverrideCursor();
+        }
+    }
+    void setProgress(int percent) override
+    {
+        if (m_progress)
+            m_progress->setValue(percent);
+        m_window.m_lastProgress = percent;
+    }
+    void setStatus(const QString& tickets, const QString& questions) override
+    {
+        wb().setFileStatus(1, tickets);
+        wb().setFileStatus(2, questions);
+    }
+    void focusEditor() override { m_window.m_editor->setFocus(); }
+    void setTimeLabel(const QString& text) override { wb().setLabTime(text); }
+    void runFinished() override { m_window.m_banner->play(); }
+
+private:
+    static QCursor busyCursor()
+    {
+        return QCursor(QIcon(QStringLiteral(":/cursors/busy.svg")).pixmap(32, 32), 16, 16);
+    }
+    Workbench& wb() const { return *m_window.m_workbench; }
+    MainWindow& m_window;
+    std::unique_ptr<ProgressWindow> m_progress;
+};
 
 MainWindow::MainWindow(const QString& baseDir, Prompts* prompts, const WorkbenchIo* io,
                        QWidget* parent)
@@ -136,9 +187,17 @@ MainWindow::MainWindow(const QString& baseDir, Prompts* prompts, const Workbench
     formResize();
     m_workbench->setListWidth(m_listView->width());
     m_workbench->formCreate();
+
+    m_settingsLink = std::make_unique<SettingsLink>(*this);
+    m_toolDialog = new ToolDialog(*m_settingsLink, this);
+    m_toolDialog->setObjectName(QStringLiteral("fmTool"));
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The dialog holds on to the link until it is gone.
+    delete m_toolDialog;
+}
 
 QAction* MainWindow::makeAction(const char* name, const QString& caption, const QString& hint,
                                 const QString& icon, const QString& themeIcon)
@@ -527,6 +586,10 @@ void MainWindow::showHint(const QString& hint)
     }
     if (m_hintSink && m_hintSink(hint))
         return;
+    if (m_toolDialog && m_toolDialog->isVisible()) {
+        m_toolDialog->showHint(hint);
+        return;
+    }
     m_fileBar->showMessage(hint);
 }
 
@@ -579,11 +642,23 @@ void MainWindow::toolsExecute()
 {
     if (m_settingsDialog)
         m_settingsDialog();
+    else if (m_toolDialog)
+        m_toolDialog->exec();
     emit m_workbench->projectSettingsRequested();
     setMemo();
 }
 
 void MainWindow::runExecute()
 {
-    // The compile run is wired in once the compiler's run is available.
+    Workbench& wb = *m_workbench;
+    CompileRandom random(m_compileSeed ? *m_compileSeed : CompileRandom::freshSeed());
+    const CompileRequest request{wb.project(),
+                                 wb.options(),
+                                 wb.fileList().count(),
+                                 wb.fileList().selected(),
+                                 wb.baseDir(),
+                                 *m_editor->document(),
+                                 random};
+    CompileView view(*this);
+    runCommand([&] { ::runExecute(request, view); });
 }

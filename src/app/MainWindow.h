@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class BannerWidget;
 class FileListView;
@@ -14,6 +15,7 @@ class QSplitter;
 class QStatusBar;
 class QTextEdit;
 class QToolButton;
+class ToolDialog;
 
 // The program's one main window: the question-file editor on the left, the
 // project panel on the right, the four drop-down menus, the algorithm/time
@@ -60,6 +62,12 @@ public:
         m_settingsDialog = std::move(dialog);
     }
 
+    ToolDialog* toolDialog() const { return m_toolDialog; }
+    // Repeatable compile runs (tests, screenshots); a fresh seed otherwise.
+    void setCompileSeed(std::optional<quint32> seed) { m_compileSeed = seed; }
+    // The progress bar's last value in the last run.
+    int lastProgress() const { return m_lastProgress; }
+
 public slots:
     void toolsExecute();
     void runExecute();
@@ -72,6 +80,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    class SettingsLink;
+    class CompileView;
+
     QAction* makeAction(const char* name, const QString& caption, const QString& hint,
                         const QString& icon, const QString& themeIcon);
     void buildActions();
@@ -105,4 +116,8 @@ private:
     bool m_shown = false;
     std::function<bool(const QString&)> m_hintSink;
     std::function<void()> m_settingsDialog;
+    std::unique_ptr<SettingsLink> m_settingsLink;
+    ToolDialog* m_toolDialog = nullptr;
+    std::optional<quint32> m_compileSeed;
+    int m_lastProgress = -1;
 };

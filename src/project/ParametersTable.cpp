@@ -1,6 +1,7 @@
 #include "project/ParametersTable.h"
 
 #include "project/ProjectTexts.h"
+#include "settings/NamedColors.h"
 
 #include <QFileInfo>
 
@@ -12,22 +13,6 @@ QString yesNo(bool value)
 {
     return value ? ProjectTexts::yes : ProjectTexts::no;
 }
-
-struct NamedColor
-{
-    quint32 bgr;
-    const char16_t* name;
-};
-
-// The sixteen basic colours, as 0x00BBGGRR.
-constexpr NamedColor namedColors[] = {
-    {0x000000, u"Чёрный"},       {0x000080, u"Тёмно-красный"}, {0x008000, u"Зелёный"},
-    {0x008080, u"Оливковый"},    {0x800000, u"Тёмно-синий"},   {0x800080, u"Фиолетовый"},
-    {0x808000, u"Сине-зелёный"}, {0x808080, u"Серый"},         {0xC0C0C0, u"Серебристый"},
-    {0x0000FF, u"Красный"},      {0x00FF00, u"Салатовый"},     {0x00FFFF, u"Жёлтый"},
-    {0xFF0000, u"Синий"},        {0xFF00FF, u"Розовый"},       {0xFFFF00, u"Голубой"},
-    {0xFFFFFF, u"Белый"},
-};
 
 } // namespace
 
@@ -41,15 +26,7 @@ Row titles(const QString& projectPath)
 
 QString colorName(qint32 color)
 {
-    for (const NamedColor& c : namedColors)
-        if (c.bgr == quint32(color))
-            return QString::fromUtf16(c.name);
-    const quint32 v = quint32(color);
-    return QStringLiteral("#%1%2%3")
-        .arg(v & 0xFF, 2, 16, QLatin1Char('0'))
-        .arg((v >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
-        .arg((v >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
-        .toUpper();
+    return NamedColors::displayName(quint32(color));
 }
 
 QList<Row> rows(const ProjectRec& p)

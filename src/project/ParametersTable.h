@@ -17,8 +17,8 @@ using Row = QPair<QString, QString>;
 Row titles(const QString& projectPath);
 QList<Row> rows(const ProjectRec& project);
 
-// The name under which the colour is listed (0x00BBGGRR); colours without a
-// name are written as #RRGGBB.
+// The name under which the settings dialog's colour picker lists the colour
+// (0x00BBGGRR).
 QString colorName(qint32 color);
 
 } // namespace ParametersTable

@@ -181,7 +181,10 @@ private slots:
         rec.TicketsPerPage = 0;
         rec.UseColor = true;
         rec.FontColor = 0x0000FF;
-        m_window->toolsExecute(); // no dialog here: the panel is rebuilt all the same
+        int opened = 0;
+        m_window->setProjectSettingsDialog([&] { ++opened; }); // as if closed with "Отмена"
+        m_window->toolsExecute();
+        QCOMPARE(opened, 1);
         ParametersPanel* p = m_window->parametersPanel();
         QCOMPARE(p->rowCount(), 12);
         QCOMPARE(p->value("     Стиль"), QStringLiteral("BoldItalic"));
@@ -267,6 +270,63 @@ private slots:
         QCOMPARE(wb().fileList().count(), 1);
         QVERIFY(!m_window->command("MoveUp")->isEnabled());
         QCOMPARE(list->currentIndex().row(), 0);
+    }
+
+    void compileShowsProgressAndFigures_data()
+    {
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("ticketsFigure");
+        QTest::newRow("two of three files") << 2 << QString() << "Количество билетов 3";
+        QTest::newRow("more questions than files")
+            << 4 << "Количество вопросов > Количество файлов "
+            << "Количество билетов 0";
+    }
+    void compileShowsProgressAndFigures()
+    {
+        QFETCH(int, questions);
+        QFETCH(QString, message);
+        QFETCH(QString, ticketsFigure);
+        QVERIFY(QFile::copy(VARNOQ_TEST_DATA "/../../resources/base/Shablons/DEMO.hbl",
+                            m_base + "Shablons/DEMO.hbl"));
+        m_prompts->fileNames = {vop("Алгебра.vop", 5), vop("Физика.vop", 5), vop("Химия.vop", 5),
+                                m_base + "Projects/Экзамен"};
+        for (int i = 0; i < 3; ++i)
+            m_window->command("AddVop")->trigger();
+        m_window->command("SaveAsProject")->trigger();
+        wb().project().QuestionCount = questions;
+        wb().project().TicketCount = 3;
+        wb().setToolsAndRun(true, true);
+        QVERIFY(m_window->command("Run")->isEnabled());
+
+        m_window->banner()->setDuration(30);
+        m_window->setCompileSeed(7);
+        m_window->command("Run")->trigger();
+
+        QCOMPARE(m_prompts->messages, message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("ЭКЗАМЕНАЦИОННЫЙ БИЛЕТ.vop - Varnoq 1.6"));
+        QCOMPARE(wb().currentFile(), m_base + "Tickets/ЭКЗАМЕНАЦИОННЫЙ БИЛЕТ.vop");
+        QCOMPARE(m_window->fileStatusText(1), ticketsFigure);
+        QCOMPARE(m_window->fileStatusText(2),
+                 QStringLiteral("Количество вопросов %1").arg(questions));
+        QVERIFY(m_window->labTime()->text().startsWith("Время работы: "));
+        QVERIFY(!QApplication::overrideCursor()); // the busy cursor is gone
+        QVERIFY(m_window->findChildren<ProgressWindow*>().isEmpty());
+        const QString text = m_window->editor()->toPlainText();
+        if (message.isEmpty()) {
+            QCOMPARE(m_window->lastProgress(), 100);
+            QCOMPARE(text.count("ЭКЗАМЕНАЦИОННЫЙ БИЛЕТ"), 3);
+            QVERIFY(!text.contains("Химия")); // only the first two files are used
+        } else {
+            QVERIFY(text.trimmed().isEmpty());
+        }
+        // The tickets document is saved under its name without a dialog only
+        // once such a file exists: the first Save asks.
+        if (message.isEmpty()) {
+            m_prompts->fileNames.push_back(wb().currentFile());
+            m_window->command("FileSave")->trigger();
+            QVERIFY(QFile::exists(m_base + "Tickets/ЭКЗАМЕНАЦИОННЫЙ БИЛЕТ.vop"));
+        }
     }
 
     void closingAsksAndCanBeCancelled()
