@@ -46,7 +46,8 @@ QLabel* panelLabel(QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    label->setMinimumWidth(0);
+    // A long text must not widen the panel, and so the window.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
 
@@ -426,7 +427,7 @@ void MainWindow::buildLayout()
     m_fileBar->setSizeGripEnabled(false);
     for (QLabel*& label : m_filePanels) {
         label = panelLabel(m_fileBar);
-        m_fileBar->addWidget(label);
+        m_fileBar->addWidget(label, 1);
     }
     left->addWidget(m_fileBar);
 
@@ -481,7 +482,7 @@ void MainWindow::buildLayout()
     m_projectBar->setSizeGripEnabled(false);
     for (QLabel*& label : m_projectPanels) {
         label = panelLabel(m_projectBar);
-        m_projectBar->addWidget(label);
+        m_projectBar->addWidget(label, 1);
     }
     right->addWidget(m_projectBar);
 
@@ -564,12 +565,14 @@ void MainWindow::setMemo()
 
 void MainWindow::formResize()
 {
+    // Equal shares of their bars; the bar's own spacing comes out of them,
+    // so that the panels never ask for more room than their side has.
     const int projectWidth = m_projectPanel->width() / 2;
     for (QLabel* label : m_projectPanels)
-        label->setFixedWidth(projectWidth);
+        label->setMaximumWidth(projectWidth);
     const int fileWidth = m_filePanel->width() / 3;
     for (QLabel* label : m_filePanels)
-        label->setFixedWidth(fileWidth);
+        label->setMaximumWidth(fileWidth);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)

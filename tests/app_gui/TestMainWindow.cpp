@@ -201,13 +201,19 @@ private slots:
     {
         const QList<QLabel*> panels = m_window->fileStatusBar()->findChildren<QLabel*>();
         QCOMPARE(panels.size(), 3);
-        QTRY_COMPARE(panels.at(0)->width(), m_window->filePanel()->width() / 3);
+        const auto third = [this] { return m_window->filePanel()->width() / 3; };
+        QTRY_VERIFY(qAbs(panels.at(0)->width() - third()) <= 8);
         const int before = panels.at(0)->width();
-        const int filePanel = m_window->filePanel()->width();
-        m_window->resize(m_window->width() + 300, m_window->height());
-        QTRY_COMPARE(m_window->filePanel()->width(), filePanel + 300);
-        QTRY_COMPARE(panels.at(0)->width(), m_window->filePanel()->width() / 3);
-        QVERIFY(qAbs(panels.at(0)->width() - before - 100) <= 1);
+        const int windowWidth = m_window->width();
+        m_window->resize(windowWidth + 300, m_window->height());
+        QTRY_VERIFY(qAbs(panels.at(0)->width() - before - 100) <= 2);
+        QVERIFY(qAbs(panels.at(0)->width() - third()) <= 8);
+        QVERIFY(qAbs(panels.at(1)->width() - panels.at(0)->width()) <= 1);
+
+        // A long figure does not push the window wider.
+        wb().setFileStatus(1, QString(400, QChar('x')));
+        QTest::qWait(50);
+        QCOMPARE(m_window->width(), windowWidth + 300);
     }
 
     void hintsGoToTheFileStatusBarOrTheDialog()
