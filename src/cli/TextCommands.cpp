@@ -1,11 +1,9 @@
 #include "app/Errors.h"
 #include "cli/CliCommand.h"
 #include "cli/CliTexts.h"
-#include "richtext/Cp1251.h"
+#include "richtext/DocumentFile.h"
 #include "richtext/RichTextFormat.h"
-#include "richtext/RtfReader.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -26,16 +24,7 @@ void loadDocument(const QString& path, QTextDocument& doc)
 {
     if (!QFileInfo::exists(path))
         throw VarnoqError(CliTexts::noSuchFile.arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError::cannotOpen(path, file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileError::cannotRead(path, file.errorString());
-    if (RtfReader::looksLikeRtf(bytes))
-        RtfReader::read(bytes, doc);
-    else
-        doc.setPlainText(Cp1251::decode(bytes));
+    DocumentFile::load(doc, path);
 }
 
 const char* kindName(int kind)

@@ -1,5 +1,7 @@
 #include "richtext/RtfPicture.h"
 
+#include "richtext/metafile/Metafile.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QImageReader>
@@ -180,6 +182,12 @@ QTextImageFormat RtfPictureMaker::makeFormat(const RtfPicture& picture)
         // Metafile extents are in hundredths of a millimetre.
         width = picture.picw * 96.0 / 2540.0;
         height = picture.pich * 96.0 / 2540.0;
+    } else if (metafile) {
+        const QSize natural = Metafile::naturalSize(picture.data, picture.kind == PictureKind::Wmf
+                                                                      ? Metafile::Kind::Wmf
+                                                                      : Metafile::Kind::Emf);
+        width = natural.isValid() ? natural.width() : 32;
+        height = natural.isValid() ? natural.height() : 32;
     } else if (!decoded.naturalSize.isEmpty()) {
         width = decoded.naturalSize.width();
         height = decoded.naturalSize.height();
@@ -192,7 +200,6 @@ QTextImageFormat RtfPictureMaker::makeFormat(const RtfPicture& picture)
     width = clampSide(width * qBound(1, picture.scalex, 10000) / 100.0);
     height = clampSide(height * qBound(1, picture.scaley, 10000) / 100.0);
 
-#ifdef VARNOQ_HAVE_METAFILE
     if (metafile) {
         const QSize renderSize = QSizeF(width * 2, height * 2)
                                      .toSize()
@@ -217,7 +224,6 @@ QTextImageFormat RtfPictureMaker::makeFormat(const RtfPicture& picture)
         }
         decoded = *it;
     }
-#endif
 
     QTextImageFormat format;
     if (decoded.name.isEmpty()) {

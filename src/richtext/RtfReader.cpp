@@ -895,8 +895,11 @@ void Parser::paraWord(W w, const Token& token)
         flushMultiByte();
         if (m_haveListText || para.ls > 0)
             beginContent();
-        if (m_cellPending)
+        if (m_cellPending) {
+            // The cell before was empty: its separator is due now.
+            m_cellPending = false;
             appendChar(u'\t');
+        }
         m_cellPending = true;
         m_paraHasContent = false;
         break;

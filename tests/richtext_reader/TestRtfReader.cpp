@@ -1,0 +1,654 @@
+#include "richtext/Cp1251.h"
+#include "richtext/RichTextFormat.h"
+#include "richtext/RtfReader.h"
+#include "richtext/RtfTokenizer.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QtTest>
+
+using RichText::PictureKind;
+
+namespace {
+
+const QByteArray kHead =
+    "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\froman\\fcharset204 Times "
+    "New Roman;}{\\f1\\fswiss\\fcharset0 Arial;}{\\f2\\froman\\fcharset2 "
+    "Symbol;}{\\f3\\fnil\\fcharset128 MS Mincho;}}"
+    "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}";
+
+QByteArray rtf(const QByteArray& body)
+{
+    return kHead + body + "}";
+}
+
+// Raw text in RTF is in the font's code page, Windows-1251 here.
+QByteArray cp(const char* utf8)
+{
+    return Cp1251::encode(QString::fromUtf8(utf8));
+}
+
+QString textOf(const QTextDocument& doc)
+{
+    QStringList lines;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        lines << b.text();
+    return lines.join(u'\n');
+}
+
+QString read(const QByteArray& data)
+{
+    QTextDocument doc;
+    RtfReader::read(data, doc);
+    return textOf(doc);
+}
+
+// The format of the character at a position (the one after the cursor).
+QTextCharFormat formatAt(QTextDocument& doc, int position)
+{
+    QTextCursor cursor(&doc);
+    cursor.setPosition(position + 1);
+    return cursor.charFormat();
+}
+
+QList<QTextImageFormat> pictures(const QTextDocument& doc)
+{
+    QList<QTextImageFormat> result;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.charFormat().isImageFormat()) {
+                for (int i = 0; i < f.length(); ++i)
+                    result << f.charFormat().toImageFormat();
+            }
+        }
+    }
+    return result;
+}
+
+QByteArray pngBytes(int width, int height, QColor color)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString collapsed(QString text)
+{
+    text.remove(QChar::ObjectReplacementCharacter);
+    return text.simplified();
+}
+
+QByteArray fixture(const QString& name)
+{
+    QFile file(QStringLiteral(VARNOQ_TEST_DATA "/rtf/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+} // namespace
+
+class TestRtfReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void looksLikeRtf_data();
+    void looksLikeRtf();
+    void tokenizer();
+    void text_data();
+    void text();
+    void characterFormats_data();
+    void characterFormats();
+    void formatsEndWithTheirGroup();
+    void paragraphFormats_data();
+    void paragraphFormats();
+    void pngPictures_data();
+    void pngPictures();
+    void repeatedPictureIsOneResource();
+    void shapePictureWinsOverFallback();
+    void dibPicture();
+    void undrawablePictureKeepsItsBytes();
+    void metafileFixtureShows();
+    void objectKeepsItsGroupVerbatim();
+    void objectWithoutResultGetsPlaceholder();
+    void replacesContentAndClearsHistory();
+    void badInput_data();
+    void badInput();
+    void fixtures_data();
+    void fixtures();
+};
+
+void TestRtfReader::looksLikeRtf_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("rtf");
+    QTest::newRow("plain header") << QByteArray("{\\rtf1\\ansi x}") << true;
+    QTest::newRow("blank lines first") << QByteArray("\r\n  {\\rtf1 x}") << true;
+    QTest::newRow("utf-8 mark first") << QByteArray("\xEF\xBB\xBF{\\rtf1 x}") << true;
+    QTest::newRow("plain text") << QByteArray("Вопрос 1") << false;
+    QTest::newRow("brace only") << QByteArray("{\\rt") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void TestRtfReader::looksLikeRtf()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(bool, rtf);
+    QCOMPARE(RtfReader::looksLikeRtf(data), rtf);
+}
+
+void TestRtfReader::tokenizer()
+{
+    const QByteArray data = "{\\b-12 x\\'e0\\'zz\\bin3 {}}\\\n\\*";
+    RtfTokenizer t(data.constData(), data.size());
+    using T = RtfTokenizer::Type;
+    QCOMPARE(t.next().type, T::GroupOpen);
+    auto w = t.next();
+    QVERIFY(w.is("b"));
+    QVERIFY(w.hasParam);
+    QCOMPARE(w.param, -12);
+    auto text = t.next();
+    QCOMPARE(QByteArray(text.text, text.textLength), QByteArray("x"));
+    auto hex = t.next();
+    QCOMPARE(hex.type, T::Hex);
+    QCOMPARE(hex.byte, uchar(0xE0));
+    QCOMPARE(t.next().type, T::Symbol); // \'zz stands for nothing
+    auto bin = t.next();
+    QCOMPARE(bin.type, T::Binary);
+    QCOMPARE(QByteArray(bin.text, bin.textLength), QByteArray("{}}"));
+    auto par = t.next();
+    QCOMPARE(par.type, T::Symbol);
+    QCOMPARE(par.symbol, '\n');
+    QCOMPARE(t.next().symbol, '*');
+    QCOMPARE(t.next().type, T::End);
+
+    // A length past the end takes what is there, no more.
+    const QByteArray cut = "\\bin99999999 ab";
+    RtfTokenizer t2(cut.constData(), cut.size());
+    auto b2 = t2.next();
+    QCOMPARE(b2.type, T::Binary);
+    QCOMPARE(b2.textLength, qsizetype(2));
+    QCOMPARE(t2.next().type, T::End);
+}
+
+void TestRtfReader::text_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("cp1251 font") << rtf("\\f0 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2\\par")
+                                 << QString("Привет\n");
+    QTest::newRow("raw cp1251 bytes") << rtf("\\f0 \xc4\xe0 \xed\xe5\xf2") << QString("Да нет");
+    QTest::newRow("document code page without fonts")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\'c0\\'e1\\'e2}") << QString("Абв");
+    QTest::newRow("font charset wins over document code page")
+        << rtf("\\f1 \\'e0\\f0 \\'e0") << QString("àа");
+    QTest::newRow("unknown font takes document code page") << rtf("\\f9 \\'e0") << QString("а");
+    QTest::newRow("double-byte font") << rtf("\\f3 \\'93\\'fa\\'96\\'7b") << QString("日本");
+    QTest::newRow("unicode with fallback") << rtf("\\u1071?\\u1103\\'3f x") << QString("Яя x");
+    QTest::newRow("uc0 and uc2") << rtf("{\\uc0\\u8364 A}{\\uc2\\u8364\\'80\\'81B}")
+                                 << QString("€A€B");
+    QTest::newRow("negative unicode") << rtf("\\u-3913 ?") << QString(QChar(0xF0B7));
+    QTest::newRow("symbol font") << rtf("{\\f2 a\\'b7}{\\f2\\u-3999 ?}") << QString("α•α");
+    QTest::newRow("special characters")
+        << rtf("a\\emdash b\\endash c\\bullet\\lquote\\rquote\\ldblquote\\rdblquote\\~\\-\\_")
+        << QString("a—b–c•‘’“”\u00A0\u00AD\u2011");
+    QTest::newRow("escaped braces and backslash") << rtf("\\{x\\}\\\\") << QString("{x}\\");
+    QTest::newRow("tab and line") << rtf("a\\tab b\\line c\\par d") << QString("a\tb\u2028c\nd");
+    QTest::newRow("backslash newline is a paragraph") << rtf("a\\\nb") << QString("a\nb");
+    QTest::newRow("line ends in the source are nothing") << rtf("a\r\nb") << QString("ab");
+    QTest::newRow("unknown starred group skipped")
+        << rtf("a{\\*\\unknowngroup secret}b") << QString("ab");
+    QTest::newRow("unknown plain word keeps text") << rtf("a{\\unknownword b}c") << QString("abc");
+    QTest::newRow("document parts skipped")
+        << rtf("{\\info{\\title T}}{\\stylesheet{\\s0 Normal;}}{\\header H\\par}"
+               "{\\footer F\\par}body")
+        << QString("body");
+    QTest::newRow("field shows its result")
+        << rtf("see {\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}} here")
+        << QString("see link here");
+    QTest::newRow("list text kept without a list table")
+        << rtf("{\\listtext 1.\\tab}" + cp("Первый") + "\\par{\\pntext\\f0 2.\\tab}" + cp("Второй"))
+        << QString("1.\tПервый\n2.\tВторой");
+    QTest::newRow("list numbers from the list table")
+        << rtf("{\\*\\listtable{\\list{\\listlevel\\levelnfc0\\levelstartat3{\\leveltext\\'02\\'00."
+               ";}"
+               "}{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'02\\'01);}}\\listid7}}"
+               "{\\*\\listoverridetable{\\listoverride\\listid7\\ls1}}"
+               "{\\listtext 9.\\tab}\\pard\\ls1 A\\par"
+               "{\\listtext 9.\\tab}\\pard\\ls1\\ilvl1 B\\par"
+               "\\pard\\ls1\\ilvl1 C\\par"
+               "\\pard\\ls1 D\\par\\pard E")
+        << QString("3.\tA\na)\tB\nb)\tC\n4.\tD\nE");
+    QTest::newRow("footnote body left out, mark numbered")
+        << rtf("a{\\super\\chftn}{\\footnote{\\super\\chftn} note}b") << QString("a1b");
+    QTest::newRow("table row is one paragraph")
+        << rtf("\\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl " + cp("А\\cell Б\\par В") +
+               "\\cell\\cell\\row\\pard " + cp("после"))
+        << QString("А\tБ В\t\nпосле");
+    QTest::newRow("cell outside a table") << rtf("a\\cell b") << QString("ab");
+    QTest::newRow("hidden text stays") << rtf("a{\\v b}c") << QString("abc");
+    QTest::newRow("page break ends a paragraph once")
+        << rtf("a\\page b\\par\\page c") << QString("a\nb\nc");
+    QTest::newRow("bad hex escape stands for nothing") << rtf("a\\'zzb\\'4") << QString("ab");
+    QTest::newRow("control characters dropped") << rtf(QByteArray("a\x01\x1f"
+                                                                  "b",
+                                                                  4))
+                                                << QString("ab");
+    QTest::newRow("upr takes the unicode half")
+        << rtf("{\\upr{\\f0 \\'c0}{\\*\\ud{\\u1041 ?}}}") << QString("Б");
+    QTest::newRow("text after the closing brace ignored")
+        << QByteArray("{\\rtf1 a}b") << QString("a");
+    QTest::newRow("final paragraph mark leaves an empty line") << rtf("a\\par") << QString("a\n");
+}
+
+void TestRtfReader::text()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, expected);
+    QCOMPARE(read(data), expected);
+}
+
+void TestRtfReader::characterFormats_data()
+{
+    QTest::addColumn<QByteArray>("body"); // the checked character is "X"
+    QTest::addColumn<int>("property");
+    QTest::addColumn<QVariant>("value");
+
+    const auto fw = int(QTextFormat::FontWeight);
+    const auto ul = int(QTextFormat::TextUnderlineStyle);
+    const auto va = int(QTextFormat::TextVerticalAlignment);
+    QTest::newRow("bold") << QByteArray("\\b X") << fw << QVariant(int(QFont::Bold));
+    QTest::newRow("bold off") << QByteArray("\\b\\b0 X") << fw << QVariant();
+    QTest::newRow("italic") << QByteArray("\\i X") << int(QTextFormat::FontItalic)
+                            << QVariant(true);
+    QTest::newRow("underline") << QByteArray("\\ul X") << ul
+                               << QVariant(int(QTextCharFormat::SingleUnderline));
+    QTest::newRow("double underline")
+        << QByteArray("\\uldb X") << ul << QVariant(int(QTextCharFormat::SingleUnderline));
+    QTest::newRow("dotted underline")
+        << QByteArray("\\uld X") << ul << QVariant(int(QTextCharFormat::DotLine));
+    QTest::newRow("wave underline")
+        << QByteArray("\\ulwave X") << ul << QVariant(int(QTextCharFormat::WaveUnderline));
+    QTest::newRow("ulnone") << QByteArray("\\ul\\ulnone X") << ul << QVariant();
+    QTest::newRow("ul0") << QByteArray("\\ul\\ul0 X") << ul << QVariant();
+    QTest::newRow("strike") << QByteArray("\\strike X") << int(QTextFormat::FontStrikeOut)
+                            << QVariant(true);
+    QTest::newRow("super") << QByteArray("\\super X") << va
+                           << QVariant(int(QTextCharFormat::AlignSuperScript));
+    QTest::newRow("sub") << QByteArray("\\sub X") << va
+                         << QVariant(int(QTextCharFormat::AlignSubScript));
+    QTest::newRow("nosupersub") << QByteArray("\\sub\\nosupersub X") << va << QVariant();
+    QTest::newRow("up") << QByteArray("\\up6 X") << va
+                        << QVariant(int(QTextCharFormat::AlignSuperScript));
+    QTest::newRow("dn") << QByteArray("\\dn6 X") << va
+                        << QVariant(int(QTextCharFormat::AlignSubScript));
+    QTest::newRow("size") << QByteArray("\\fs28 X") << int(QTextFormat::FontPointSize)
+                          << QVariant(14.0);
+    QTest::newRow("default size") << QByteArray("X") << int(QTextFormat::FontPointSize)
+                                  << QVariant(12.0);
+    QTest::newRow("font") << QByteArray("\\f1 X") << int(QTextFormat::FontFamilies)
+                          << QVariant(QStringList{"Arial"});
+    QTest::newRow("default font") << QByteArray("X") << int(QTextFormat::FontFamilies)
+                                  << QVariant(QStringList{"Times New Roman"});
+    QTest::newRow("colour") << QByteArray("\\cf1 X") << int(QTextFormat::ForegroundBrush)
+                            << QVariant(QBrush(QColor(255, 0, 0)));
+    QTest::newRow("auto colour") << QByteArray("\\cf0 X") << int(QTextFormat::ForegroundBrush)
+                                 << QVariant();
+    QTest::newRow("colour out of range")
+        << QByteArray("\\cf77 X") << int(QTextFormat::ForegroundBrush) << QVariant();
+    QTest::newRow("highlight") << QByteArray("\\highlight2 X") << int(QTextFormat::BackgroundBrush)
+                               << QVariant(QBrush(QColor(0, 0, 255)));
+    QTest::newRow("cb") << QByteArray("\\cb1 X") << int(QTextFormat::BackgroundBrush)
+                        << QVariant(QBrush(QColor(255, 0, 0)));
+    QTest::newRow("chcbpat") << QByteArray("\\chcbpat2 X") << int(QTextFormat::BackgroundBrush)
+                             << QVariant(QBrush(QColor(0, 0, 255)));
+    QTest::newRow("plain resets") << QByteArray("\\b\\i\\fs40\\f1\\plain X")
+                                  << int(QTextFormat::FontFamilies)
+                                  << QVariant(QStringList{"Times New Roman"});
+    QTest::newRow("plain resets weight") << QByteArray("\\b\\plain X") << fw << QVariant();
+}
+
+void TestRtfReader::characterFormats()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, property);
+    QFETCH(QVariant, value);
+    QTextDocument doc;
+    RtfReader::read(rtf("a" + body + "}"), doc);
+    const int x = doc.toPlainText().indexOf(u'X');
+    QVERIFY(x > 0);
+    QCOMPARE(formatAt(doc, x).property(property), value);
+}
+
+void TestRtfReader::formatsEndWithTheirGroup()
+{
+    QTextDocument doc;
+    RtfReader::read(rtf("{\\b\\i\\cf1 A{\\b0 B}C}D"), doc);
+    QCOMPARE(doc.toPlainText(), QString("ABCD"));
+    QVERIFY(formatAt(doc, 0).font().bold());
+    QVERIFY(!formatAt(doc, 1).font().bold());
+    QVERIFY(formatAt(doc, 1).font().italic());
+    QVERIFY(formatAt(doc, 2).font().bold());
+    QVERIFY(!formatAt(doc, 3).font().bold());
+    QVERIFY(!formatAt(doc, 3).font().italic());
+    QVERIFY(!formatAt(doc, 3).hasProperty(QTextFormat::ForegroundBrush));
+}
+
+void TestRtfReader::paragraphFormats_data()
+{
+    QTest::addColumn<QByteArray>("body"); // the paragraph holding "X"
+    QTest::addColumn<int>("property");
+    QTest::addColumn<QVariant>("value");
+
+    const auto align = int(QTextFormat::BlockAlignment);
+    QTest::newRow("qc") << QByteArray("\\qc X") << align << QVariant(int(Qt::AlignHCenter));
+    QTest::newRow("qr") << QByteArray("\\qr X") << align << QVariant(int(Qt::AlignRight));
+    QTest::newRow("qj") << QByteArray("\\qj X") << align << QVariant(int(Qt::AlignJustify));
+    QTest::newRow("ql") << QByteArray("\\qc\\ql X") << align << QVariant();
+    QTest::newRow("li") << QByteArray("\\li1440 X") << int(QTextFormat::BlockLeftMargin)
+                        << QVariant(96.0);
+    QTest::newRow("ri") << QByteArray("\\ri720 X") << int(QTextFormat::BlockRightMargin)
+                        << QVariant(48.0);
+    QTest::newRow("fi") << QByteArray("\\fi-360 X") << int(QTextFormat::TextIndent)
+                        << QVariant(-24.0);
+    QTest::newRow("sb") << QByteArray("\\sb240 X") << int(QTextFormat::BlockTopMargin)
+                        << QVariant(16.0);
+    QTest::newRow("sa") << QByteArray("\\sa120 X") << int(QTextFormat::BlockBottomMargin)
+                        << QVariant(8.0);
+    QTest::newRow("sl multiple") << QByteArray("\\sl360\\slmult1 X") << int(QTextFormat::LineHeight)
+                                 << QVariant(150.0);
+    QTest::newRow("sl multiple type")
+        << QByteArray("\\sl360\\slmult1 X") << int(QTextFormat::LineHeightType)
+        << QVariant(int(QTextBlockFormat::ProportionalHeight));
+    QTest::newRow("sl at least") << QByteArray("\\sl300\\slmult0 X")
+                                 << int(QTextFormat::LineHeightType)
+                                 << QVariant(int(QTextBlockFormat::MinimumHeight));
+    QTest::newRow("sl exactly") << QByteArray("\\sl-300\\slmult0 X") << int(QTextFormat::LineHeight)
+                                << QVariant(20.0);
+    QTest::newRow("pard resets") << QByteArray("\\qc\\li720\\pard X") << align << QVariant();
+    QTest::newRow("last paragraph without mark")
+        << QByteArray("a\\par\\qr X") << align << QVariant(int(Qt::AlignRight));
+}
+
+void TestRtfReader::paragraphFormats()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, property);
+    QFETCH(QVariant, value);
+    QTextDocument doc;
+    RtfReader::read(rtf("\\pard before\\par\\pard " + body + "\\par\\pard after"), doc);
+    const QTextBlock block = doc.find(QStringLiteral("X")).block();
+    QVERIFY(block.isValid());
+    QCOMPARE(block.blockFormat().property(property), value);
+    // Paragraph settings belong to their paragraph only.
+    QVERIFY(!doc.begin().blockFormat().hasProperty(property));
+    QVERIFY(!doc.lastBlock().blockFormat().hasProperty(property));
+}
+
+void TestRtfReader::pngPictures_data()
+{
+    QTest::addColumn<QByteArray>("group"); // %1 stands for the data
+    QTest::addColumn<bool>("binary");
+    QTest::addColumn<QSizeF>("size");
+
+    QTest::newRow("hex, own size")
+        << QByteArray("{\\pict\\pngblip\\picw40\\pich20 %1}") << false << QSizeF(40, 20);
+    QTest::newRow("hex in lines, goal size")
+        << QByteArray("{\\pict\\pngblip\\picwgoal1500\\pichgoal750\r\n%1}") << false
+        << QSizeF(100, 50);
+    QTest::newRow("bin, scaled") << QByteArray("{\\pict\\pngblip\\picscalex50\\picscaley200 %1}")
+                                 << true << QSizeF(20, 40);
+    QTest::newRow("jpeg marked png is still read")
+        << QByteArray("{\\pict\\jpegblip %1}") << false << QSizeF(40, 20);
+}
+
+void TestRtfReader::pngPictures()
+{
+    QFETCH(QByteArray, group);
+    QFETCH(bool, binary);
+    QFETCH(QSizeF, size);
+    const QByteArray png = pngBytes(40, 20, Qt::red);
+    const QByteArray data =
+        binary ? "\\bin" + QByteArray::number(png.size()) + ' ' + png : png.toHex();
+    QTextDocument doc;
+    RtfReader::read(rtf(cp("Рис. ") + group.replace("%1", data) + cp(" конец")), doc);
+    QCOMPARE(doc.toPlainText(), QString("Рис. \uFFFC конец"));
+    const auto pics = pictures(doc);
+    QCOMPARE(pics.size(), 1);
+    const QTextImageFormat f = pics.first();
+    QCOMPARE(QSizeF(f.width(), f.height()), size);
+    QVERIFY(f.name().startsWith(RichText::pictureScheme));
+    QCOMPARE(f.property(RichText::OriginalPictureData).toByteArray(), png);
+    QVERIFY(!f.boolProperty(RichText::PicturePlaceholder));
+    const QImage image = doc.resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>();
+    QCOMPARE(image.size(), QSize(40, 20));
+    QCOMPARE(image.pixelColor(5, 5), QColor(Qt::red));
+}
+
+void TestRtfReader::repeatedPictureIsOneResource()
+{
+    const QByteArray hex = pngBytes(8, 8, Qt::blue).toHex();
+    const QByteArray other = pngBytes(8, 8, Qt::green).toHex();
+    QTextDocument doc;
+    RtfReader::read(rtf("{\\pict\\pngblip " + hex + "}{\\pict\\pngblip " + hex +
+                        "}{\\pict\\pngblip " + other + "}"),
+                    doc);
+    const auto pics = pictures(doc);
+    QCOMPARE(pics.size(), 3);
+    QCOMPARE(pics[0].name(), pics[1].name());
+    QVERIFY(pics[0].name() != pics[2].name());
+}
+
+void TestRtfReader::shapePictureWinsOverFallback()
+{
+    const QByteArray png = pngBytes(10, 10, Qt::blue);
+    QTextDocument doc;
+    RtfReader::read(rtf("a{\\*\\shppict{\\pict\\pngblip " + png.toHex() +
+                        "}}{\\nonshppict{\\pict\\wmetafile8 0100}}b"),
+                    doc);
+    QCOMPARE(doc.toPlainText(), QString("a\uFFFCb"));
+    const auto pics = pictures(doc);
+    QCOMPARE(pics.size(), 1);
+    QCOMPARE(pics.first().intProperty(RichText::OriginalPictureKind), int(PictureKind::Png));
+}
+
+void TestRtfReader::dibPicture()
+{
+    // A 2x1 24-bit DIB: header, then one row of blue and red, padded to 4 bytes.
+    QByteArray dib(40, '\0');
+    auto put32 = [&](int at, quint32 v) { qToLittleEndian(v, dib.data() + at); };
+    put32(0, 40);
+    put32(4, 2);
+    put32(8, 1);
+    qToLittleEndian<quint16>(1, dib.data() + 12);
+    qToLittleEndian<quint16>(24, dib.data() + 14);
+    dib += QByteArray::fromHex("ff00000000ff0000");
+    QTextDocument doc;
+    RtfReader::read(rtf("{\\pict\\dibitmap0\\picw2\\pich1 " + dib.toHex() + "}"), doc);
+    const auto pics = pictures(doc);
+    QCOMPARE(pics.size(), 1);
+    QVERIFY(!pics.first().boolProperty(RichText::PicturePlaceholder));
+    const QImage image =
+        doc.resource(QTextDocument::ImageResource, QUrl(pics.first().name())).value<QImage>();
+    QCOMPARE(image.size(), QSize(2, 1));
+    QCOMPARE(image.pixelColor(0, 0), QColor(Qt::blue));
+    QCOMPARE(image.pixelColor(1, 0), QColor(Qt::red));
+    QCOMPARE(pics.first().intProperty(RichText::OriginalPictureKind), int(PictureKind::Dib));
+}
+
+void TestRtfReader::undrawablePictureKeepsItsBytes()
+{
+    QTextDocument doc;
+    RtfReader::read(rtf("{\\pict\\macpict\\picwgoal300\\pichgoal150 0102030405}"), doc);
+    const auto pics = pictures(doc);
+    QCOMPARE(pics.size(), 1);
+    QVERIFY(pics.first().boolProperty(RichText::PicturePlaceholder));
+    QCOMPARE(QSizeF(pics.first().width(), pics.first().height()), QSizeF(20, 10));
+    QCOMPARE(pics.first().property(RichText::OriginalPictureData).toByteArray(),
+             QByteArray::fromHex("0102030405"));
+    QVERIFY(!doc.resource(QTextDocument::ImageResource, QUrl(pics.first().name()))
+                 .value<QImage>()
+                 .isNull());
+}
+
+void TestRtfReader::metafileFixtureShows()
+{
+    QTextDocument doc;
+    RtfReader::read(fixture("c00kiemon5ter__rtf2latex2e__RtfInterpreterTest_6.rtf"), doc);
+    const auto pics = pictures(doc);
+    QCOMPARE(pics.size(), 1);
+    QCOMPARE(pics.first().intProperty(RichText::OriginalPictureKind), int(PictureKind::Wmf));
+    QVERIFY(!pics.first().boolProperty(RichText::PicturePlaceholder));
+    const QImage image =
+        doc.resource(QTextDocument::ImageResource, QUrl(pics.first().name())).value<QImage>();
+    QVERIFY(!image.isNull());
+}
+
+void TestRtfReader::objectKeepsItsGroupVerbatim()
+{
+    const QByteArray png = pngBytes(30, 15, Qt::black);
+    const QByteArray object = "{\\object\\objemb\\objw900\\objh450{\\*\\objclass Equation.3}"
+                              "{\\*\\objdata 01050000020000000b000000}"
+                              "{\\result{\\*\\shppict{\\pict\\pngblip\\picwgoal600\\pichgoal300 " +
+                              png.toHex() + "}}{\\nonshppict{\\pict\\wmetafile8 00}}}}";
+    QTextDocument doc;
+    RtfReader::read(rtf("\\f0 \\'d4\\'ee\\'f0\\'ec\\'f3\\'eb\\'e0 " + object +
+                        " \\'e8 \\b \\'f2\\'e5\\'ea\\'f1\\'f2"),
+                    doc);
+    QCOMPARE(doc.toPlainText(), QString("Формула \uFFFC и текст"));
+    const auto pics = pictures(doc);
+    QCOMPARE(pics.size(), 1);
+    const QTextImageFormat f = pics.first();
+    QCOMPARE(f.property(RichText::ObjectRtf).toByteArray(), object);
+    QCOMPARE(f.stringProperty(RichText::ObjectClass), QString("Equation.3"));
+    QCOMPARE(QSizeF(f.width(), f.height()), QSizeF(40, 20));
+    QCOMPARE(f.property(RichText::OriginalPictureData).toByteArray(), png);
+    QVERIFY(!f.boolProperty(RichText::PicturePlaceholder));
+    QVERIFY(formatAt(doc, doc.toPlainText().indexOf(u'т')).font().bold());
+}
+
+void TestRtfReader::objectWithoutResultGetsPlaceholder()
+{
+    QTextDocument doc;
+    RtfReader::read(
+        rtf("a{\\object\\objemb\\objw1500\\objh300{\\*\\objclass Paint}{\\*\\objdata 00}}b"), doc);
+    QCOMPARE(doc.toPlainText(), QString("a\uFFFCb"));
+    const auto pics = pictures(doc);
+    QCOMPARE(pics.size(), 1);
+    QVERIFY(pics.first().boolProperty(RichText::PicturePlaceholder));
+    QCOMPARE(QSizeF(pics.first().width(), pics.first().height()), QSizeF(100, 20));
+    QCOMPARE(pics.first().stringProperty(RichText::ObjectClass), QString("Paint"));
+
+    // A writer that opens an object group and writes the body into it made no object.
+    QCOMPARE(read(rtf("{\\object\\objemb\\objw180 \\par text")), QString("\ntext"));
+}
+
+void TestRtfReader::replacesContentAndClearsHistory()
+{
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("old"));
+    doc.addResource(QTextDocument::ImageResource, QUrl("varnoq-pic:old"),
+                    QImage(1, 1, QImage::Format_RGB32));
+    QTextCursor(&doc).insertText(QStringLiteral("x"));
+    QVERIFY(doc.isUndoAvailable());
+    RtfReader::read(rtf("new"), doc);
+    QCOMPARE(doc.toPlainText(), QString("new"));
+    QVERIFY(!doc.isUndoAvailable());
+    QVERIFY(!doc.isModified());
+    QVERIFY(doc.isUndoRedoEnabled());
+    QVERIFY(doc.resource(QTextDocument::ImageResource, QUrl("varnoq-pic:old")).isNull());
+}
+
+void TestRtfReader::badInput_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("kept"); // text that must survive
+
+    QTest::newRow("truncated in a group")
+        << QByteArray("{\\rtf1 Hello {\\b world") << "Hello world";
+    QTest::newRow("truncated in a control word") << QByteArray("{\\rtf1 Hello\\pa") << "Hello";
+    QTest::newRow("truncated in hex") << QByteArray("{\\rtf1 Hello\\'e") << "Hello";
+    QTest::newRow("truncated picture")
+        << QByteArray("{\\rtf1 A{\\pict\\pngblip 89504e470d0a1a0a0000") << "A";
+    QTest::newRow("too many closing braces") << QByteArray("{\\rtf1 a}}}}b") << "a";
+    QTest::newRow("deep nesting") << QByteArray(200000, '{') + "\\rtf1 deep" +
+                                         QByteArray(200000, '}')
+                                  << "deep";
+    QTest::newRow("bin longer than file")
+        << QByteArray("{\\rtf1 a{\\pict\\bin2147483647 xyz}}") << "a";
+    QTest::newRow("negative bin") << QByteArray("{\\rtf1 a{\\pict\\bin-5 00}b}") << "a\uFFFCb";
+    QTest::newRow("huge numbers") << QByteArray("{\\rtf1\\fs99999999999999\\uc1\\u99999999999 "
+                                                "a\\li-99999999999\\sl999999999 b}")
+                                  << "b";
+    QTest::newRow("huge picture sizes")
+        << QByteArray("{\\rtf1 a{\\pict\\wbitmap0\\picw2000000000\\pich2000000000"
+                      "\\picwgoal2147483647\\pichgoal-5\\picscalex2147483647 00ff}b}")
+        << "a\uFFFCb";
+    QTest::newRow("png claiming a giant size")
+        << QByteArray("{\\rtf1 a{\\pict\\pngblip 89504e470d0a1a0a0000000d49484452"
+                      "0000ea600000ea600806000000}b}")
+        << "a\uFFFCb";
+    QTest::newRow("object never closed")
+        << QByteArray("{\\rtf1 a{\\object{\\*\\objdata 00}{\\result") << "a";
+    QTest::newRow("font table garbage") << QByteArray("{\\rtf1{\\fonttbl{\\f;;;\\f-1\\fcharset999;}"
+                                                      "\\f99999999}\\f-1 x}")
+                                        << "x";
+    QTest::newRow("list table garbage")
+        << QByteArray(
+               "{\\rtf1{\\*\\listtable{\\list{\\listlevel{\\leveltext\\'ff\\'08;}}\\listid1}}"
+               "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}\\ls1\\ilvl99 x\\par "
+               "\\ls-4 y}")
+        << "y";
+    QTest::newRow("nul bytes") << QByteArray("{\\rtf1 a\0b\\\0c}", 12) << "ab";
+    QTest::newRow("not rtf at all") << QByteArray("\xff\xfe plain") << "";
+}
+
+void TestRtfReader::badInput()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, kept);
+    QTextDocument doc;
+    RtfReader::read(data, doc);
+    QVERIFY2(doc.toPlainText().contains(kept), qPrintable(doc.toPlainText().left(200)));
+}
+
+void TestRtfReader::fixtures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("pictureCount");
+    QTest::newRow("fdo68076") << "LibreOffice__core__fdo68076.rtf" << 0;
+    QTest::newRow("font after buffered text") << "apache__tika__testFontAfterBufferedText.rtf" << 0;
+    QTest::newRow("LibreOffice cyrillic") << "KDE__qrtfreader__test_libreoffice_cyrillic.rtf" << 0;
+    QTest::newRow("nested table") << "erdomke__RtfPipe__Issue34.rtf" << 0;
+    QTest::newRow("png as bin") << "tbluemel__rtf.js__simplepngbin.rtf" << 1;
+    QTest::newRow("wmf") << "c00kiemon5ter__rtf2latex2e__RtfInterpreterTest_6.rtf" << 1;
+}
+
+void TestRtfReader::fixtures()
+{
+    QFETCH(QString, name);
+    QFETCH(int, pictureCount);
+    QTextDocument doc;
+    RtfReader::read(fixture(name), doc);
+    const QString reference = QString::fromUtf8(fixture(name + ".lo.txt"));
+    QCOMPARE(collapsed(doc.toPlainText()), collapsed(reference));
+    const auto pics = pictures(doc);
+    QCOMPARE(pics.size(), pictureCount);
+    for (const auto& p : pics)
+        QVERIFY(!p.boolProperty(RichText::PicturePlaceholder));
+}
+
+QTEST_MAIN(TestRtfReader)
+#include "TestRtfReader.moc"

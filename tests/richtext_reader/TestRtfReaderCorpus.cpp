@@ -1,0 +1,121 @@
+#include "richtext/RichTextFormat.h"
+#include "richtext/RtfCodepages.h"
+#include "richtext/RtfReader.h"
+
+#include <QFile>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QtTest>
+
+namespace {
+
+// Files whose text differs from LibreOffice's reading, and why.
+const QHash<QString, const char*> kKnownDifferences = {
+    {"AbiWord__abiword-testsuite/RTF-Spec-1.5.rtf",
+     "page-number fields: LibreOffice computes them, we show the stored result"},
+    {"erdomke__RtfPipe/fields_simple_format_switch.rtf",
+     "LibreOffice recomputes document-property fields and their case switches"},
+    {"c00kiemon5ter__rtf2latex2e/twoEqn.rtf",
+     "LibreOffice shows the instruction text of MathType MACROBUTTON fields"},
+    {"erdomke__RtfPipe/formfields.rtf", "LibreOffice leaves out a drop-down form field's result"},
+    {"erdomke__RtfPipe/footnotes.rtf", "LibreOffice numbers one endnote 0"},
+    {"apache__tika/testRTFHyperlinkAndStyles.rtf",
+     "\\fcharset1 with \\ansicpg1252: LibreOffice gives U+FFFD for \\'94, we the quote"},
+    {"apache__tika/testRTFInvalidUnicode.rtf",
+     "unpaired surrogates: LibreOffice writes '?', we U+FFFD"},
+    {"joniles__rtfparserkit/testJapaneseUtf8Encoding.rtf",
+     "\\ansicpg65001: LibreOffice reads the UTF-8 bytes as Windows-1252"},
+    {"jgm__pandoc/table_simple.rtf", "LibreOffice drops cells beyond the row's \\cellx count"},
+    {"jgm__pandoc/table_nested_malformed_itap.rtf",
+     "LibreOffice drops the cells of a malformed nested table"},
+    {"jgm__pandoc/list_legacy.rtf",
+     "LibreOffice drops \\pntext when \\ls names no list; we keep the number text"},
+    {"apache__tika/testRTFJapanese.rtf",
+     "bullet of an old-style \\pn list: LibreOffice draws its own"},
+    {"bbottema__rtf-to-html/chinese-fontbased-charset-override.rtf",
+     "bullet of an old-style \\pn list: LibreOffice draws its own"},
+    {"c00kiemon5ter__rtf2latex2e/test.rtf",
+     "characters of a font without \\fcharset: LibreOffice maps them through the Mac font"},
+    {"erdomke__RtfPipe/Issue46.rtf", "a Wingdings character LibreOffice shows as its letter"},
+    {"erdomke__RtfPipe/old3_from_web.rtf", "LibreOffice counts a list differently"},
+};
+
+QString normalised(QString text)
+{
+    text.remove(QChar::ObjectReplacementCharacter);
+    // LibreOffice keeps Symbol-font characters as private-use codes; we show them.
+    for (QChar& c : text) {
+        if (c.unicode() >= 0xF020 && c.unicode() <= 0xF0FF)
+            c = QChar(RtfCodepages::symbolToUnicode(c.unicode()));
+    }
+    return text.simplified();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestRtfReaderCorpus : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void corpusFile_data();
+    void corpusFile();
+};
+
+void TestRtfReaderCorpus::corpusFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("compare");
+    const QString manifest = QStringLiteral(VARNOQ_RTF_CORPUS "/MANIFEST.tsv");
+    const QStringList lines = QString::fromUtf8(readFile(manifest)).split(u'\n');
+    QVERIFY(lines.size() > 1);
+    for (const QString& line : lines.mid(1)) {
+        const QStringList cells = line.split(u'\t');
+        if (cells.size() < 6)
+            continue;
+        const bool compare = cells[5] == "yes" && !cells[4].split(u',').contains("malformed");
+        QTest::newRow(qPrintable(cells[0])) << cells[0] << compare;
+    }
+}
+
+void TestRtfReaderCorpus::corpusFile()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, compare);
+    const QString path = QStringLiteral(VARNOQ_RTF_CORPUS "/") + name;
+    QTextDocument doc;
+    // Malformed files included: reading never throws, crashes or hangs.
+    RtfReader::read(readFile(path), doc);
+
+    // Every picture in a Windows format shows; QuickDraw pictures of Mac
+    // files (kind Unknown) cannot.
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat() || !compare)
+                continue;
+            const auto kind = RichText::PictureKind(f.intProperty(RichText::OriginalPictureKind));
+            if (kind != RichText::PictureKind::Unknown ||
+                !f.hasProperty(RichText::OriginalPictureData))
+                QVERIFY2(!f.boolProperty(RichText::PicturePlaceholder), "a picture does not show");
+        }
+    }
+
+    if (!compare)
+        return;
+    const QString ours = normalised(doc.toPlainText());
+    const QString theirs = normalised(QString::fromUtf8(readFile(path + ".lo.txt")));
+    if (const char* why = kKnownDifferences.value(name))
+        QEXPECT_FAIL("", why, Continue);
+    QCOMPARE(ours, theirs);
+}
+
+QTEST_MAIN(TestRtfReaderCorpus)
+#include "TestRtfReaderCorpus.moc"
