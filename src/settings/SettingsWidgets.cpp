@@ -9,6 +9,8 @@
 #include <QPixmap>
 #include <QRadioButton>
 
+#include <algorithm>
+
 BoundedSpinBox::BoundedSpinBox(int lower, int upper, int value, int step, QWidget* parent)
     : QAbstractSpinBox(parent), m_value(lower, upper, value, step)
 {
@@ -99,12 +101,16 @@ int RadioGroup::itemIndex() const
 
 void RadioGroup::setItemIndex(int index)
 {
+    // An index from a damaged project is brought to the nearest item, or to
+    // none below the first, the way a radio group takes an index.
+    const QList<QAbstractButton*> items = m_buttons->buttons();
+    index = std::clamp(index, -1, int(items.size()) - 1);
     if (QAbstractButton* b = m_buttons->button(index)) {
         b->setChecked(true);
         return;
     }
     m_buttons->setExclusive(false);
-    for (QAbstractButton* b : m_buttons->buttons())
+    for (QAbstractButton* b : items)
         b->setChecked(false);
     m_buttons->setExclusive(true);
 }

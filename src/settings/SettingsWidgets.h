@@ -51,7 +51,8 @@ public:
                QWidget* parent = nullptr);
 
     int itemIndex() const;
-    // No signal; -1 or an index past the items leaves no item checked.
+    // No signal. -1 checks no item; other indexes outside the items are
+    // brought to the nearest one (below -1 to none).
     void setItemIndex(int index);
 
 signals:

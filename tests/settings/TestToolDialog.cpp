@@ -211,6 +211,15 @@ void TestToolDialog::openingShowsTheProjectUnchanged()
     m_host->last = m_host->base + "Projects/Physics.zpj";
     m_dialog->show();
     QCOMPARE(m_dialog->windowTitle(), QString("Параметры проекта:   Physics"));
+
+    // Indexes out of range (a damaged project file) come to the nearest item.
+    m_dialog->hide();
+    m_host->rec.CaptAlign = 7;
+    m_host->rec.TicketsPerPage = -4;
+    m_dialog->show();
+    QCOMPARE(m_dialog->values().captAlign, 2);
+    QCOMPARE(m_dialog->values().ticketsPerPage, -1);
+    QVERIFY(okEnabled());
 }
 
 void TestToolDialog::applyButtonFollowsTheControls()
