@@ -618,6 +618,10 @@ void MainWindow::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
+    // The list has its real width only now that the window is laid out.
+    const int listWidth = m_listView->viewport()->width();
+    m_workbench->setListWidth(listWidth);
+    m_workbench->fileList().setTabWidth(listWidth / 3);
     runCommand([this] { m_workbench->formShow(); });
     refreshOptions();
     m_listView->setFocus();

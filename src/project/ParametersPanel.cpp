@@ -73,7 +73,7 @@ void ParametersPanel::resizeEvent(QResizeEvent* event)
 {
     QTableWidget::resizeEvent(event);
     // The key column keeps its width; the values take what is left.
-    const int keys = qMin(160, viewport()->width() / 2);
+    const int keys = qMin(160, viewport()->width() * 56 / 100);
     setColumnWidth(0, keys);
     setColumnWidth(1, qMax(0, viewport()->width() - keys));
 }

@@ -335,6 +335,30 @@ private slots:
         }
     }
 
+    void screenshotOfTheDemo()
+    {
+        // Writes the picture of the window for the documentation when asked to:
+        // VARNOQ_SCREENSHOT=docs/screenshot.png, with the demo base staged.
+        const QString target = qEnvironmentVariable("VARNOQ_SCREENSHOT");
+        if (target.isEmpty())
+            QSKIP("VARNOQ_SCREENSHOT names no file");
+        const QString base = VARNOQ_BIN_DIR "/";
+        QVERIFY(QFile::exists(base + "Projects/Демо.zpj"));
+        ScriptedPrompts prompts;
+        MainWindow window(base, &prompts);
+        window.resize(1180, 760);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.workbench().loadFileExecute(base + "Projects/Демо.zpj");
+        window.banner()->setDuration(200);
+        window.setCompileSeed(2024);
+        window.command("Run")->trigger();
+        QCOMPARE(prompts.messages, QStringList());
+        window.banner()->waitUntilStopped();
+        QTest::qWait(100);
+        QVERIFY(window.grab().save(target));
+    }
+
     void closingAsksAndCanBeCancelled()
     {
         vop("А.vop", 1);
