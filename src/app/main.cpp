@@ -18,13 +18,15 @@ int main(int argc, char* argv[])
 
     // A later start only hands its first argument to the running program.
     SingleInstance instance;
+    const QStringList args = QApplication::arguments();
+    const QString path = args.size() > 1 ? QFileInfo(args.at(1)).absoluteFilePath() : QString();
     if (instance.otherIsRunning()) {
-        const QStringList args = QApplication::arguments();
-        const QString path = args.size() > 1 ? QFileInfo(args.at(1)).absoluteFilePath() : QString();
         instance.handOff(path);
         return 0;
     }
-    instance.listen();
+    // Two starts at the same moment: the one that lost the socket hands over.
+    if (!instance.listen() && instance.handOff(path))
+        return 0;
 
     // Qt's own Russian texts, so that standard buttons read Да / Нет / Отмена.
     QTranslator qtTranslator;
