@@ -14,6 +14,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -87,6 +88,70 @@ int twips(qreal pixels)
 {
     return int(std::lround(pixels * RichText::twipsPerPixel));
 }
+
+// Appends through a raw pointer into one QByteArray: QByteArray::append(char)
+// is an out-of-line insert, and it was most of the writer's time.
+class Output
+{
+public:
+    void put(char c)
+    {
+        if (m_size == m_capacity)
+            grow(1);
+        m_data[m_size++] = c;
+    }
+    void put(const char* text, qsizetype n)
+    {
+        if (m_size + n > m_capacity)
+            grow(n);
+        memcpy(m_data + m_size, text, size_t(n));
+        m_size += n;
+    }
+    void put(const char* text) { put(text, qsizetype(strlen(text))); }
+    void put(const QByteArray& bytes) { put(bytes.constData(), bytes.size()); }
+    // Room for n bytes written straight into the buffer; advance() counts them.
+    char* room(qsizetype n)
+    {
+        if (m_size + n > m_capacity)
+            grow(n);
+        return m_data + m_size;
+    }
+    void advance(qsizetype n) { m_size += n; }
+    void reserve(qsizetype n)
+    {
+        if (n > m_capacity)
+            grow(n - m_size);
+    }
+    qsizetype size() const { return m_size; }
+    const char* data() const { return m_data; }
+    QByteArray take()
+    {
+        m_bytes.resize(m_size);
+        m_data = nullptr;
+        m_size = m_capacity = 0;
+        return std::move(m_bytes);
+    }
+    void swap(Output& other) noexcept
+    {
+        m_bytes.swap(other.m_bytes);
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        std::swap(m_capacity, other.m_capacity);
+    }
+
+private:
+    void grow(qsizetype n)
+    {
+        m_bytes.resize(qMax(m_size + n, m_capacity * 2 + 4096));
+        m_data = m_bytes.data();
+        m_capacity = m_bytes.size();
+    }
+
+    QByteArray m_bytes;
+    char* m_data = nullptr;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
+};
 
 struct CharState
 {
@@ -173,27 +238,27 @@ public:
 
     QByteArray run()
     {
-        m_out.reserve(m_doc.characterCount() * 2 + 1024);
+        m_out.reserve(m_doc.characterCount() * 4 + 1024);
         writeBody();
-        QByteArray body = std::move(m_out);
-        m_out = QByteArray();
+        Output body;
+        body.swap(m_out);
         m_out.reserve(body.size() + m_fontTable.size() + m_colorTable.size() + 256);
-        m_out.append("{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049\\uc1\r\n{\\fonttbl");
-        m_out.append(m_fontTable);
-        m_out.append("}\r\n{\\colortbl;");
-        m_out.append(m_colorTable);
-        m_out.append("}\r\n");
-        m_out.append(body);
-        m_out.append("}\r\n");
-        return m_out;
+        m_out.put("{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049\\uc1\r\n{\\fonttbl");
+        m_out.put(m_fontTable.data(), m_fontTable.size());
+        m_out.put("}\r\n{\\colortbl;");
+        m_out.put(m_colorTable);
+        m_out.put("}\r\n");
+        m_out.put(body.data(), body.size());
+        m_out.put("}\r\n");
+        return m_out.take();
     }
 
 private:
     // --- output primitives: a control word needs a delimiter before literal text
     void word(const char* name)
     {
-        m_out.append('\\');
-        m_out.append(name);
+        m_out.put('\\');
+        m_out.put(name);
         m_pendingSpace = true;
     }
     void word(const char* name, int value)
@@ -201,39 +266,39 @@ private:
         word(name);
         char digits[16];
         const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        m_out.append(digits, end - digits);
+        m_out.put(digits, end - digits);
     }
     void symbol(const char* text)
     {
-        m_out.append(text);
+        m_out.put(text);
         m_pendingSpace = false;
     }
     void hexByte(uchar byte)
     {
         static const char hex[] = "0123456789abcdef";
         const char escape[4] = {'\\', '\'', hex[byte >> 4], hex[byte & 15]};
-        m_out.append(escape, 4);
+        m_out.put(escape, 4);
         m_pendingSpace = false;
     }
     void literal(char c)
     {
         if (m_pendingSpace) {
-            m_out.append(' ');
+            m_out.put(' ');
             m_pendingSpace = false;
         }
-        m_out.append(c);
+        m_out.put(c);
     }
     void newline()
     {
         if (m_pendingSpace) {
-            m_out.append(' ');
+            m_out.put(' ');
             m_pendingSpace = false;
         }
-        m_out.append("\r\n");
+        m_out.put("\r\n", 2);
     }
     void raw(const QByteArray& bytes)
     {
-        m_out.append(bytes);
+        m_out.put(bytes);
         m_pendingSpace = false;
     }
 
@@ -248,9 +313,9 @@ private:
         const bool symbolFace = isSymbolFace(face);
         m_symbolFont.push_back(symbolFace);
 
-        std::swap(m_out, m_fontTable);
+        m_out.swap(m_fontTable);
         const bool pending = m_pendingSpace;
-        m_out.append('{');
+        m_out.put('{');
         word("f", index);
         word(symbolFace ? "ftech" : "fnil");
         word("fcharset", symbolFace ? 2 : 204);
@@ -259,7 +324,7 @@ private:
                 writeChar(ch.unicode(), false);
         }
         symbol(";}");
-        std::swap(m_out, m_fontTable);
+        m_out.swap(m_fontTable);
         m_pendingSpace = pending;
         return index;
     }
@@ -660,9 +725,8 @@ private:
         newline();
         const auto* p = reinterpret_cast<const uchar*>(data.constData());
         const qsizetype n = data.size();
-        const qsizetype start = m_out.size();
-        m_out.resize(start + n * 2 + (n / 64 + 1) * 2);
-        char* dst = m_out.data() + start;
+        char* const start = m_out.room(n * 2 + (n / 64 + 1) * 2);
+        char* dst = start;
         for (qsizetype i = 0; i < n; ++i) {
             *dst++ = hex[p[i] >> 4];
             *dst++ = hex[p[i] & 15];
@@ -671,13 +735,13 @@ private:
                 *dst++ = '\n';
             }
         }
-        m_out.resize(dst - m_out.constData());
+        m_out.advance(dst - start);
     }
 
     const QTextDocument& m_doc;
     const QList<QTextFormat> m_formats;
     const Cp1251Table& m_cp;
-    QByteArray m_out;
+    Output m_out;
     bool m_pendingSpace = false;
     bool m_inSymbolFont = false;
 
@@ -685,7 +749,7 @@ private:
     int m_defaultHalfPoints = 24;
     QHash<QString, int> m_fonts;
     std::vector<bool> m_symbolFont;
-    QByteArray m_fontTable;
+    Output m_fontTable;
     QHash<QRgb, int> m_colors;
     QByteArray m_colorTable;
     std::vector<std::optional<CharState>> m_charStates;
