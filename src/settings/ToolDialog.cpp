@@ -555,7 +555,9 @@ void ToolDialog::formShow()
     setWindowTitle(ToolLogic::windowTitle(m_host.lastProject()));
     m_colorBox->setVisible(m_col1->isChecked());
     refill();
-    updateButton();
+    // Opening enables "Применить" by the values alone, whatever the list's
+    // selection; the count buttons keep what the filling gave them.
+    m_btOk->setEnabled(okEnabled());
     updateHint();
 }
 

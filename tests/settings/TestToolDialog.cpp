@@ -314,6 +314,17 @@ void TestToolDialog::openingAboveAPlannedBound()
     m_dialog->show();
     QCOMPARE(child<BoundedSpinBox>("seCountBil")->value(), 9);
     QVERIFY(okEnabled());
+
+    // Opening decides "Применить" by the values alone, even with nothing
+    // selected in the list; the count buttons still need a selection.
+    m_dialog->hide();
+    m_host->selected = -1;
+    m_dialog->show();
+    QVERIFY(okEnabled());
+    QVERIFY(!child<QPushButton>("btOptim")->isEnabled());
+    // The next change goes through the usual rule again.
+    child<QCheckBox>("Hide")->click();
+    QVERIFY(!okEnabled());
 }
 
 void TestToolDialog::styleBoxesAndApply()
