@@ -1080,6 +1080,13 @@ void Parser::symbol(char c)
 void Parser::hexByte(uchar byte)
 {
     Group& g = top();
+    // Most of a Cyrillic file is \'hh letters in the middle of a run.
+    if (g.dest == Dest::Text && m_table && m_tableFont == g.ch.font && m_skipChars == 0
+        && m_paraHasContent && !m_cellPending && m_multiByte.isEmpty() && g.ch == m_textState) {
+        if (byte >= 0x20)
+            m_text.append((*m_table)[byte]);
+        return;
+    }
     switch (g.dest) {
     case Dest::Text:
     case Dest::ListText:
@@ -1490,7 +1497,7 @@ void Parser::flushText()
     if (m_text.isEmpty())
         return;
     m_cursor.insertText(m_text, charFormat(m_textState));
-    m_text.clear();
+    m_text.truncate(0); // keeps the buffer for the next run
 }
 
 void Parser::endParagraph()
