@@ -275,8 +275,7 @@ bool CompileRun::insertVop(int t, int g, int n, int j, const QTextDocument& hold
     }
     m_tickList.set(t, j, v);
     const bool cut = m_request.options.HideAnswer;
-    m_layout->writeQuestion(j, holder, v, cut);
-    m_result.placements.push_back({t, j, file, v, QuestionReader::questionText(holder, v, cut)});
+    m_result.placements.push_back({t, j, file, v, m_layout->writeQuestion(j, holder, v, cut)});
     return true;
 }
 

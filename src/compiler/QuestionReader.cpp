@@ -6,6 +6,7 @@
 #include "richtext/Holder.h"
 
 #include <QFileInfo>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -19,14 +20,18 @@ bool fileExists(const QString& path)
     return !path.isEmpty() && info.exists() && !info.isDir();
 }
 
+// The steps of the formatting go to the document as one merge: the result is
+// the same as setting size, face, colour and style one after the other.
 void format(QTextDocument& holder, const ProjectRec& project, quint32 color,
             const QString& styleName)
 {
-    Holder::setFontSize(holder, project.FontSize);
-    Holder::setFontName(holder, project.FontName);
+    QTextCharFormat format;
+    format.setFontPointSize(project.FontSize);
+    format.setFontFamilies({project.FontName});
     if (project.UseColor)
-        Holder::setTextColor(holder, Holder::colorFromBgr(color));
+        format.setForeground(Holder::colorFromBgr(color));
     Holder::Styles styles = Holder::styles(holder);
+    bool setStyles = true;
     if (styleName == QLatin1String("Bold"))
         styles |= Holder::Bold;
     else if (styleName == QLatin1String("Italic"))
@@ -36,8 +41,10 @@ void format(QTextDocument& holder, const ProjectRec& project, quint32 color,
     else if (styleName == QLatin1String("None"))
         styles &= ~(Holder::Bold | Holder::Italic);
     else
-        return;
-    Holder::setStyles(holder, styles);
+        setStyles = false;
+    if (setStyles)
+        Holder::applyStyles(format, styles);
+    Holder::mergeAll(holder, format);
 }
 
 } // namespace
@@ -71,38 +78,52 @@ void formatQuestions(const ProjectRec& project, QTextDocument& holder)
     format(holder, project, quint32(project.FontColor), project.FontStyle);
 }
 
-Range questionRange(const QTextDocument& holder, int line, bool cutAnswers)
+namespace {
+
+struct Question
 {
-    const QString text = Holder::lineText(holder, line);
-    const int start = Holder::lineStart(holder, line);
-    const int length = int(text.size());
-    const int p = charStr(text);
+    Range range;
+    QString text;
+};
+
+Question question(const QTextDocument& holder, int line, bool cutAnswers)
+{
+    const Holder::Line l = Holder::line(holder, line);
+    const int length = int(l.text.size());
+    const int p = charStr(l.text);
     int d = 0;
     if (cutAnswers) {
         // The answer mark is sought after the numbering only: in "1) Вопрос а) …"
         // the bracket of the number is not the first choice.
-        const int mark = int(text.indexOf(QLatin1Char(')'), p));
+        const int mark = int(l.text.indexOf(QLatin1Char(')'), p));
         if (mark >= 0) {
             const int q = mark + 1;
             d = length - q + 2;
         }
     }
-    Range range{start + p, start + length - d};
+    Range range{l.start + p, l.start + length - d};
     if (range.to < range.from)
         std::swap(range.from, range.to);
-    return range;
+    return {range, l.text.mid(range.from - l.start, range.to - range.from)};
 }
 
-void loadResToRed(const QTextDocument& holder, int line, bool cutAnswers, QTextCursor& caret)
+} // namespace
+
+Range questionRange(const QTextDocument& holder, int line, bool cutAnswers)
 {
-    const Range range = questionRange(holder, line, cutAnswers);
-    Holder::copyRange(holder, range.from, range.to, caret);
+    return question(holder, line, cutAnswers).range;
+}
+
+QString loadResToRed(const QTextDocument& holder, int line, bool cutAnswers, QTextCursor& caret)
+{
+    const Question q = question(holder, line, cutAnswers);
+    Holder::copyRange(holder, q.range.from, q.range.to, caret);
+    return q.text;
 }
 
 QString questionText(const QTextDocument& holder, int line, bool cutAnswers)
 {
-    const Range range = questionRange(holder, line, cutAnswers);
-    return Holder::rangeText(holder, range.from, range.to);
+    return question(holder, line, cutAnswers).text;
 }
 
 int getStringCount(const QString& path)

@@ -44,8 +44,9 @@ struct Range
 };
 Range questionRange(const QTextDocument& holder, int line, bool cutAnswers);
 // Copies that part, formatting, pictures and objects included, to the caret;
-// the caret ends after it. Nothing touches the clipboard.
-void loadResToRed(const QTextDocument& holder, int line, bool cutAnswers, QTextCursor& caret);
+// the caret ends after it. Nothing touches the clipboard. Returns the part's
+// plain text, as questionText gives it.
+QString loadResToRed(const QTextDocument& holder, int line, bool cutAnswers, QTextCursor& caret);
 // The same part as plain text (a picture or object as U+FFFC).
 QString questionText(const QTextDocument& holder, int line, bool cutAnswers);
 

@@ -7,6 +7,7 @@
 #include "richtext/Holder.h"
 
 #include <QColor>
+#include <QTextBlock>
 #include <QTextDocument>
 
 int findLastLine(const QString& text, const QTextDocument& holder)
@@ -160,14 +161,28 @@ int TicketLayout::pasteSignature()
     return pastePiece(std::max(m_copy.SignStart, 0), m_copy.SignEnd);
 }
 
-void TicketLayout::writeQuestion(int position, const QTextDocument& holder, int v, bool cutAnswers)
+QString TicketLayout::writeQuestion(int position, const QTextDocument& holder, int v,
+                                    bool cutAnswers)
 {
-    const int p = m_caret.position();
     const QString prefix = questionPrefix(position);
+    if (m_caret.atEnd() && m_caret.block().length() == 1) {
+        // The caret stands in the last, empty paragraph, as it does between
+        // the steps: appending the prefix line and pasting after its prefix
+        // is writing there and ending the paragraph, without a search for
+        // the end of the document on every question.
+        m_caret.insertText(prefix, m_currText);
+        const QString text = QuestionReader::loadResToRed(holder, v, cutAnswers, m_caret);
+        m_caret.insertBlock(m_caret.blockFormat(), m_currText);
+        return text;
+    }
+    const int p = m_caret.position();
     Holder::appendLine(m_target, prefix, m_currText);
     m_caret.setPosition(p + int(prefix.size()));
-    QuestionReader::loadResToRed(holder, v, cutAnswers, m_caret);
-    m_caret.movePosition(QTextCursor::NextCharacter);
+    const QString text = QuestionReader::loadResToRed(holder, v, cutAnswers, m_caret);
+    // Past the paragraph's break (a plain step: moving by characters would
+    // lay the paragraph out).
+    m_caret.setPosition(m_caret.position() + 1);
+    return text;
 }
 
 void TicketLayout::clearText()

@@ -55,7 +55,8 @@ public:
     int pasteSignature();
     // A numbered question line: the prefix in the current format, then line v
     // of the holder as the question, and the caret on to the last paragraph.
-    void writeQuestion(int position, const QTextDocument& holder, int v, bool cutAnswers);
+    // Returns the question's plain text.
+    QString writeQuestion(int position, const QTextDocument& holder, int v, bool cutAnswers);
     // Empties the document (the shortage of questions does that mid-run).
     void clearText();
 

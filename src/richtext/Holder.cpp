@@ -19,11 +19,6 @@ QTextCursor allSelected(QTextDocument& doc)
     return cursor;
 }
 
-void mergeAll(QTextDocument& doc, const QTextCharFormat& format)
-{
-    allSelected(doc).mergeCharFormat(format);
-}
-
 double pointsToDocumentUnits(int points)
 {
     return points * 20.0 / RichText::twipsPerPixel;
@@ -64,6 +59,17 @@ QString lineText(const QTextDocument& doc, int line)
         return QString();
     const QString text = block.text();
     return text.size() > maxLineLength ? text.left(maxLineLength) : text;
+}
+
+Line line(const QTextDocument& doc, int line)
+{
+    const QTextBlock block = doc.findBlockByNumber(line);
+    if (!block.isValid() || line < 0)
+        return {line <= 0 ? 0 : textEnd(doc), QString()};
+    QString text = block.text();
+    if (text.size() > maxLineLength)
+        text.truncate(maxLineLength);
+    return {block.position(), text};
 }
 
 int lineLength(const QTextDocument& doc, int line)
@@ -110,14 +116,21 @@ void copyRange(const QTextDocument& source, int from, int to, QTextCursor& at)
          block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            const int start = std::max(fragment.position(), from);
-            const int end = std::min(fragment.position() + fragment.length(), to);
+            // A fragment's position is a search of the document; take it once.
+            const int position = fragment.position();
+            if (position >= to)
+                break;
+            const int start = std::max(position, from);
+            const int end = std::min(position + fragment.length(), to);
             if (start >= end)
                 continue;
             QTextCharFormat format = fragment.charFormat();
-            format.clearProperty(QTextFormat::ObjectIndex);
+            // Left untouched, the format keeps its cached hash, which the
+            // target's format lookup needs.
+            if (format.hasProperty(QTextFormat::ObjectIndex))
+                format.clearProperty(QTextFormat::ObjectIndex);
             carryResource(source, format, target);
-            at.insertText(fragment.text().mid(start - fragment.position(), end - start), format);
+            at.insertText(fragment.text().mid(start - position, end - start), format);
         }
         const int breakPosition = block.position() + block.length() - 1;
         if (breakPosition < to) {
@@ -133,6 +146,11 @@ void copyRange(const QTextDocument& source, int from, int to, QTextCursor& at)
         }
         from = breakPosition + 1;
     }
+}
+
+void mergeAll(QTextDocument& doc, const QTextCharFormat& format)
+{
+    allSelected(doc).mergeCharFormat(format);
 }
 
 void setFontSize(QTextDocument& doc, int points)

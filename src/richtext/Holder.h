@@ -29,6 +29,13 @@ int lineCount(const QTextDocument& doc);
 // The text of line `line` without its break, at most maxLineLength characters;
 // empty for a line that does not exist.
 QString lineText(const QTextDocument& doc, int line);
+// Both of the above with one look-up of the line.
+struct Line
+{
+    int start = 0;
+    QString text;
+};
+Line line(const QTextDocument& doc, int line);
 // The whole length of the line (pictures count one), uncut.
 int lineLength(const QTextDocument& doc, int line);
 // Control position where the line begins; for a line past the end, the end of
@@ -52,6 +59,9 @@ QString rangeText(const QTextDocument& doc, int from, int to);
 void copyRange(const QTextDocument& source, int from, int to, QTextCursor& at);
 
 // Select all, then set one attribute of every character.
+// Select all and merge the format into every character: several of the
+// attributes below at once, in one pass over the document.
+void mergeAll(QTextDocument& doc, const QTextCharFormat& format);
 void setFontSize(QTextDocument& doc, int points);
 void setFontName(QTextDocument& doc, const QString& face);
 void setTextColor(QTextDocument& doc, const QColor& color);
