@@ -17,7 +17,7 @@ const std::pair<const char*, RtfWord> kWords[] = {
     {"nonshppict", W::Nonshppict}, {"fldinst", W::Fldinst}, {"upr", W::Upr}, {"ud", W::Ud},
     {"footnote", W::Footnote}, {"listtext", W::Listtext}, {"pntext", W::Pntext},
     // Groups that only wrap what we read anyway.
-    {"shppict", W::Container}, {"fldrslt", W::Container}, {"field", W::Container},
+    {"shppict", W::Container}, {"fldrslt", W::Container}, {"field", W::Field},
     {"nesttableprops", W::Container},
 
     {"f", W::F}, {"fcharset", W::Fcharset}, {"cpg", W::Cpg},

@@ -27,6 +27,7 @@ enum class RtfWord : quint8 {
     Result,
     Nonshppict,
     Fldinst,
+    Field,
     Upr,
     Ud,
     Footnote,

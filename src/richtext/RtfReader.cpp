@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -41,6 +42,7 @@ enum class Dest : quint8 {
     ObjClass,   // an object's class name
     Result,     // an object's shown result: its picture is taken, its text is not
     Upr,        // the 8-bit half of \upr; the \ud half follows
+    FieldInst,  // a field's instruction: only SYMBOL fields are looked at
 };
 
 enum class VAlign : quint8 { Normal, Super, Sub };
@@ -202,6 +204,7 @@ private:
     void finishPicture();
     void finishObject(qsizetype end);
     void abandonObject();
+    void symbolField();
     void emitListNumber();
 
     int codepageOf(int fontId) const;
@@ -281,6 +284,13 @@ private:
     QByteArray m_objectClass;
     int m_objw = 0, m_objh = 0;
     bool m_objectHasData = false;
+
+    // The field being read: SYMBOL fields without a result show their character.
+    size_t m_fieldDepth = 0;
+    int m_fieldStart = 0;
+    QByteArray m_fieldInstruction;
+
+    char16_t m_highSurrogate = 0; // waiting for its low half
     bool m_objectHasPicture = false;
     QTextImageFormat m_objectPicture;
 };
@@ -395,6 +405,12 @@ void Parser::closeGroup(qsizetype end)
     }
     const bool objectEnds = m_objectDepth == depth;
     const bool footnoteEnds = m_footnoteDepth == depth;
+    if (m_fieldDepth == depth) {
+        m_fieldDepth = 0;
+        flushMultiByte();
+        if (m_cursor.position() + int(m_text.size()) == m_fieldStart)
+            symbolField();
+    }
     m_stack.pop_back();
     if (footnoteEnds) {
         m_footnoteDepth = 0;
@@ -570,9 +586,20 @@ void Parser::destinationWord(W w, const Token& token)
         g.dest = Dest::Overrides;
         return;
     case W::Skip:
-    case W::Fldinst:
     case W::Nonshppict:
         g.dest = Dest::Skip;
+        return;
+    case W::Field:
+        if (g.dest == Dest::Text && m_fieldDepth == 0) {
+            flushMultiByte();
+            m_fieldDepth = m_stack.size();
+            m_fieldStart = m_cursor.position() + int(m_text.size());
+            m_fieldInstruction.clear();
+        }
+        return;
+    case W::Fldinst:
+        g.dest =
+            m_fieldDepth != 0 && m_stack.size() == m_fieldDepth + 1 ? Dest::FieldInst : Dest::Skip;
         return;
     case W::Upr:
         g.dest = Dest::Upr;
@@ -1042,6 +1069,10 @@ void Parser::symbol(char c)
     case Dest::ListText:
     case Dest::Object:
         break;
+    case Dest::FieldInst:
+        if (m_fieldInstruction.size() < 256)
+            m_fieldInstruction.append(c);
+        return;
     default:
         return;
     }
@@ -1081,8 +1112,9 @@ void Parser::hexByte(uchar byte)
 {
     Group& g = top();
     // Most of a Cyrillic file is \'hh letters in the middle of a run.
-    if (g.dest == Dest::Text && m_table && m_tableFont == g.ch.font && m_skipChars == 0
-        && m_paraHasContent && !m_cellPending && m_multiByte.isEmpty() && g.ch == m_textState) {
+    if (g.dest == Dest::Text && m_table && m_tableFont == g.ch.font && m_skipChars == 0 &&
+        !m_highSurrogate && m_paraHasContent && !m_cellPending && m_multiByte.isEmpty() &&
+        g.ch == m_textState) {
         if (byte >= 0x20)
             m_text.append((*m_table)[byte]);
         return;
@@ -1188,6 +1220,10 @@ void Parser::bytes(const char* data, qsizetype size)
     case Dest::ObjClass:
         m_objectClass.append(data, size);
         return;
+    case Dest::FieldInst:
+        if (m_fieldInstruction.size() < 256)
+            m_fieldInstruction.append(data, qMin<qsizetype>(size, 256));
+        return;
     default:
         return;
     }
@@ -1220,6 +1256,22 @@ void Parser::unicode(int value)
     if (g.dest == Dest::Object && ch > u' ' && !m_objectHasData)
         abandonObject();
     flushMultiByte();
+    // A character beyond U+FFFF comes as two \u; half a pair is no character.
+    if (QChar::isLowSurrogate(ch) && m_highSurrogate) {
+        const QChar pair[2] = {QChar(m_highSurrogate), QChar(ch)};
+        m_highSurrogate = 0;
+        appendText(pair, 2);
+        return;
+    }
+    if (QChar::isSurrogate(ch)) {
+        if (m_highSurrogate)
+            appendChar(u'?');
+        if (QChar::isHighSurrogate(ch))
+            m_highSurrogate = ch;
+        else
+            appendChar(u'?');
+        return;
+    }
     appendChar(ch);
 }
 
@@ -1250,7 +1302,8 @@ void Parser::decodeBytes(const char* data, qsizetype size, bool raw)
         return;
     }
     flushMultiByte();
-    if (g.dest != Dest::Text || g.ch != m_textState || m_cellPending || !m_paraHasContent) {
+    if (g.dest != Dest::Text || g.ch != m_textState || m_cellPending || !m_paraHasContent ||
+        m_highSurrogate) {
         // The slow path sorts out runs, lists and cells; plain text comes next.
         const auto& table = *m_table;
         QString chars;
@@ -1442,6 +1495,10 @@ void Parser::emitListNumber()
 
 void Parser::appendText(const QChar* chars, qsizetype count)
 {
+    if (m_highSurrogate) {
+        m_highSurrogate = 0;
+        appendChar(u'?');
+    }
     const Group& g = top();
     if (g.dest == Dest::ListText) {
         if (!m_haveListText) {
@@ -1503,6 +1560,10 @@ void Parser::flushText()
 void Parser::endParagraph()
 {
     flushMultiByte();
+    if (m_highSurrogate) {
+        m_highSurrogate = 0;
+        appendChar(u'?');
+    }
     if (m_haveListText || top().para.ls > 0)
         beginContent();
     flushText();
@@ -1638,6 +1699,30 @@ void Parser::finishObject(qsizetype end)
     format.setProperty(RichText::ObjectClass, QString::fromLatin1(m_objectClass).trimmed());
     m_objectPicture = QTextImageFormat();
     insertObjectChar(format);
+}
+
+// "SYMBOL 183 \\f "Symbol" \\s 12": Word draws the character itself when
+// the field has no result.
+void Parser::symbolField()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*SYMBOL\\s+(0x[0-9A-Fa-f]+|\\d+)(?:.*\\\\f\\s+\"?([^\"\\\\]*))?"));
+    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(m_fieldInstruction));
+    if (!match.hasMatch())
+        return;
+    bool ok = false;
+    const QString number = match.captured(1);
+    const uint code = number.startsWith(QLatin1String("0x")) ? number.mid(2).toUInt(&ok, 16)
+                                                             : number.toUInt(&ok, 10);
+    if (!ok || code < 0x20 || code > 0xFFFF)
+        return;
+    char16_t ch = char16_t(code);
+    const QString font = match.captured(2).trimmed();
+    if (font.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0)
+        ch = RtfCodepages::symbolToUnicode(ch);
+    else if (code < 0x100 && font.isEmpty())
+        ch = m_tables.get(m_docCodepage == 65001 ? 1252 : m_docCodepage).at(code).unicode();
+    appendChar(ch);
 }
 
 void Parser::abandonObject()

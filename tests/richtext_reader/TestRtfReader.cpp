@@ -215,6 +215,11 @@ void TestRtfReader::text_data()
         << rtf("{\\info{\\title T}}{\\stylesheet{\\s0 Normal;}}{\\header H\\par}"
                "{\\footer F\\par}body")
         << QString("body");
+    QTest::newRow("symbol field without result")
+        << rtf("({\\field{\\*\\fldinst SYMBOL 183 \\\\f \"Symbol\" \\\\s 12}{\\fldrslt }})")
+        << QString("(•)");
+    QTest::newRow("surrogate pair and halves")
+        << rtf("\\uc0\\u-10179\\u-8704 \\u-10240 x\\u-9216 y") << QString("😀?x?y");
     QTest::newRow("field shows its result")
         << rtf("see {\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}} here")
         << QString("see link here");

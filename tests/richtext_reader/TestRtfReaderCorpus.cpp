@@ -23,7 +23,7 @@ const QHash<QString, const char*> kKnownDifferences = {
     {"apache__tika/testRTFHyperlinkAndStyles.rtf",
      "\\fcharset1 with \\ansicpg1252: LibreOffice gives U+FFFD for \\'94, we the quote"},
     {"apache__tika/testRTFInvalidUnicode.rtf",
-     "unpaired surrogates: LibreOffice writes '?', we U+FFFD"},
+     "an unpaired surrogate is '?' in both, but LibreOffice drops the blank after it"},
     {"joniles__rtfparserkit/testJapaneseUtf8Encoding.rtf",
      "\\ansicpg65001: LibreOffice reads the UTF-8 bytes as Windows-1252"},
     {"jgm__pandoc/table_simple.rtf", "LibreOffice drops cells beyond the row's \\cellx count"},
@@ -36,8 +36,7 @@ const QHash<QString, const char*> kKnownDifferences = {
     {"bbottema__rtf-to-html/chinese-fontbased-charset-override.rtf",
      "bullet of an old-style \\pn list: LibreOffice draws its own"},
     {"c00kiemon5ter__rtf2latex2e/test.rtf",
-     "characters of a font without \\fcharset: LibreOffice maps them through the Mac font"},
-    {"erdomke__RtfPipe/Issue46.rtf", "a Wingdings character LibreOffice shows as its letter"},
+     "SYMBOL fields: we show what the Symbol font draws, LibreOffice the byte"},
     {"erdomke__RtfPipe/old3_from_web.rtf", "LibreOffice counts a list differently"},
 };
 
