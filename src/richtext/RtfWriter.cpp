@@ -2,6 +2,7 @@
 
 #include "richtext/Cp1251.h"
 #include "richtext/RichTextFormat.h"
+#include "richtext/RtfCodepages.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -74,14 +75,33 @@ int underlineCode(QTextCharFormat::UnderlineStyle style)
 }
 
 // Faces whose glyphs are not letters of any code page: RTF marks them with
-// \fcharset2, and bytes in them are read as symbol codes, not as letters.
-bool isSymbolFace(const QString& face)
+// \fcharset2, and bytes in them are symbol codes. Symbol's codes draw Greek
+// letters and signs, which a document holds as those characters; the others'
+// are kept as the private-use characters U+F020..U+F0FF.
+enum class FontKind { Text, Symbol, PrivateUse };
+
+FontKind fontKind(const QString& face)
 {
-    return face.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0 ||
-           face.startsWith(QLatin1String("Wingdings"), Qt::CaseInsensitive) ||
-           face.compare(QLatin1String("Webdings"), Qt::CaseInsensitive) == 0 ||
-           face.compare(QLatin1String("Marlett"), Qt::CaseInsensitive) == 0 ||
-           face.compare(QLatin1String("MT Extra"), Qt::CaseInsensitive) == 0;
+    if (face.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0)
+        return FontKind::Symbol;
+    if (face.startsWith(QLatin1String("Wingdings"), Qt::CaseInsensitive) ||
+        face.compare(QLatin1String("Webdings"), Qt::CaseInsensitive) == 0 ||
+        face.compare(QLatin1String("Marlett"), Qt::CaseInsensitive) == 0 ||
+        face.compare(QLatin1String("MT Extra"), Qt::CaseInsensitive) == 0)
+        return FontKind::PrivateUse;
+    return FontKind::Text;
+}
+
+// The Symbol font's code for a character it draws, or 0.
+uchar symbolCode(char16_t ch)
+{
+    static const QHash<char16_t, uchar> codes = [] {
+        QHash<char16_t, uchar> table;
+        for (int code = 0xFF; code >= 0x20; --code) // the lowest code wins
+            table.insert(RtfCodepages::symbolToUnicode(char16_t(code)), uchar(code));
+        return table;
+    }();
+    return codes.value(ch, 0);
 }
 
 int twips(qreal pixels)
@@ -308,10 +328,11 @@ private:
         const auto found = m_fonts.constFind(face);
         if (found != m_fonts.constEnd())
             return *found;
-        const int index = int(m_symbolFont.size());
+        const int index = int(m_fontKinds.size());
         m_fonts.insert(face, index);
-        const bool symbolFace = isSymbolFace(face);
-        m_symbolFont.push_back(symbolFace);
+        const FontKind kind = fontKind(face);
+        const bool symbolFace = kind != FontKind::Text;
+        m_fontKinds.push_back(kind);
 
         m_out.swap(m_fontTable);
         const bool pending = m_pendingSpace;
@@ -321,7 +342,7 @@ private:
         word("fcharset", symbolFace ? 2 : 204);
         for (QChar ch : face) {
             if (ch != QLatin1Char(';'))
-                writeChar(ch.unicode(), false);
+                writeChar(ch.unicode(), FontKind::Text);
         }
         symbol(";}");
         m_out.swap(m_fontTable);
@@ -518,7 +539,7 @@ private:
         if (wanted.highlight != current.highlight)
             word("highlight", wanted.highlight);
         current = wanted;
-        m_inSymbolFont = m_symbolFont[size_t(current.font)];
+        m_fontKind = m_fontKinds[size_t(current.font)];
     }
 
     void writeText(const QString& text, int formatIndex)
@@ -530,17 +551,25 @@ private:
             if (ch == QChar::ObjectReplacementCharacter)
                 writeObject(m_formats.value(formatIndex).toCharFormat());
             else
-                writeChar(ch, m_inSymbolFont);
+                writeChar(ch, m_fontKind);
         }
     }
 
-    void writeChar(char16_t ch, bool symbolFont)
+    void writeChar(char16_t ch, FontKind kind)
     {
-        if (symbolFont && ch >= 0x20) {
-            // Bytes in a symbol font are symbol codes ('a' draws alpha), so
-            // every character goes as itself, whatever the font's table.
-            word("u", ch > 0x7FFF ? int(ch) - 0x10000 : int(ch));
-            writeFallback(ch);
+        if (kind != FontKind::Text && ch >= 0x20) {
+            // The code the font draws the character with, as Word writes it;
+            // a character the font has no code for (a Latin 'a' in Symbol,
+            // from a file that did not mark the font) goes as itself.
+            const uchar code = kind == FontKind::Symbol         ? symbolCode(ch)
+                               : (ch >= 0xF020 && ch <= 0xF0FF) ? uchar(ch - 0xF000)
+                                                                : 0;
+            if (code >= 0x20 && code < 0x80 && code != '\\' && code != '{' && code != '}')
+                literal(char(code));
+            else if (code)
+                hexByte(code);
+            else
+                unicode(ch);
             return;
         }
         if (ch >= 0x20 && ch < 0x80) {
@@ -579,12 +608,15 @@ private:
             // would take CR or LF for line ends.
             return;
         }
-        if (!symbolFont) {
-            if (const uchar byte = m_cp.byteFor(ch)) {
-                hexByte(byte);
-                return;
-            }
+        if (const uchar byte = m_cp.byteFor(ch)) {
+            hexByte(byte);
+            return;
         }
+        unicode(ch);
+    }
+
+    void unicode(char16_t ch)
+    {
         word("u", ch > 0x7FFF ? int(ch) - 0x10000 : int(ch));
         writeFallback(ch);
     }
@@ -743,12 +775,12 @@ private:
     const Cp1251Table& m_cp;
     Output m_out;
     bool m_pendingSpace = false;
-    bool m_inSymbolFont = false;
+    FontKind m_fontKind = FontKind::Text;
 
     QString m_defaultFace;
     int m_defaultHalfPoints = 24;
     QHash<QString, int> m_fonts;
-    std::vector<bool> m_symbolFont;
+    std::vector<FontKind> m_fontKinds;
     Output m_fontTable;
     QHash<QRgb, int> m_colors;
     QByteArray m_colorTable;

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Cross-check of the RTF writer against LibreOffice, outside the test suite:
+# every file is converted by `varnoqc convert` to RTF, then LibreOffice reads
+# the original and our copy and exports both as UTF-8 text; the two texts must
+# match once runs of white space are one blank. LibreOffice's reading of the
+# original is the reference, so a difference is what our writing changed.
+#
+#   scripts/lo-roundtrip.sh [-b BUILD_DIR] [FILE...]
+#
+# Without files: the demo question files, a file with every kind of formatting
+# the writer handles, and a handful of Cyrillic files of the shared corpus.
+# Needs soffice (Debian: libreoffice-writer-nogui) and python3. Exit status 1 on a difference.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=$here/build
+if [[ ${1:-} == -b ]]; then
+    build=$2
+    shift 2
+fi
+varnoqc=$build/bin/varnoqc
+[[ -x $varnoqc ]] || { echo "no $varnoqc: build the varnoqc target first" >&2; exit 2; }
+command -v soffice >/dev/null || { echo "soffice not found (apt-get install libreoffice-writer-nogui)" >&2; exit 2; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/in" "$work/ours" "$work/lo-in" "$work/lo-ours" "$work/profile"
+
+# Everything the writer writes, with Cyrillic in cp1251 and characters outside it.
+cat >"$work/in/features.rtf" <<'EOF'
+{\rtf1\ansi\ansicpg1251\deff0{\fonttbl{\f0\froman\fcharset204 Times New Roman;}{\f1\fswiss\fcharset204 Arial;}{\f2\ftech\fcharset2 Symbol;}}
+{\colortbl;\red255\green0\blue0;\red255\green255\blue0;}
+\pard\qc\fs28\b \'c1\'e8\'eb\'e5\'f2 \'b9 1\b0\fs24\par
+\pard\qj\li360\ri360\fi-360\sb120\sa120\sl360\slmult1 1.\tab \'d7\'e5\'ec\'f3 \'f0\'e0\'e2\'ed\'e0 \i x\i0\super 2\nosupersub  + \i y\i0\sub 1\nosupersub ?\line \ul \'ee\'f2\'e2\'e5\'f2\ulnone , \strike \'ed\'e5\'f2\strike0 , \cf1 \'ea\'f0\'e0\'f1\'ed\'fb\'e9\cf0 , \highlight2 \'ec\'e0\'f0\'ea\'e5\'f0\highlight0\par
+\pard\qr\f1 \'c3\'f0\'e5\'f7\'e5\'f1\'ea\'e8\'e5: \u945?\u946? \f2 \'61\'62\f1  \u8804? \u8734? \'ab\'97\'bb \'b9\f0\par
+\pard \{\'f1\'ea\'ee\'e1\'EA\'e8\} \\ \'ea\'ee\'ed\'e5\'f6}
+EOF
+
+files=("$@")
+if [[ ${#files[@]} -eq 0 ]]; then
+    files=("$work/in/features.rtf")
+    for f in "$here"/resources/base/Vops/*.vop "$here"/resources/base/Shablons/*.hbl; do
+        [[ -f $f ]] && files+=("$f")
+    done
+    corpus=$here/../shared/rtf-corpus
+    for f in Alinto__sogo/mini_russian.rtf GetEnvy__Envy/Russian.rtf \
+             bbottema__rtf-to-html/complex-test.rtf bbottema__rtf-to-html/russian-test.rtf \
+             c00kiemon5ter__rtf2latex2e/russian-short.rtf erdomke__RtfPipe/utf8.rtf \
+             joshy__striprtf/bytes.rtf ivan386__Shareaza/russian.rtf GetEnvy__Envy/Serbian.rtf \
+             KDE__qrtfreader/test_libreoffice_cyrillic.rtf LibreOffice__core/fdo68076.rtf; do
+        [[ -f $corpus/$f ]] && files+=("$corpus/$f")
+    done
+fi
+
+# Plain names for LibreOffice (it names its output after the input).
+i=0
+declare -a names
+for f in "${files[@]}"; do
+    i=$((i + 1))
+    name=$(printf 'f%03d' "$i")
+    names+=("$name")
+    cp "$f" "$work/lo-in/$name.rtf"
+    "$varnoqc" convert "$f" "$work/ours/$name.rtf"
+done
+
+lo() {
+    soffice -env:UserInstallation=file://"$work/profile" --headless \
+        --convert-to 'txt:Text (encoded):UTF8' --outdir "$1" "${@:2}" >/dev/null 2>&1 || true
+}
+lo "$work/lo-in" "$work"/lo-in/*.rtf
+lo "$work/lo-ours" "$work"/ours/*.rtf
+
+# LibreOffice's text without its byte-order mark, every run of white space
+# (line ends, nbsp, and the U+2006 it writes for repeated blanks) one blank.
+# LibreOffice keeps text in the Symbol font as the font's private-use codes,
+# while a bullet it makes for a list is U+2022; we read both as U+2022 and
+# write it in Symbol as Word does, so the two bullets count as one.
+normal() {
+    python3 -c 'import re, sys; print(re.sub(r"\s+", " ", open(sys.argv[1], encoding="utf-8-sig").read()).replace("\uf0b7", "\u2022").strip())' "$1"
+}
+
+same=0
+differ=0
+for k in "${!names[@]}"; do
+    name=${names[$k]}
+    file=${files[$k]}
+    a=$work/lo-in/$name.txt
+    b=$work/lo-ours/$name.txt
+    if [[ ! -f $a ]]; then
+        echo "SKIP  $file (LibreOffice cannot read the original)"
+        continue
+    fi
+    if [[ ! -f $b ]]; then
+        echo "DIFF  $file: LibreOffice cannot read our copy"
+        differ=$((differ + 1))
+        continue
+    fi
+    if [[ $(normal "$a") == "$(normal "$b")" ]]; then
+        echo "SAME  $file ($(wc -c <"$a") bytes of text)"
+        same=$((same + 1))
+    else
+        echo "DIFF  $file"
+        diff <(normal "$a" | tr ' ' '\n') <(normal "$b" | tr ' ' '\n') | head -10 || true
+        differ=$((differ + 1))
+    fi
+done
+echo "LibreOffice reads our copy with the same text: $same, differently: $differ"
+[[ $differ -eq 0 ]]
