@@ -20,6 +20,7 @@
 #include <QTime>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -159,7 +160,7 @@ CompileResult CompileRun::run()
 
     QTextDocument& target = m_request.target;
     target.clear();
-    TargetEdit edit(target);
+    std::optional<TargetEdit> edit(std::in_place, target);
     m_observer.runStarting();
     m_result.documentName = ticketsDocumentName(m_request.baseDir, rec.TicketCaption);
     m_observer.setFileName(m_result.documentName);
@@ -190,6 +191,7 @@ CompileResult CompileRun::run()
     m_tickList.free();
     m_layout.reset();
     loadFormat(target, rec);
+    edit.reset(); // the editor shows the document from here on
     m_observer.setStatus(CompilerTexts::ticketCountStatus + QString::number(m_result.last),
                          CompilerTexts::questionCountStatus + QString::number(rec.QuestionCount));
     m_observer.focusEditor();
