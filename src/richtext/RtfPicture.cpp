@@ -106,9 +106,10 @@ QImage decodeRaster(const QByteArray& data)
     return reader.read();
 }
 
-QImage placeholderImage(QSize size)
+// One small image serves every placeholder; the format gives the size.
+QImage placeholderImage()
 {
-    size = size.boundedTo(QSize(256, 256)).expandedTo(QSize(4, 4));
+    const QSize size(64, 64);
     QImage image(size, QImage::Format_RGB32);
     image.fill(QColor(0xee, 0xee, 0xee));
     QPainter painter(&image);
@@ -126,6 +127,12 @@ double clampSide(double pixels)
 
 QString RtfPictureMaker::addImage(const QImage& image, const QByteArray& key)
 {
+    // The document keeps every image it shows; a file full of large pictures
+    // gets placeholders once the budget is spent.
+    const qint64 pixels = qint64(image.width()) * image.height();
+    if (pixels > m_pixelBudget)
+        return QString();
+    m_pixelBudget -= pixels;
     const QString name =
         QLatin1String(RichText::pictureScheme) +
         QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex());
@@ -210,6 +217,9 @@ QTextImageFormat RtfPictureMaker::makeFormat(const RtfPicture& picture)
                                QByteArray::number(renderSize.height()) + ':' +
                                QCryptographicHash::hash(picture.data, QCryptographicHash::Sha1);
         auto it = m_decoded.constFind(key);
+        if (it == m_decoded.constEnd() &&
+            qint64(renderSize.width()) * renderSize.height() > m_pixelBudget)
+            it = m_decoded.insert(key, Decoded{});
         if (it == m_decoded.constEnd()) {
             Decoded rendered;
             const QImage image = Metafile::render(
@@ -245,13 +255,13 @@ QTextImageFormat RtfPictureMaker::makePlaceholder(int widthTwips, int heightTwip
 {
     const double width = clampSide(widthTwips > 0 ? widthTwips / RichText::twipsPerPixel : 32);
     const double height = clampSide(heightTwips > 0 ? heightTwips / RichText::twipsPerPixel : 32);
-    const QSize size = QSizeF(width, height).toSize();
-    const QByteArray key =
-        "placeholder:" + QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+    const QByteArray key = "placeholder";
     auto it = m_decoded.constFind(key);
     if (it == m_decoded.constEnd()) {
         Decoded made;
-        made.name = addImage(placeholderImage(size), key);
+        const QImage image = placeholderImage();
+        made.name = QLatin1String(RichText::pictureScheme) + QLatin1String("placeholder");
+        m_doc.addResource(QTextDocument::ImageResource, QUrl(made.name), image);
         made.placeholder = true;
         it = m_decoded.insert(key, made);
     }

@@ -45,6 +45,8 @@ public:
     static constexpr int maxImageSide = 4096;
     // No picture is shown larger than this many pixels a side.
     static constexpr int maxDisplaySide = 20000;
+    // Pixels of all images one document may hold (256 MB in 32-bit colour).
+    static constexpr qint64 maxPixelsPerDocument = 64 * 1024 * 1024;
 
 private:
     struct Decoded
@@ -58,4 +60,5 @@ private:
 
     QTextDocument& m_doc;
     QHash<QByteArray, Decoded> m_decoded;
+    qint64 m_pixelBudget = maxPixelsPerDocument;
 };
