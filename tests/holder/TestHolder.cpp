@@ -76,6 +76,8 @@ private slots:
         for (int i = 0; i < starts.size(); ++i) {
             QCOMPARE(Holder::lineStart(doc, i), starts[i]);
             QCOMPARE(Holder::lineText(doc, i), lines.value(i));
+            QCOMPARE(Holder::line(doc, i).start, starts[i]);
+            QCOMPARE(Holder::line(doc, i).text, lines.value(i));
         }
         QCOMPARE(Holder::lineText(doc, count + 5), QString());
         QCOMPARE(Holder::lineStart(doc, count + 5), Holder::textEnd(doc));
