@@ -1,0 +1,53 @@
+#!/bin/sh
+# Builds the libFuzzer targets with clang-14 and AddressSanitizer/UBSan in
+# build-fuzz/ and runs one of them for a while, seeded with a corpus.
+#
+#   scripts/fuzz.sh TARGET SECONDS [extra libFuzzer options...]
+#   TARGET: fuzz_rtf_reader (seeded with ../shared/rtf-corpus and tests/data/rtf),
+#           fuzz_records, fuzz_metafile
+#
+# Findings land in build-fuzz/findings/TARGET/; the grown corpus stays in
+# build-fuzz/corpus/TARGET/ for the next run.
+set -eu
+target=${1:?target}
+seconds=${2:?seconds}
+shift 2
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=$repo/build-fuzz
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    CC=clang-14 CXX=clang++-14 cmake -S "$repo" -B "$build" -G Ninja \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOQ_FUZZ=ON -DVARNOQ_BENCH=OFF \
+        -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+fi
+cmake --build "$build" --target "$target"
+
+corpus=$build/corpus/$target
+findings=$build/findings/$target
+mkdir -p "$corpus" "$findings"
+seeds=""
+maxlen=65536
+case $target in
+fuzz_rtf_reader)
+    seeds="$repo/tests/data/rtf"
+    [ -d "$repo/../shared/rtf-corpus" ] && seeds="$seeds $repo/../shared/rtf-corpus"
+    maxlen=262144
+    ;;
+fuzz_records)
+    # Up to two project records: a file of several records is valid too.
+    maxlen=8222
+    ;;
+esac
+# Seed folders hold other files too (LibreOffice's readings, manifests); only
+# RTF goes in.
+for dir in $seeds; do
+    find "$dir" -name '*.rtf' -o -name '*.RTF' | while read -r f; do
+        cp "$f" "$corpus/$(echo "$f" | md5sum | cut -c1-16).rtf"
+    done
+done
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:allocator_may_return_null=1}
+# libFuzzer stops itself after max_total_time; timeout is the guard if it does not.
+timeout $((seconds + 120)) "$build/bin/$target" -max_total_time="$seconds" -timeout=20 \
+    -rss_limit_mb=3072 -max_len=$maxlen -artifact_prefix="$findings/" "$@" "$corpus"
