@@ -12,8 +12,10 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QUrl>
+#include <QtEndian>
 #include <array>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -699,10 +701,16 @@ private:
                 QImageReader reader(&buffer);
                 pixels = reader.size();
             } else if (kind == PictureKind::Dib && data.size() >= 12) {
-                const auto* h = reinterpret_cast<const uchar*>(data.constData());
-                const qint32 w = qint32(h[4] | h[5] << 8 | h[6] << 16 | uint(h[7]) << 24);
-                const qint32 hh = qint32(h[8] | h[9] << 8 | h[10] << 16 | uint(h[11]) << 24);
-                pixels = QSize(std::abs(w), std::abs(hh));
+                // BITMAPINFOHEADER has 32-bit sides (the height negative for
+                // top-down rows), the old BITMAPCOREHEADER 16-bit ones.
+                const char* h = data.constData();
+                const bool core = qFromLittleEndian<quint32>(h) == 12;
+                const qint64 w =
+                    core ? qFromLittleEndian<quint16>(h + 4) : qFromLittleEndian<qint32>(h + 4);
+                const qint64 hh =
+                    core ? qFromLittleEndian<quint16>(h + 6) : qFromLittleEndian<qint32>(h + 8);
+                pixels = QSize(int(qMin<qint64>(qAbs(w), INT_MAX)),
+                               int(qMin<qint64>(qAbs(hh), INT_MAX)));
             }
         } else {
             if (image.isNull())

@@ -40,6 +40,18 @@ QByteArray rtfDoc(const QByteArray& body)
            body + "}";
 }
 
+// A 2x1 24-bit bottom-up DIB: BITMAPINFOHEADER, then one padded row.
+const QByteArray kDib =
+    QByteArray::fromHex("28000000020000000100000001001800000000000800000000000000"
+                        "000000000000000000000000"
+                        "0000ffffffff0000");
+// An EMF header record and the end record; only the bytes matter here.
+const QByteArray kEmf = QByteArray::fromHex(
+    "010000006c00000000000000000000000a0000000a00000000000000000000001027000010270000"
+    "20454d4600000100800000000200000000000000000000000000000000040000000300004001000000"
+    "f00000000000000000000000000000000000000000000000"
+    "0e0000001400000000000000100000001400000000000000");
+
 // A 1x1 placeable-less metafile body is enough: the bytes only have to come back.
 const QByteArray kWmf = QByteArray::fromHex("010009000003220000000000"
                                             "0500000001020000ff000300000000000000");
@@ -112,6 +124,8 @@ private slots:
         QTest::newRow("png") << pictureRtf("pngblip", imageBytes("PNG")) << "kind1";
         QTest::newRow("jpeg") << pictureRtf("jpegblip", imageBytes("JPEG")) << "kind2";
         QTest::newRow("wmf") << pictureRtf("wmetafile8", kWmf) << "kind3";
+        QTest::newRow("emf") << pictureRtf("emfblip", kEmf) << "kind4";
+        QTest::newRow("dib") << pictureRtf("dibitmap0", kDib) << "kind5";
         QTest::newRow("picture between words, sized")
             << "a " + pictureRtf("pngblip", imageBytes("PNG", QSize(40, 20))) + " b"
             << "pic 90x60";
