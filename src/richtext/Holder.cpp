@@ -114,25 +114,29 @@ void copyRange(const QTextDocument& source, int from, int to, QTextCursor& at)
     QTextDocument& target = *at.document();
     for (QTextBlock block = source.findBlock(from); block.isValid() && from < to;
          block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
+        // Positions are searches of the document; the fragments of a block
+        // follow each other from the block's start, so add up their lengths.
+        const int blockStart = block.position();
+        int position = blockStart;
+        for (auto it = block.begin(); !it.atEnd() && position < to; ++it) {
             const QTextFragment fragment = it.fragment();
-            // A fragment's position is a search of the document; take it once.
-            const int position = fragment.position();
-            if (position >= to)
-                break;
+            const int length = fragment.length();
             const int start = std::max(position, from);
-            const int end = std::min(position + fragment.length(), to);
-            if (start >= end)
-                continue;
-            QTextCharFormat format = fragment.charFormat();
-            // Left untouched, the format keeps its cached hash, which the
-            // target's format lookup needs.
-            if (format.hasProperty(QTextFormat::ObjectIndex))
-                format.clearProperty(QTextFormat::ObjectIndex);
-            carryResource(source, format, target);
-            at.insertText(fragment.text().mid(start - position, end - start), format);
+            const int end = std::min(position + length, to);
+            if (start < end) {
+                QTextCharFormat format = fragment.charFormat();
+                if (format.hasProperty(QTextFormat::ObjectIndex))
+                    format.clearProperty(QTextFormat::ObjectIndex);
+                carryResource(source, format, target);
+                const QString text = fragment.text();
+                at.insertText(start == position && end - start == text.size()
+                                  ? text
+                                  : text.mid(start - position, end - start),
+                              format);
+            }
+            position += length;
         }
-        const int breakPosition = block.position() + block.length() - 1;
+        const int breakPosition = blockStart + block.length() - 1;
         if (breakPosition < to) {
             // The copied break ends the target paragraph with the source
             // paragraph's settings; what follows the cursor keeps the target's.
