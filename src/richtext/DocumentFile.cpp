@@ -41,8 +41,6 @@ void read(QTextDocument& doc, const QByteArray& bytes, const QString& path)
         return;
     }
     PlainText::read(bytes, doc);
-    doc.clearUndoRedoStacks();
-    doc.setModified(false);
 }
 
 QByteArray encode(const QTextDocument& doc, const QString& path)

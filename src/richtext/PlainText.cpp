@@ -87,7 +87,10 @@ void read(const QByteArray& bytes, QTextDocument& doc)
     // (old Mac files) cannot hide two questions in one paragraph.
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    doc.clear(); // setPlainText alone keeps the old pictures as resources
     doc.setPlainText(text);
+    doc.clearUndoRedoStacks();
+    doc.setModified(false);
 }
 
 QByteArray write(const QTextDocument& doc, Loss* loss)

@@ -18,7 +18,8 @@ namespace PlainText {
 bool isUtf8(const QByteArray& bytes);
 QString decode(const QByteArray& bytes);
 
-// Replaces the document's content; CR LF, LF and CR each end a paragraph.
+// Replaces the document's content and resources, with undo history cleared
+// and the modified mark off; CR LF, LF and CR each end a paragraph.
 void read(const QByteArray& bytes, QTextDocument& doc);
 
 // What a plain-text copy of a document cannot keep.

@@ -159,11 +159,15 @@ private slots:
         const QString path = dir.filePath(name);
         writeFile(path, bytes);
         QTextDocument doc;
-        doc.setPlainText("old content");
+        const QUrl oldPicture("varnoq-pic:old");
+        doc.addResource(QTextDocument::ImageResource, oldPicture,
+                        QImage(2, 2, QImage::Format_RGB32));
+        QTextCursor(&doc).insertText("old content");
         DocumentFile::load(doc, path);
         QCOMPARE(doc.begin().text(), firstLine);
         QVERIFY(!doc.isModified());
         QVERIFY(!doc.isUndoAvailable());
+        QVERIFY(!doc.resource(QTextDocument::ImageResource, oldPicture).isValid());
     }
 
     void extensionRuleOnSave_data()
