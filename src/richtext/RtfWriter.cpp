@@ -221,7 +221,7 @@ bool isOneGroup(const QByteArray& group)
         if (c == '\\') {
             if (i + 1 >= n)
                 return false;
-            if (group.mid(i + 1, 3) == "bin") {
+            if (n - i > 3 && memcmp(p + i + 1, "bin", 3) == 0) {
                 qsizetype j = i + 4;
                 qint64 length = 0;
                 while (j < n && p[j] >= '0' && p[j] <= '9' && length < n)
