@@ -122,7 +122,7 @@ class TestCompileRun : public QObject
 private slots:
     // The fourteen paragraphs of two tickets of two questions from two files,
     // no template, a marker after the second ticket, hidden.
-    void workedExample()
+    void twoTicketsFromTwoFiles()
     {
         Base b;
         b.addFile(b.questions("А", 3));

@@ -75,9 +75,9 @@ private slots:
         QTest::addColumn<bool>("cut");
         QTest::addColumn<QString>("pasted");
 
-        const QString worked = "3. Чему равно 2+3=? а) пять б)восемь";
-        QTest::newRow("worked example, cut") << worked << true << "Чему равно 2+3=? ";
-        QTest::newRow("worked example, kept") << worked << false << worked.mid(3);
+        const QString choices = "3. Чему равно 2+3=? а) пять б)восемь";
+        QTest::newRow("choices cut off") << choices << true << "Чему равно 2+3=? ";
+        QTest::newRow("choices kept") << choices << false << choices.mid(3);
         QTest::newRow("bracket in the question") << "Найти f(x), если x > 0" << true << "Найти f(";
         QTest::newRow("no bracket, cut") << "4. Вопрос без выбора" << true << "Вопрос без выбора";
         // The number's own bracket is no answer mark.
@@ -111,7 +111,7 @@ private slots:
             QCOMPARE(range.from, 9 + QuestionReader::charStr(line));
     }
 
-    void workedExamplePositions()
+    void cutPositions()
     {
         QTextDocument holder;
         holder.setPlainText("3. Чему равно 2+3=? а) пять б)восемь");
