@@ -76,7 +76,7 @@ struct ParaState
     qint32 sb = 0;
     qint32 sa = 0;
     qint32 sl = 0;
-    qint32 ls = 0;
+    qint32 ls = -1; // none; Word numbers from 1, other writers from 0
     Align align = Align::Left;
     quint8 slmult = 0;
     quint8 intbl = 0;
@@ -239,7 +239,7 @@ private:
     int m_listId = 0;
     size_t m_listDepth = 0;
     int m_overrideListId = 0;
-    int m_overrideLs = 0;
+    int m_overrideLs = -1;
     size_t m_overrideDepth = 0;
     std::map<int, std::vector<ListLevel>> m_overrideLists; // by \ls
     std::map<int, ListLevel> m_overrideLevels;             // by \lfolevel
@@ -387,7 +387,7 @@ void Parser::closeGroup(qsizetype end)
         m_level = nullptr;
     }
     if (m_overrideDepth == depth) {
-        if (m_overrideLs != 0) {
+        if (m_overrideLs >= 0) {
             // An override may give levels of its own in place of the list's.
             const auto base = m_lists.find(m_overrideListId);
             std::vector<ListLevel> levels;
@@ -736,7 +736,8 @@ bool Parser::tableWord(W w, const Token& token)
         return true;
     case W::Listoverride:
         if (g.dest == Dest::Overrides) {
-            m_overrideListId = m_overrideLs = 0;
+            m_overrideListId = 0;
+            m_overrideLs = -1;
             m_overrideDepth = m_stack.size();
             m_overrideLevels.clear();
             m_lfoIndex = -1;
@@ -890,7 +891,7 @@ void Parser::paraWord(W w, const Token& token)
         para.intbl = param > 0;
         break;
     case W::Ls:
-        para.ls = param;
+        para.ls = qMax(0, param);
         break;
     case W::Ilvl:
         para.ilvl = quint8(qBound(0, param, 8));
@@ -900,7 +901,7 @@ void Parser::paraWord(W w, const Token& token)
             break;
         if (para.intbl) {
             // One paragraph per table row: paragraphs inside a cell run together.
-            if (m_haveListText || para.ls > 0)
+            if (m_haveListText || para.ls >= 0)
                 beginContent();
             appendChar(u' ');
             m_paraHasContent = false;
@@ -920,7 +921,7 @@ void Parser::paraWord(W w, const Token& token)
         if (!body || !para.intbl)
             break;
         flushMultiByte();
-        if (m_haveListText || para.ls > 0)
+        if (m_haveListText || para.ls >= 0)
             beginContent();
         if (m_cellPending) {
             // The cell before was empty: its separator is due now.
@@ -1434,7 +1435,7 @@ void Parser::emitListNumber()
     const ParaState& para = top().para;
     QString number;
     bool fromList = false;
-    if (para.ls > 0) {
+    if (para.ls >= 0) {
         const auto list = m_overrideLists.find(para.ls);
         if (list != m_overrideLists.end() && size_t(para.ilvl) < list->second.size()) {
             const std::vector<ListLevel>& levels = list->second;
@@ -1564,7 +1565,7 @@ void Parser::endParagraph()
         m_highSurrogate = 0;
         appendChar(u'?');
     }
-    if (m_haveListText || top().para.ls > 0)
+    if (m_haveListText || top().para.ls >= 0)
         beginContent();
     flushText();
     m_cellPending = false;

@@ -236,6 +236,11 @@ void TestRtfReader::text_data()
                "\\pard\\ls1\\ilvl1 C\\par"
                "\\pard\\ls1 D\\par\\pard E")
         << QString("3.\tA\na)\tB\nb)\tC\n4.\tD\nE");
+    QTest::newRow("list number zero")
+        << rtf("{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}}\\listid5}}"
+               "{\\*\\listoverridetable{\\listoverride\\listid5\\ls0}}\\pard\\ls0 "
+               "A\\par\\pard\\ls0 B")
+        << QString("1.\tA\n2.\tB");
     QTest::newRow("footnote body left out, mark numbered")
         << rtf("a{\\super\\chftn}{\\footnote{\\super\\chftn} note}b") << QString("a1b");
     QTest::newRow("table row is one paragraph")

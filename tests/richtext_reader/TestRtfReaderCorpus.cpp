@@ -31,8 +31,6 @@ const QHash<QString, const char*> kKnownDifferences = {
      "LibreOffice drops the cells of a malformed nested table"},
     {"jgm__pandoc/list_legacy.rtf",
      "LibreOffice drops \\pntext when \\ls names no list; we keep the number text"},
-    {"apache__tika/testRTFJapanese.rtf",
-     "bullet of an old-style \\pn list: LibreOffice draws its own"},
     {"bbottema__rtf-to-html/chinese-fontbased-charset-override.rtf",
      "bullet of an old-style \\pn list: LibreOffice draws its own"},
     {"c00kiemon5ter__rtf2latex2e/test.rtf",
