@@ -13,10 +13,10 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$BASE/varnoq" "$@"
 fi
 
-echo "Нет графического экрана (DISPLAY не задан)."
-if "$BASE/varnoqc" 2>&1 | grep -q 'varnoqc compile'; then
-  echo "== Demo compile from the command line instead:"
-  "$BASE/varnoqc" compile "$BASE/Projects/Демо.zpj" --base "$BASE"
-fi
+echo "Нет графического экрана (DISPLAY не задан): билеты демонстрационного проекта"
+echo "составляются из командной строки."
+"$BASE/varnoqc" compile "$BASE/Projects/Демо.zpj" --base "$BASE"
+echo "Первые строки билетов:"
+"$BASE/varnoqc" text "$BASE/Tickets/ЭКЗАМЕНАЦИОННЫЙ БИЛЕТ.vop" | head -n 16 || true
 echo "Чтобы открыть окно программы без экрана, запустите её под Xvfb:"
 echo "  xvfb-run -a \"$BASE/varnoq\""
