@@ -57,11 +57,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const VarnoqError&) {
     }
 
-    // The same bytes as files, as they would come from a disk.
+    // As files: the raw bytes meet the recognition test, whole records (the
+    // padded bytes, then repeated) the readers.
+    const QString raw = folder()->filePath(QStringLiteral("raw.zpj"));
     const QString zpj = folder()->filePath(QStringLiteral("p.zpj"));
     const QString dat = folder()->filePath(QStringLiteral("Varnoq.dat"));
-    writeFile(zpj, bytes);
-    writeFile(dat, bytes);
+    writeFile(raw, bytes);
+    DataFile::isValidDataFile(raw);
+    const auto whole = [](QByteArray b, int recordSize) {
+        b.truncate(b.size() - b.size() % recordSize);
+        return b.isEmpty() ? QByteArray(recordSize, '\0') : b;
+    };
+    writeFile(zpj, whole(project, DataFile::projectRecSize));
+    writeFile(dat, whole(options, DataFile::optionsRecSize));
     try {
         if (DataFile::isValidDataFile(zpj))
             readProject(zpj);

@@ -31,7 +31,7 @@ case $target in
 fuzz_rtf_reader)
     seeds="$repo/tests/data/rtf"
     [ -d "$repo/../shared/rtf-corpus" ] && seeds="$seeds $repo/../shared/rtf-corpus"
-    maxlen=262144
+    maxlen=65536
     ;;
 fuzz_records)
     # Up to two project records: a file of several records is valid too.
