@@ -18,6 +18,7 @@
 #include <climits>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <vector>
 
 using RichText::PictureKind;
@@ -264,6 +265,9 @@ private:
     QByteArray m_multiByte;
     int m_multiByteCodepage = 0;
     ParaState m_blockState; // what the cursor's current block has been given
+    // The document group's paragraph settings when it closed: a last paragraph
+    // without \par keeps them.
+    std::optional<ParaState> m_documentPara;
 
     int m_tableFont = INT_MIN; // the font m_table decodes for
     const RtfCodepages::Tables::Table* m_table = nullptr;
@@ -347,8 +351,9 @@ void Parser::run()
     if (m_haveListText || !m_text.isEmpty())
         beginContent();
     flushText();
-    if (!m_blockState.sameLook(top().para))
-        m_cursor.setBlockFormat(blockFormat(top().para));
+    const ParaState& last = m_documentPara ? *m_documentPara : top().para;
+    if (!m_blockState.sameLook(last))
+        m_cursor.setBlockFormat(blockFormat(last));
     m_cursor.endEditBlock();
 }
 
@@ -411,6 +416,8 @@ void Parser::closeGroup(qsizetype end)
         if (m_cursor.position() + int(m_text.size()) == m_fieldStart)
             symbolField();
     }
+    if (depth == 2)
+        m_documentPara = top().para;
     m_stack.pop_back();
     if (footnoteEnds) {
         m_footnoteDepth = 0;

@@ -113,6 +113,7 @@ private slots:
     void formatsEndWithTheirGroup();
     void paragraphFormats_data();
     void paragraphFormats();
+    void lastParagraphKeepsItsSettings();
     void pngPictures_data();
     void pngPictures();
     void repeatedPictureIsOneResource();
@@ -405,6 +406,19 @@ void TestRtfReader::paragraphFormats()
     // Paragraph settings belong to their paragraph only.
     QVERIFY(!doc.begin().blockFormat().hasProperty(property));
     QVERIFY(!doc.lastBlock().blockFormat().hasProperty(property));
+}
+
+// Files written without a closing \par (ours among them): the settings of the
+// last paragraph must not fall back to the defaults when the document group ends.
+void TestRtfReader::lastParagraphKeepsItsSettings()
+{
+    QTextDocument doc;
+    RtfReader::read(rtf("\\pard a\\par\\pard\\qc\\li720 Z"), doc);
+    const QTextBlockFormat last = doc.lastBlock().blockFormat();
+    QCOMPARE(doc.lastBlock().text(), QStringLiteral("Z"));
+    QCOMPARE(int(last.alignment()), int(Qt::AlignHCenter));
+    QCOMPARE(last.leftMargin(), 48.0);
+    QVERIFY(!doc.begin().blockFormat().hasProperty(QTextFormat::BlockAlignment));
 }
 
 void TestRtfReader::pngPictures_data()
