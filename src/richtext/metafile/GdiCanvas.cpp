@@ -938,30 +938,30 @@ QString GdiCanvas::mapWideText(const QString& text) const
 
 QFont GdiCanvas::makeFont(qreal* pixelSize) const
 {
-    const FontSpec& spec = m_dc.font;
+    const FontSpec& wanted = m_dc.font;
     const QTransform t = transform();
     const qreal sy = axisScale(t, QPointF(0, 1));
     const qreal sx = axisScale(t, QPointF(1, 0));
-    qreal px = spec.height == 0 ? 16.0 : std::abs(spec.height) * sy;
+    qreal px = wanted.height == 0 ? 16.0 : std::abs(wanted.height) * sy;
     if (!std::isfinite(px))
         px = 0;
     px = std::min(px, kMaxFontPixels);
 
-    const SymbolFonts::Encoding symbol = SymbolFonts::encodingOf(spec.face);
+    const SymbolFonts::Encoding symbol = SymbolFonts::encodingOf(wanted.face);
     QString family = symbol != SymbolFonts::Encoding::None ? SymbolFonts::replacementFamily(symbol)
-                                                           : spec.face.trimmed();
+                                                           : wanted.face.trimmed();
     if (family.isEmpty())
         family = QStringLiteral("Arial");
     QFont font(family);
-    font.setWeight(QFont::Weight(std::clamp(spec.weight == 0 ? 400 : spec.weight, 100, 900)));
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
-    font.setStrikeOut(spec.strikeOut);
+    font.setWeight(QFont::Weight(std::clamp(wanted.weight == 0 ? 400 : wanted.weight, 100, 900)));
+    font.setItalic(wanted.italic);
+    font.setUnderline(wanted.underline);
+    font.setStrikeOut(wanted.strikeOut);
     font.setStyleStrategy(QFont::PreferAntialias);
     // Image DPI is 96, so points = pixels * 72 / 96 keeps fractional sizes.
     auto setSize = [&](qreal p) { font.setPointSizeF(std::max(p, 0.1) * 0.75); };
     setSize(px);
-    if (spec.height > 0 && px > 0) {
+    if (wanted.height > 0 && px > 0) {
         // A positive height is the cell (ascent + descent), not the em.
         const QFontMetricsF fm(font, m_image);
         const qreal cell = fm.ascent() + fm.descent();
@@ -970,12 +970,12 @@ QFont GdiCanvas::makeFont(qreal* pixelSize) const
             setSize(px);
         }
     }
-    if (spec.width != 0 && px > 0) {
+    if (wanted.width != 0 && px > 0) {
         const QFontMetricsF fm(font, m_image);
         const qreal average = fm.averageCharWidth();
-        const qreal wanted = std::abs(spec.width) * sx;
-        if (average > 0 && std::isfinite(wanted)) {
-            const int stretch = int(std::lround(100.0 * wanted / average));
+        const qreal wantedWidth = std::abs(wanted.width) * sx;
+        if (average > 0 && std::isfinite(wantedWidth)) {
+            const int stretch = int(std::lround(100.0 * wantedWidth / average));
             if (std::abs(stretch - 100) > 3)
                 font.setStretch(std::clamp(stretch, 25, 400));
         }
