@@ -1,5 +1,5 @@
-#include "cli/CliCommand.h"
 #include "project/ProjectRec.h"
+#include "support/CliRun.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -7,29 +7,6 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-struct CliRun
-{
-    int status;
-    QString out;
-    QString err;
-};
-
-CliRun varnoqc(const QStringList& args)
-{
-    QString out;
-    QString err;
-    QTextStream outStream(&out);
-    QTextStream errStream(&err);
-    const int status = runVarnoqc(args, CliStreams{outStream, errStream});
-    outStream.flush();
-    errStream.flush();
-    return {status, out, err};
-}
-
-} // namespace
 
 class TestCliProject : public QObject
 {

@@ -1,5 +1,5 @@
-#include "cli/CliCommand.h"
 #include "project/ProjectRec.h"
+#include "support/CliRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,25 +7,6 @@
 #include <QtTest>
 
 namespace {
-
-struct CliRun
-{
-    int status;
-    QString out;
-    QString err;
-};
-
-CliRun varnoqc(const QStringList& args)
-{
-    QString out;
-    QString err;
-    QTextStream outStream(&out);
-    QTextStream errStream(&err);
-    const int status = runVarnoqc(args, CliStreams{outStream, errStream});
-    outStream.flush();
-    errStream.flush();
-    return {status, out, err};
-}
 
 QByteArray readAll(const QString& path)
 {

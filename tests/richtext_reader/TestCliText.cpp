@@ -1,26 +1,7 @@
-#include "cli/CliCommand.h"
+#include "support/CliRun.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-struct Run
-{
-    int status;
-    QString out;
-    QString err;
-};
-
-Run varnoqc(const QStringList& args)
-{
-    QString out, err;
-    QTextStream o(&out), e(&err);
-    const int status = runVarnoqc(args, CliStreams{o, e});
-    return {status, out, err};
-}
-
-} // namespace
 
 class TestCliText : public QObject
 {
@@ -34,16 +15,16 @@ private slots:
 
 void TestCliText::textPrintsParagraphs()
 {
-    const Run run = varnoqc({"text", VARNOQ_TEST_DATA "/rtf/LibreOffice__core__fdo68076.rtf"});
+    const CliRun run = varnoqc({"text", VARNOQ_TEST_DATA "/rtf/LibreOffice__core__fdo68076.rtf"});
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out, QString("Объект – у\n\n"));
 }
 
 void TestCliText::picturesListsEachPicture()
 {
-    const Run text = varnoqc({"text", VARNOQ_TEST_DATA "/rtf/tbluemel__rtf.js__simplepngbin.rtf"});
+    const CliRun text = varnoqc({"text", VARNOQ_TEST_DATA "/rtf/tbluemel__rtf.js__simplepngbin.rtf"});
     QVERIFY(text.out.contains(QChar::ObjectReplacementCharacter));
-    const Run run =
+    const CliRun run =
         varnoqc({"pictures", VARNOQ_TEST_DATA "/rtf/tbluemel__rtf.js__simplepngbin.rtf"});
     QCOMPARE(run.status, 0);
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
@@ -56,7 +37,7 @@ void TestCliText::picturesListsEachPicture()
 void TestCliText::missingFileAndBadUsage()
 {
     QTemporaryDir dir;
-    const Run missing = varnoqc({"text", dir.filePath("нет.rtf")});
+    const CliRun missing = varnoqc({"text", dir.filePath("нет.rtf")});
     QCOMPARE(missing.status, 1);
     QVERIFY(missing.err.contains(dir.filePath("нет.rtf")));
     QCOMPARE(varnoqc({"pictures"}).status, 2);
