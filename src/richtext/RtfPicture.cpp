@@ -1,6 +1,7 @@
 #include "richtext/RtfPicture.h"
 
 #include "richtext/metafile/Metafile.h"
+#include "richtext/pict/Pict.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -156,10 +157,24 @@ RtfPictureMaker::Decoded RtfPictureMaker::decode(const RtfPicture& picture)
         break;
     default:
         image = decodeRaster(picture.data);
+        // \macpict arrives as an unknown kind: a QuickDraw picture, drawn at
+        // twice the size it is shown at so that it stays sharp.
+        if (image.isNull() && picture.kind == PictureKind::Unknown) {
+            result.naturalSize = Pict::naturalSize(picture.data);
+            const QSize shown = picture.goalw > 0 && picture.goalh > 0
+                                    ? QSize(qRound(picture.goalw / RichText::twipsPerPixel),
+                                            qRound(picture.goalh / RichText::twipsPerPixel))
+                                    : result.naturalSize;
+            if (result.naturalSize.isValid() && !shown.isEmpty())
+                image = Pict::render(picture.data, shown * 2);
+            if (image.isNull())
+                result.naturalSize = QSize();
+        }
         break;
     }
     if (!image.isNull()) {
-        result.naturalSize = image.size();
+        if (result.naturalSize.isEmpty())
+            result.naturalSize = image.size();
         result.name = addImage(image, picture.data);
     }
     return result;
