@@ -34,10 +34,7 @@ void read(QTextDocument& doc, const QByteArray& bytes, const QString& path)
     // rich-edit control shows it, rather than an empty document that a later
     // save would write over the user's text.
     if (!isPlainTextPath(path) && RtfReader::looksLikeRtf(bytes)) {
-        // A byte-order mark or blank lines in front of "{\rtf" (some
-        // converters write them) are no part of the text.
-        const qsizetype start = bytes.indexOf('{');
-        RtfReader::read(start > 0 ? bytes.sliced(start) : bytes, doc);
+        RtfReader::read(bytes, doc);
         return;
     }
     PlainText::read(bytes, doc);

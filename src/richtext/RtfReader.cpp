@@ -1703,7 +1703,9 @@ void Parser::finishObject(qsizetype end)
     m_objectDepth = 0;
     QTextImageFormat format =
         m_objectHasPicture ? m_objectPicture : m_pictures.makePlaceholder(m_objw, m_objh);
-    format.setProperty(RichText::ObjectRtf, m_data.mid(m_objectStart, end - m_objectStart));
+    // A deep copy: the data may be a view of the caller's bytes.
+    format.setProperty(RichText::ObjectRtf,
+                       QByteArray(m_data.constData() + m_objectStart, end - m_objectStart));
     format.setProperty(RichText::ObjectClass, QString::fromLatin1(m_objectClass).trimmed());
     m_objectPicture = QTextImageFormat();
     insertObjectChar(format);
@@ -1746,7 +1748,9 @@ void Parser::abandonObject()
 
 } // namespace
 
-bool RtfReader::looksLikeRtf(const QByteArray& data)
+// Where "{\rtf" starts, after a byte-order mark or blank lines that some
+// converters put in front of it; -1 when the data is no RTF.
+static qsizetype rtfStart(const QByteArray& data)
 {
     qsizetype i = 0;
     if (data.startsWith("\xEF\xBB\xBF"))
@@ -1754,7 +1758,12 @@ bool RtfReader::looksLikeRtf(const QByteArray& data)
     while (i < data.size() &&
            (data[i] == ' ' || data[i] == '\t' || data[i] == '\r' || data[i] == '\n'))
         ++i;
-    return QByteArrayView(data).sliced(i).startsWith("{\\rtf");
+    return QByteArrayView(data).sliced(i).startsWith("{\\rtf") ? i : -1;
+}
+
+bool RtfReader::looksLikeRtf(const QByteArray& data)
+{
+    return rtfStart(data) >= 0;
 }
 
 void RtfReader::read(const QByteArray& rtf, QTextDocument& doc)
@@ -1763,7 +1772,13 @@ void RtfReader::read(const QByteArray& rtf, QTextDocument& doc)
     doc.setUndoRedoEnabled(false);
     doc.clear();
     {
-        Parser parser(rtf, doc);
+        // What stands in front of "{\rtf" is no part of the text; the view
+        // shares the caller's bytes, which outlive the parser.
+        const qsizetype start = qMax<qsizetype>(rtfStart(rtf), 0);
+        const QByteArray data = start > 0 ? QByteArray::fromRawData(rtf.constData() + start,
+                                                                    rtf.size() - start)
+                                          : rtf;
+        Parser parser(data, doc);
         parser.run();
     }
     doc.setUndoRedoEnabled(undo);

@@ -114,6 +114,7 @@ private slots:
     void paragraphFormats_data();
     void paragraphFormats();
     void lastParagraphKeepsItsSettings();
+    void bytesBeforeTheHeaderAreNoText();
     void pngPictures_data();
     void pngPictures();
     void repeatedPictureIsOneResource();
@@ -419,6 +420,13 @@ void TestRtfReader::lastParagraphKeepsItsSettings()
     QCOMPARE(int(last.alignment()), int(Qt::AlignHCenter));
     QCOMPARE(last.leftMargin(), 48.0);
     QVERIFY(!doc.begin().blockFormat().hasProperty(QTextFormat::BlockAlignment));
+}
+
+void TestRtfReader::bytesBeforeTheHeaderAreNoText()
+{
+    QTextDocument doc;
+    RtfReader::read("\xEF\xBB\xBF\r\n " + rtf("Z"), doc);
+    QCOMPARE(doc.toPlainText(), QStringLiteral("Z"));
 }
 
 void TestRtfReader::pngPictures_data()
