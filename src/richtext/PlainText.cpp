@@ -101,29 +101,12 @@ QByteArray write(const QTextDocument& doc, Loss* loss)
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         if (block != doc.begin())
             out.append("\r\n");
-        const QString text = block.text();
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t ch = text[i].unicode();
-            if (ch == QChar::ObjectReplacementCharacter) {
-                ++lost.objects;
-                continue;
-            }
-            if (ch == QChar::LineSeparator) {
-                out.append("\r\n");
-                continue;
-            }
-            const int byte = Cp1251::fromUnicode(ch);
-            if (byte >= 0) {
-                out.append(char(byte));
-                continue;
-            }
-            QString shown(text[i]);
-            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-                shown += text[++i];
-            out.append('?');
-            if (!lost.characters.contains(shown))
-                lost.characters += shown;
-        }
+        QString text = block.text();
+        // A picture or object has no plain-text form: it is counted as lost.
+        lost.objects += int(text.count(QChar::ObjectReplacementCharacter));
+        text.remove(QChar::ObjectReplacementCharacter);
+        text.replace(QChar::LineSeparator, QLatin1String("\r\n"));
+        out.append(Cp1251::encode(text, &lost.characters));
     }
     if (loss)
         *loss = lost;
