@@ -8,6 +8,7 @@
 #include "project/ProjectRec.h"
 #include "richtext/Holder.h"
 #include "richtext/RtfWriter.h"
+#include "support/DocumentProbes.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,19 +93,6 @@ public:
 private:
     QTemporaryDir m_dir;
 };
-
-QStringList paragraphs(const QTextDocument& doc)
-{
-    QStringList texts;
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
-        texts << b.text();
-    return texts;
-}
-
-Qt::Alignment alignment(const QTextDocument& doc, int block)
-{
-    return doc.findBlockByNumber(block).blockFormat().alignment() & Qt::AlignHorizontal_Mask;
-}
 
 QTextCharFormat charAt(const QTextDocument& doc, int block, int offset = 1)
 {

@@ -3,6 +3,7 @@
 #include "project/ProjectRec.h"
 #include "richtext/DocumentFile.h"
 #include "richtext/Holder.h"
+#include "support/DocumentProbes.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -10,19 +11,6 @@
 #include <QtTest>
 
 namespace {
-
-QStringList paragraphs(const QTextDocument& doc)
-{
-    QStringList texts;
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
-        texts << b.text();
-    return texts;
-}
-
-Qt::Alignment alignment(const QTextDocument& doc, int block)
-{
-    return doc.findBlockByNumber(block).blockFormat().alignment() & Qt::AlignHorizontal_Mask;
-}
 
 QTextCharFormat firstChar(const QTextDocument& doc, int block)
 {

@@ -1,5 +1,6 @@
 #include "richtext/Holder.h"
 #include "richtext/RichTextFormat.h"
+#include "support/DocumentProbes.h"
 
 #include <QImage>
 #include <QTextBlock>
@@ -14,19 +15,6 @@ QTextCharFormat styled(Holder::Styles styles)
     QTextCharFormat format;
     Holder::applyStyles(format, styles);
     return format;
-}
-
-QStringList blockTexts(const QTextDocument& doc)
-{
-    QStringList texts;
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
-        texts << b.text();
-    return texts;
-}
-
-Qt::Alignment alignmentOf(const QTextDocument& doc, int block)
-{
-    return doc.findBlockByNumber(block).blockFormat().alignment() & Qt::AlignHorizontal_Mask;
 }
 
 // A line "x" + picture + "y" in bold; the picture is a document resource and
@@ -123,7 +111,7 @@ private slots:
         t.setPosition(1);
         Holder::copyRange(source, 7, 3, t);
         QCOMPARE(t.position(), 5);
-        QCOMPARE(blockTexts(target), QStringList{"[x\uFFFCy ]"});
+        QCOMPARE(paragraphs(target), QStringList{"[x\uFFFCy ]"});
 
         QVERIFY(target.resource(QTextDocument::ImageResource, QUrl("varnoq-pic:abc")).isValid());
         QTextCursor at(&target);
@@ -163,19 +151,19 @@ private slots:
         t.insertBlock();
         Holder::setAlignment(t, Qt::AlignJustify);
         Holder::copyRange(source, 0, Holder::textEnd(source), t);
-        QCOMPARE(blockTexts(target), (QStringList{"before", "head", "mid", "last"}));
-        QCOMPARE(alignmentOf(target, 1), Qt::AlignRight);
-        QCOMPARE(alignmentOf(target, 2), Qt::AlignHCenter);
-        QCOMPARE(alignmentOf(target, 3), Qt::AlignJustify);
+        QCOMPARE(paragraphs(target), (QStringList{"before", "head", "mid", "last"}));
+        QCOMPARE(alignment(target, 1), Qt::AlignRight);
+        QCOMPARE(alignment(target, 2), Qt::AlignHCenter);
+        QCOMPARE(alignment(target, 3), Qt::AlignJustify);
 
         // Starting at a break: the cursor's paragraph ends there.
         QTextDocument second;
         QTextCursor c(&second);
         Holder::setAlignment(c, Qt::AlignJustify);
         Holder::copyRange(source, Holder::lineStart(source, 1) - 1, Holder::textEnd(source), c);
-        QCOMPARE(blockTexts(second), (QStringList{"", "mid", "last"}));
-        QCOMPARE(alignmentOf(second, 0), Qt::AlignRight);
-        QCOMPARE(alignmentOf(second, 2), Qt::AlignJustify);
+        QCOMPARE(paragraphs(second), (QStringList{"", "mid", "last"}));
+        QCOMPARE(alignment(second, 0), Qt::AlignRight);
+        QCOMPARE(alignment(second, 2), Qt::AlignJustify);
     }
 
     void selectAllFormatting()
@@ -239,33 +227,33 @@ private slots:
         QTextDocument doc;
         QTextCharFormat bold = styled(Holder::Bold);
         QTextCursor c = Holder::appendLine(doc, "A", bold); // into the empty last paragraph
-        QCOMPARE(blockTexts(doc), (QStringList{"A", ""}));
+        QCOMPARE(paragraphs(doc), (QStringList{"A", ""}));
         QCOMPARE(c.position(), 2);
         Holder::setAlignment(c, Qt::AlignHCenter);
         Holder::appendLine(doc, "B", QTextCharFormat());
-        QCOMPARE(blockTexts(doc), (QStringList{"A", "B", ""}));
-        QCOMPARE(alignmentOf(doc, 1), Qt::AlignHCenter); // the new paragraph follows the last
-        QCOMPARE(alignmentOf(doc, 2), Qt::AlignHCenter);
+        QCOMPARE(paragraphs(doc), (QStringList{"A", "B", ""}));
+        QCOMPARE(alignment(doc, 1), Qt::AlignHCenter); // the new paragraph follows the last
+        QCOMPARE(alignment(doc, 2), Qt::AlignHCenter);
 
         QTextCursor end(&doc);
         end.movePosition(QTextCursor::End);
         end.insertText("C"); // a last paragraph with text: appending makes a new one
         Holder::appendLine(doc, "", QTextCharFormat());
-        QCOMPARE(blockTexts(doc), (QStringList{"A", "B", "C", ""}));
+        QCOMPARE(paragraphs(doc), (QStringList{"A", "B", "C", ""}));
 
         Holder::insertLine(doc, 1, "ins", bold);
-        QCOMPARE(blockTexts(doc), (QStringList{"A", "ins", "B", "C", ""}));
-        QCOMPARE(alignmentOf(doc, 1), Qt::AlignHCenter);
+        QCOMPARE(paragraphs(doc), (QStringList{"A", "ins", "B", "C", ""}));
+        QCOMPARE(alignment(doc, 1), Qt::AlignHCenter);
         Holder::insertLine(doc, 9, "far", bold);
-        QCOMPARE(blockTexts(doc), (QStringList{"A", "ins", "B", "C", "far", ""}));
+        QCOMPARE(paragraphs(doc), (QStringList{"A", "ins", "B", "C", "far", ""}));
 
         QTextCursor first(&doc);
         Holder::setAlignment(first, Qt::AlignRight);
         QCOMPARE(Holder::deleteLine(doc, 0), 0);
-        QCOMPARE(blockTexts(doc), (QStringList{"ins", "B", "C", "far", ""}));
-        QCOMPARE(alignmentOf(doc, 0), Qt::AlignHCenter); // the next line keeps its own
+        QCOMPARE(paragraphs(doc), (QStringList{"ins", "B", "C", "far", ""}));
+        QCOMPARE(alignment(doc, 0), Qt::AlignHCenter); // the next line keeps its own
         QCOMPARE(Holder::deleteLine(doc, 2), 6);
-        QCOMPARE(blockTexts(doc), (QStringList{"ins", "B", "far", ""}));
+        QCOMPARE(paragraphs(doc), (QStringList{"ins", "B", "far", ""}));
     }
 };
 
