@@ -30,6 +30,12 @@ const std::pair<const char*, RtfWord> kWords[] = {
     {"listoverride", W::Listoverride}, {"lfolevel", W::Lfolevel}, {"ls", W::Ls},
     {"ilvl", W::Ilvl},
 
+    {"pn", W::Pn}, {"pnlvlblt", W::Pnlvlblt}, {"pnlvlbody", W::Pnlvlbody}, {"pnlvl", W::Pnlvl},
+    {"pnlvlcont", W::Pnlvlcont}, {"pndec", W::Pndec}, {"pnord", W::Pndec}, {"pnordt", W::Pndec},
+    {"pncard", W::Pndec}, {"pnucrm", W::Pnucrm}, {"pnlcrm", W::Pnlcrm}, {"pnucltr", W::Pnucltr},
+    {"pnlcltr", W::Pnlcltr}, {"pnstart", W::Pnstart}, {"pnf", W::Pnf}, {"pntxtb", W::Pntxtb},
+    {"pntxta", W::Pntxta},
+
     {"ftnnar", W::Ftnnar}, {"ftnnalc", W::Ftnnalc}, {"ftnnauc", W::Ftnnauc},
     {"ftnnrlc", W::Ftnnrlc}, {"ftnnruc", W::Ftnnruc}, {"aftnnar", W::Aftnnar},
     {"aftnnalc", W::Aftnnalc}, {"aftnnauc", W::Aftnnauc}, {"aftnnrlc", W::Aftnnrlc},
@@ -68,12 +74,12 @@ const std::pair<const char*, RtfWord> kWords[] = {
 };
 
 // Groups whose content is never part of the body text: document properties,
-// styles, headers and footers, annotations, index entries, old-style list
-// templates, revision and theme data, and the like.
+// styles, headers and footers, annotations, index entries, revision and
+// theme data, and the like.
 const char* const kSkipped[] = {
     "info", "stylesheet", "header", "headerl", "headerr", "headerf", "footer", "footerl",
     "footerr", "footerf", "annotation", "atnid", "atnauthor", "xe", "tc", "tcn", "txe", "rxe",
-    "pn", "pntxta", "pntxtb", "listname", "revtbl", "rsidtbl", "generator", "themedata",
+    "listname", "revtbl", "rsidtbl", "generator", "themedata",
     "colorschememapping", "latentstyles", "datastore", "xmlnstbl", "pgdsctbl", "filetbl",
     "bkmkstart", "bkmkend", "template", "author", "operator", "title", "subject", "keywords",
     "comment", "doccomm", "hlinkbase", "userprops", "shpinst", "do", "ftnsep", "ftnsepc",

@@ -44,6 +44,8 @@ enum class Dest : quint8 {
     Result,     // an object's shown result: its picture is taken, its text is not
     Upr,        // the 8-bit half of \upr; the \ud half follows
     FieldInst,  // a field's instruction: only SYMBOL fields are looked at
+    Pn,         // an old-style paragraph number's definition
+    PnText,     // the text before or after an old-style number
 };
 
 enum class VAlign : quint8 { Normal, Super, Sub };
@@ -78,6 +80,7 @@ struct ParaState
     qint32 sa = 0;
     qint32 sl = 0;
     qint32 ls = -1; // none; Word numbers from 1, other writers from 0
+    qint32 pn = -1; // old-style number: an index into the parser's definitions
     Align align = Align::Left;
     quint8 slmult = 0;
     quint8 intbl = 0;
@@ -113,6 +116,24 @@ struct ListLevel
     int startAt = 1;
     int follow = 0;
     QString pattern; // \leveltext without its length; chars below 10 are level numbers
+};
+
+// An old-style paragraph number (\pn), as writers before lists had them.
+struct PnDef
+{
+    enum Kind : quint8 { Body, Outline, Bullet, Continued };
+    Kind kind = Body;
+    quint8 level = 0; // 0 for body text, 1..9 for outline levels
+    int nfc = 0;      // as \levelnfc counts formats
+    int start = 1;
+    int font = -1; // \pnf
+    QString before, after;
+
+    bool operator==(const PnDef& o) const
+    {
+        return kind == o.kind && level == o.level && nfc == o.nfc && start == o.start &&
+               font == o.font && before == o.before && after == o.after;
+    }
 };
 
 struct ListCounter
@@ -179,6 +200,7 @@ private:
     void word(const Token& token);
     void destinationWord(W w, const Token& token);
     bool tableWord(W w, const Token& token);
+    void pnWord(W w, const Token& token);
     void charWord(W w, const Token& token);
     void paraWord(W w, const Token& token);
     void pictWord(W w, const Token& token);
@@ -207,6 +229,8 @@ private:
     void abandonObject();
     void symbolField();
     void emitListNumber();
+    QString pnNumber(const PnDef& def);
+    bool hasListNumber() { return m_haveListText || top().para.ls >= 0 || top().para.pn >= 0; }
 
     int codepageOf(int fontId) const;
     QTextCharFormat charFormat(const CharState& state);
@@ -250,6 +274,16 @@ private:
     QString m_listText;
     CharState m_listTextState;
     bool m_haveListText = false;
+
+    // Old-style numbers: the definitions paragraphs point to, the one being
+    // read, and the counters of a run of numbered paragraphs (body, levels 1..9).
+    std::vector<PnDef> m_pnDefs;
+    PnDef m_pnBeing;
+    size_t m_pnDepth = 0;
+    bool m_pnTextAfter = false;
+    std::array<int, 10> m_pnValue{};
+    std::array<bool, 10> m_pnStarted{};
+    bool m_pnNumbered = false; // the current paragraph continues a numbered run
 
     // Body text not yet inserted, all in one format.
     QString m_text;
@@ -418,7 +452,24 @@ void Parser::closeGroup(qsizetype end)
     }
     if (depth == 2)
         m_documentPara = top().para;
+    const bool pnEnds = m_pnDepth == depth;
     m_stack.pop_back();
+    if (pnEnds) {
+        m_pnDepth = 0;
+        // A bullet in the Symbol font is its glyph, whatever charset the
+        // font table gave the font.
+        const auto font = m_fonts.find(m_pnBeing.font);
+        if (font != m_fonts.end() &&
+            font->second.name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0) {
+            for (QString* text : {&m_pnBeing.before, &m_pnBeing.after}) {
+                for (QChar& c : *text)
+                    c = QChar(RtfCodepages::symbolToUnicode(c.unicode()));
+            }
+        }
+        if (m_pnDefs.empty() || !(m_pnDefs.back() == m_pnBeing))
+            m_pnDefs.push_back(m_pnBeing);
+        top().para.pn = int(m_pnDefs.size()) - 1;
+    }
     if (footnoteEnds) {
         m_footnoteDepth = 0;
         const QString mark = m_endnote ? formatNumber(++m_endnotes, m_endnoteNfc)
@@ -452,6 +503,9 @@ void Parser::word(const Token& token)
         case W::Listtable:
         case W::Listoverridetable:
         case W::Footnote:
+        case W::Pn:
+        case W::Pntxta:
+        case W::Pntxtb:
         case W::Skip:
             break;
         default:
@@ -508,6 +562,9 @@ void Parser::word(const Token& token)
         return;
     case Dest::Pict:
         pictWord(w, token);
+        return;
+    case Dest::Pn:
+        pnWord(w, token);
         return;
     case Dest::ObjClass:
         return;
@@ -591,6 +648,19 @@ void Parser::destinationWord(W w, const Token& token)
         return;
     case W::Listoverridetable:
         g.dest = Dest::Overrides;
+        return;
+    case W::Pn:
+        if (g.dest == Dest::Text && m_pnDepth == 0) {
+            g.dest = Dest::Pn;
+            m_pnBeing = PnDef{};
+            m_pnDepth = m_stack.size();
+        } else {
+            g.dest = Dest::Skip;
+        }
+        return;
+    case W::Pntxta:
+    case W::Pntxtb:
+        g.dest = Dest::Skip;
         return;
     case W::Skip:
     case W::Nonshppict:
@@ -773,6 +843,67 @@ bool Parser::tableWord(W w, const Token& token)
     }
 }
 
+// Inside {\*\pn ...}: the kind of number, its format, start and font, and
+// the text around it.
+void Parser::pnWord(W w, const Token& token)
+{
+    Group& g = top();
+    const int param = token.param;
+    switch (w) {
+    case W::Pnlvlblt:
+        m_pnBeing.kind = PnDef::Bullet;
+        break;
+    case W::Pnlvlbody:
+        m_pnBeing.kind = PnDef::Body;
+        m_pnBeing.level = 0;
+        break;
+    case W::Pnlvl:
+        m_pnBeing.kind = PnDef::Outline;
+        m_pnBeing.level = quint8(qBound(1, param, 9));
+        break;
+    case W::Pnlvlcont:
+        m_pnBeing.kind = PnDef::Continued;
+        break;
+    case W::Pndec:
+        m_pnBeing.nfc = 0;
+        break;
+    case W::Pnucrm:
+        m_pnBeing.nfc = 1;
+        break;
+    case W::Pnlcrm:
+        m_pnBeing.nfc = 2;
+        break;
+    case W::Pnucltr:
+        m_pnBeing.nfc = 3;
+        break;
+    case W::Pnlcltr:
+        m_pnBeing.nfc = 4;
+        break;
+    case W::Pnstart:
+        m_pnBeing.start = qBound(0, param, 32767);
+        break;
+    case W::Pnf:
+        // The number's own font decides how the bytes around it read.
+        g.ch.font = param;
+        m_pnBeing.font = param;
+        break;
+    case W::Pntxtb:
+    case W::Pntxta:
+        g.dest = Dest::PnText;
+        m_pnTextAfter = w == W::Pntxta;
+        (m_pnTextAfter ? m_pnBeing.after : m_pnBeing.before).clear();
+        break;
+    case W::Uc:
+        g.uc = quint8(qBound(0, param, 10));
+        break;
+    case W::Skip:
+        g.dest = Dest::Skip;
+        break;
+    default:
+        break;
+    }
+}
+
 void Parser::charWord(W w, const Token& token)
 {
     CharState& ch = top().ch;
@@ -908,7 +1039,7 @@ void Parser::paraWord(W w, const Token& token)
             break;
         if (para.intbl) {
             // One paragraph per table row: paragraphs inside a cell run together.
-            if (m_haveListText || para.ls >= 0)
+            if (hasListNumber())
                 beginContent();
             appendChar(u' ');
             m_paraHasContent = false;
@@ -928,7 +1059,7 @@ void Parser::paraWord(W w, const Token& token)
         if (!body || !para.intbl)
             break;
         flushMultiByte();
-        if (m_haveListText || para.ls >= 0)
+        if (hasListNumber())
             beginContent();
         if (m_cellPending) {
             // The cell before was empty: its separator is due now.
@@ -1075,6 +1206,7 @@ void Parser::symbol(char c)
         return;
     case Dest::Text:
     case Dest::ListText:
+    case Dest::PnText:
     case Dest::Object:
         break;
     case Dest::FieldInst:
@@ -1130,6 +1262,7 @@ void Parser::hexByte(uchar byte)
     switch (g.dest) {
     case Dest::Text:
     case Dest::ListText:
+    case Dest::PnText:
         break;
     case Dest::FontTable:
         if (m_skipChars > 0)
@@ -1169,6 +1302,7 @@ void Parser::bytes(const char* data, qsizetype size)
     switch (g.dest) {
     case Dest::Text:
     case Dest::ListText:
+    case Dest::PnText:
         break;
     case Dest::Object: {
         // An object group with text of its own and no data is no object:
@@ -1486,6 +1620,12 @@ void Parser::emitListNumber()
             fromList = true;
         }
     }
+    // Without a list, an old-style definition rebuilds the number the way
+    // the writer's own reader would, whatever text it saved beside it.
+    if (!fromList && para.pn >= 0 && size_t(para.pn) < m_pnDefs.size()) {
+        number = pnNumber(m_pnDefs[size_t(para.pn)]);
+        fromList = true;
+    }
     if (!fromList && m_haveListText)
         number = m_listText;
     const bool hadListText = m_haveListText;
@@ -1501,6 +1641,28 @@ void Parser::emitListNumber()
     m_text += number;
 }
 
+QString Parser::pnNumber(const PnDef& def)
+{
+    if (def.kind == PnDef::Continued) {
+        // A paragraph inside a numbered item: no number, the run goes on.
+        m_pnNumbered = true;
+        return QString();
+    }
+    if (def.kind == PnDef::Bullet) {
+        const QString bullet = def.before + def.after;
+        return (bullet.isEmpty() ? QString(QChar(0x2022)) : bullet) + u'\t';
+    }
+    // Numbers count on through a run of numbered paragraphs; a paragraph
+    // without one ends the run, and a higher level restarts the deeper ones.
+    const size_t level = def.level;
+    m_pnValue[level] = m_pnStarted[level] ? m_pnValue[level] + 1 : def.start;
+    m_pnStarted[level] = true;
+    for (size_t deeper = level + 1; deeper < m_pnStarted.size(); ++deeper)
+        m_pnStarted[deeper] = false;
+    m_pnNumbered = true;
+    return def.before + formatNumber(m_pnValue[level], def.nfc) + def.after + u'\t';
+}
+
 void Parser::appendText(const QChar* chars, qsizetype count)
 {
     if (m_highSurrogate) {
@@ -1514,6 +1676,12 @@ void Parser::appendText(const QChar* chars, qsizetype count)
             m_listTextState = g.ch;
         }
         m_listText.append(chars, count);
+        return;
+    }
+    if (g.dest == Dest::PnText) {
+        QString& text = m_pnTextAfter ? m_pnBeing.after : m_pnBeing.before;
+        if (text.size() < 32)
+            text.append(chars, qMin<qsizetype>(count, 32 - text.size()));
         return;
     }
     if (g.dest != Dest::Text)
@@ -1572,11 +1740,14 @@ void Parser::endParagraph()
         m_highSurrogate = 0;
         appendChar(u'?');
     }
-    if (m_haveListText || top().para.ls >= 0)
+    if (hasListNumber())
         beginContent();
     flushText();
     m_cellPending = false;
     m_paraHasContent = false;
+    if (!m_pnNumbered)
+        m_pnStarted.fill(false);
+    m_pnNumbered = false;
     const ParaState& para = top().para;
     if (!para.sameLook(m_blockState)) {
         m_cursor.setBlockFormat(blockFormat(para));
@@ -1775,9 +1946,8 @@ void RtfReader::read(const QByteArray& rtf, QTextDocument& doc)
         // What stands in front of "{\rtf" is no part of the text; the view
         // shares the caller's bytes, which outlive the parser.
         const qsizetype start = qMax<qsizetype>(rtfStart(rtf), 0);
-        const QByteArray data = start > 0 ? QByteArray::fromRawData(rtf.constData() + start,
-                                                                    rtf.size() - start)
-                                          : rtf;
+        const QByteArray data =
+            start > 0 ? QByteArray::fromRawData(rtf.constData() + start, rtf.size() - start) : rtf;
         Parser parser(data, doc);
         parser.run();
     }

@@ -243,6 +243,27 @@ void TestRtfReader::text_data()
                "{\\*\\listoverridetable{\\listoverride\\listid5\\ls0}}\\pard\\ls0 "
                "A\\par\\pard\\ls0 B")
         << QString("1.\tA\n2.\tB");
+    // Old-style numbers (\pn) are rebuilt, not taken from the saved text.
+    const QByteArray decimal = "{\\*\\pn\\pnlvlbody\\pndec\\pnstart3{\\pntxta .}}";
+    QTest::newRow("old-style numbers count through a run")
+        << rtf("\\pard{\\pntext 9.\\tab}" + decimal + "A\\par B\\par\\par\\pard C\\par\\pard" +
+               decimal + "D")
+        << QString("3.\tA\n4.\tB\n5.\t\nC\n3.\tD");
+    QTest::newRow("old-style bullet in the number's symbol font")
+        << rtf("\\pard{\\pntext *\\tab}{\\*\\pn\\pnlvlblt\\pnf2{\\pntxtb\\'b7}}" + cp("Пункт"))
+        << QString("•\tПункт");
+    QTest::newRow("old-style outline levels and formats")
+        << rtf("\\pard{\\*\\pn\\pnlvl1\\pnucrm{\\pntxta .}}A\\par"
+               "\\pard{\\*\\pn\\pnlvl2\\pnlcltr{\\pntxtb (}{\\pntxta )}}B\\par C\\par"
+               "\\pard{\\*\\pn\\pnlvlcont}c\\par"
+               "\\pard{\\*\\pn\\pnlvl1\\pnucrm{\\pntxta .}}D\\par"
+               "\\pard{\\*\\pn\\pnlvl2\\pnlcltr{\\pntxtb (}{\\pntxta )}}E")
+        << QString("I.\tA\n(a)\tB\n(b)\tC\nc\nII.\tD\n(a)\tE");
+    QTest::newRow("a list named by ls wins over the old-style number")
+        << rtf("{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00);}}\\listid5}}"
+               "{\\*\\listoverridetable{\\listoverride\\listid5\\ls1}}\\pard\\ls1" +
+               decimal + "A\\par\\pard\\ls2" + decimal + "B")
+        << QString("1)\tA\n3.\tB");
     QTest::newRow("footnote body left out, mark numbered")
         << rtf("a{\\super\\chftn}{\\footnote{\\super\\chftn} note}b") << QString("a1b");
     QTest::newRow("table row is one paragraph")
