@@ -15,7 +15,7 @@ const QHash<QString, const char*> kKnownDifferences = {
     {"AbiWord__abiword-testsuite/RTF-Spec-1.5.rtf",
      "page-number fields: LibreOffice computes them, we show the stored result"},
     {"erdomke__RtfPipe/fields_simple_format_switch.rtf",
-     "LibreOffice recomputes document-property fields and their case switches"},
+     "LibreOffice recomputes COMMENTS and FILENAME fields without their case switches"},
     {"c00kiemon5ter__rtf2latex2e/twoEqn.rtf",
      "LibreOffice shows the instruction text of MathType MACROBUTTON fields"},
     {"erdomke__RtfPipe/formfields.rtf", "LibreOffice leaves out a drop-down form field's result"},
@@ -30,12 +30,11 @@ const QHash<QString, const char*> kKnownDifferences = {
     {"jgm__pandoc/table_nested_malformed_itap.rtf",
      "LibreOffice drops the cells of a malformed nested table"},
     {"jgm__pandoc/list_legacy.rtf",
-     "LibreOffice drops \\pntext when \\ls names no list; we keep the number text"},
-    {"bbottema__rtf-to-html/chinese-fontbased-charset-override.rtf",
-     "bullet of an old-style \\pn list: LibreOffice draws its own"},
+     "\\ls names no list: LibreOffice shows no numbers, we rebuild the old-style \\pn ones"},
     {"c00kiemon5ter__rtf2latex2e/test.rtf",
      "SYMBOL fields: we show what the Symbol font draws, LibreOffice the byte"},
-    {"erdomke__RtfPipe/old3_from_web.rtf", "LibreOffice counts a list differently"},
+    {"erdomke__RtfPipe/old3_from_web.rtf",
+     "old-style numbers saved as 1, 2, 3 with \\pnstart 1, 2, 3: LibreOffice counts from 2"},
 };
 
 QString normalised(QString text)
