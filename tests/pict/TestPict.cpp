@@ -40,6 +40,86 @@ QByteArray v2Picture(const QByteArray& opcodes)
     return data + opcodes;
 }
 
+QByteArray be16(int v)
+{
+    QByteArray b(2, '\0');
+    b[0] = char(v >> 8);
+    b[1] = char(v);
+    return b;
+}
+
+QByteArray be32(quint32 v)
+{
+    return be16(int(v >> 16)) + be16(int(v & 0xffff));
+}
+
+QByteArray rect(int top, int left, int bottom, int right)
+{
+    return be16(top) + be16(left) + be16(bottom) + be16(right);
+}
+
+// A pixel map's fields after its row bytes and bounds.
+QByteArray pixMapFields(int packType, int pixelSize, int cmpCount, int cmpSize)
+{
+    return be16(0) + be16(packType) + be32(0) + be32(0x480000) + be32(0x480000) +
+           be16(pixelSize > 8 ? 16 : 0) + be16(pixelSize) + be16(cmpCount) + be16(cmpSize) +
+           be32(0) + be32(0) + be32(0);
+}
+
+// A colour table from (value, 0xRRGGBB) pairs.
+QByteArray colourTable(const QList<QPair<int, QRgb>>& entries, bool device = false)
+{
+    QByteArray t = be32(0) + be16(device ? 0x8000 : 0) + be16(int(entries.size()) - 1);
+    for (const auto& [value, rgb] : entries)
+        t += be16(value) + be16(qRed(rgb) * 257) + be16(qGreen(rgb) * 257) + be16(qBlue(rgb) * 257);
+    return t;
+}
+
+// PackBits over items of one or two bytes: runs of two or more repeated,
+// the rest literal.
+QByteArray packBits(const QByteArray& row, int item)
+{
+    const int n = int(row.size()) / item;
+    const auto at = [&](int i) { return row.mid(i * item, item); };
+    QByteArray out;
+    int i = 0;
+    while (i < n) {
+        int run = 1;
+        while (i + run < n && run < 128 && at(i + run) == at(i))
+            ++run;
+        if (run >= 2) {
+            out += char(257 - run);
+            out += at(i);
+            i += run;
+            continue;
+        }
+        const int start = i;
+        while (i < n && i - start < 128 && !(i + 1 < n && at(i) == at(i + 1)))
+            ++i;
+        out += char(i - start - 1);
+        out += row.mid(start * item, (i - start) * item);
+    }
+    return out;
+}
+
+// Packed rows, each after its byte count: two bytes when rows are wider
+// than 250 bytes.
+QByteArray packedRows(const QList<QByteArray>& rows, int rowBytes, int item = 1)
+{
+    QByteArray out;
+    for (const QByteArray& row : rows) {
+        const QByteArray packed = packBits(row, item);
+        out += rowBytes > 250 ? be16(int(packed.size())) : QByteArray(1, char(packed.size()));
+        out += packed;
+    }
+    return out;
+}
+
+QByteArray bytesOf(int count, int value)
+{
+    return QByteArray(count, char(value));
+}
+
 } // namespace
 
 class TestPict : public QObject
@@ -49,6 +129,8 @@ private slots:
     void formulaPicturesDrawTheirText_data();
     void formulaPicturesDrawTheirText();
     void shapesAndLinesDraw();
+    void bitmapsDraw_data();
+    void bitmapsDraw();
     void opcodesAfterABitmapAreRead_data();
     void opcodesAfterABitmapAreRead();
     void damagedDataGivesNull();
@@ -99,11 +181,115 @@ void TestPict::shapesAndLinesDraw()
     QVERIFY(qAlpha(img.pixel(55, 31)) > 0);  // its bottom edge
 }
 
+void TestPict::bitmapsDraw_data()
+{
+    QTest::addColumn<QByteArray>("bitmap");
+    QTest::addColumn<QList<QPoint>>("points");
+    QTest::addColumn<QList<QColor>>("colours");
+    // Frame 64 x 32, drawn 1:1.
+    const QRgb red = qRgb(255, 0, 0);
+    const QRgb blue = qRgb(0, 0, 255);
+    const QColor none = Qt::transparent;
+
+    // The table lists value 1 first: pixels look colours up by value.
+    const QByteArray twoColours = colourTable({{1, blue}, {0, red}});
+    QTest::newRow("8-bit indexed, packed, scaled up")
+        << QByteArray("\x00\x98", 2) + be16(0x8000 | 16) + rect(0, 0, 4, 16) +
+               pixMapFields(0, 8, 1, 8) + twoColours + rect(0, 0, 4, 16) + rect(0, 0, 8, 32) +
+               be16(0) + packedRows(QList<QByteArray>(4, bytesOf(8, 0) + bytesOf(8, 1)), 16)
+        << QList<QPoint>{{4, 4}, {20, 4}, {30, 7}, {40, 4}} << QList<QColor>{red, blue, blue, none};
+
+    QTest::newRow("8-bit indexed, rows over 250 bytes, scaled down")
+        << QByteArray("\x00\x98", 2) + be16(0x8000 | 252) + rect(0, 0, 2, 252) +
+               pixMapFields(0, 8, 1, 8) + twoColours + rect(0, 0, 2, 252) + rect(0, 0, 8, 63) +
+               be16(0) + packedRows(QList<QByteArray>(2, bytesOf(126, 0) + bytesOf(126, 1)), 252)
+        << QList<QPoint>{{10, 4}, {50, 4}} << QList<QColor>{red, blue};
+
+    // A device table: colours by position, value fields unset. Two pixels
+    // a byte, high nibble first; the region's box cuts the right half off.
+    QTest::newRow("4-bit indexed, unpacked, clipped to its region")
+        << QByteArray("\x00\x99", 2) + be16(0x8000 | 2) + rect(0, 0, 2, 4) +
+               pixMapFields(0, 4, 1, 4) +
+               colourTable({{0, qRgb(0, 255, 0)}, {0, qRgb(255, 0, 255)}}, true) +
+               rect(0, 0, 2, 4) + rect(16, 0, 24, 16) + be16(0) + be16(10) + rect(16, 0, 24, 8) +
+               QByteArray::fromHex("0110"
+                                   "0110")
+        << QList<QPoint>{{2, 20}, {6, 20}, {10, 20}, {14, 20}}
+        << QList<QColor>{QColor(0, 255, 0), QColor(255, 0, 255), none, none};
+
+    // Three bytes of rows: the opcode after them starts on a pad byte.
+    QTest::newRow("1-bit bitmap, odd length")
+        << QByteArray("\x00\x90", 2) + be16(1) + rect(0, 0, 3, 8) + rect(0, 0, 3, 8) +
+               rect(20, 0, 32, 32) + be16(0) + QByteArray::fromHex("f0f0f0")
+        << QList<QPoint>{{8, 24}, {24, 24}, {8, 10}} << QList<QColor>{Qt::black, Qt::white, none};
+
+    // Planes: the reds of a row, then the greens, then the blues.
+    QTest::newRow("32-bit direct, component planes")
+        << QByteArray("\x00\x9a", 2) + be32(0xff) + be16(0x8000 | 32) + rect(0, 0, 2, 8) +
+               pixMapFields(4, 32, 3, 8) + rect(0, 0, 2, 8) + rect(16, 32, 20, 48) + be16(0) +
+               packedRows(QList<QByteArray>(2, bytesOf(4, 0xff) + bytesOf(4, 0) + bytesOf(8, 0x80) +
+                                                   bytesOf(4, 0) + bytesOf(4, 0xff)),
+                          32)
+        << QList<QPoint>{{36, 18}, {44, 18}}
+        << QList<QColor>{QColor(255, 128, 0), QColor(0, 128, 255)};
+
+    // Unpacked 32-bit pixels lead with a pad byte.
+    QTest::newRow("32-bit direct, unpacked")
+        << QByteArray("\x00\x9a", 2) + be32(0xff) + be16(0x8000 | 8) + rect(0, 0, 1, 2) +
+               pixMapFields(1, 32, 3, 8) + rect(0, 0, 1, 2) + rect(0, 0, 4, 8) + be16(0) +
+               QByteArray::fromHex("7fff0000"
+                                   "7f0000ff")
+        << QList<QPoint>{{2, 2}, {6, 2}} << QList<QColor>{QColor(red), QColor(blue)};
+
+    // Only the right (green) half of the source is copied.
+    const QByteArray redGreen = QByteArray::fromHex("7c007c0003e003e0");
+    QTest::newRow("16-bit direct, packed pixels, part of the source")
+        << QByteArray("\x00\x9a", 2) + be32(0xff) + be16(0x8000 | 8) + rect(0, 0, 2, 4) +
+               pixMapFields(3, 16, 3, 5) + rect(0, 2, 2, 4) + rect(0, 40, 8, 56) + be16(0) +
+               packedRows({redGreen, redGreen}, 8, 2)
+        << QList<QPoint>{{42, 2}, {54, 6}} << QList<QColor>{QColor(0, 255, 0), QColor(0, 255, 0)};
+
+    // 8192 x 4096 is over the pixel cap: read past, not drawn.
+    QTest::newRow("too many pixels")
+        << QByteArray("\x00\x98", 2) + be16(1024) + rect(0, 0, 4096, 8192) +
+               rect(0, 0, 4096, 8192) + rect(0, 0, 32, 64) + be16(0) + QByteArray(4096 * 2, '\0')
+        << QList<QPoint>{{8, 8}} << QList<QColor>{none};
+}
+
+void TestPict::bitmapsDraw()
+{
+    QFETCH(QByteArray, bitmap);
+    QFETCH(QList<QPoint>, points);
+    QFETCH(QList<QColor>, colours);
+    // A painted corner after the bitmap shows that its end was found, pad
+    // byte included.
+    QByteArray ops = bitmap;
+    if (ops.size() % 2)
+        ops += '\0';
+    ops += QByteArray::fromHex("0031") + rect(28, 60, 32, 64) + QByteArray::fromHex("00ff");
+    const QByteArray picture = v2Picture(ops);
+    const QImage image =
+        Pict::render(picture, QSize(64, 32)).convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!image.isNull());
+    QCOMPARE(image.pixelColor(62, 30), QColor(Qt::black));
+    for (int i = 0; i < points.size(); ++i)
+        QVERIFY2(image.pixelColor(points[i]) == colours[i],
+                 qPrintable(QStringLiteral("(%1, %2): %3")
+                                .arg(points[i].x())
+                                .arg(points[i].y())
+                                .arg(image.pixelColor(points[i]).name(QColor::HexArgb))));
+
+    // Cut short anywhere: nothing, and no read past the end.
+    for (int n = 40; n < picture.size() - 2; n += 5)
+        QVERIFY2(Pict::render(picture.left(n), QSize(64, 32)).isNull(),
+                 qPrintable(QString::number(n)));
+}
+
 void TestPict::opcodesAfterABitmapAreRead_data()
 {
     QTest::addColumn<QByteArray>("bitmap");
-    // Bitmaps are skipped, not drawn: the rectangle painted after one shows
-    // that its length was worked out right.
+    // The rectangle painted after the bitmap shows that its length was
+    // worked out right.
     QTest::newRow("narrow rows, unpacked") << QByteArray::fromHex("0098"
                                                                   "0002"
                                                                   "0000000000020010"

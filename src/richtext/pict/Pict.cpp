@@ -8,12 +8,19 @@
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QPolygonF>
+#include <QVector>
+
+#include <cstring>
 
 namespace {
 
 constexpr int maxSide = 4096;
 // Formula pictures hold a few hundred opcodes; a stream of millions is damage.
 constexpr int maxOpcodes = 200000;
+// One bitmap's pixels; and what all the bitmaps of a picture may cost, pixels
+// decoded plus pixels drawn, before the rest are read past without drawing.
+constexpr qint64 maxBitmapPixels = qint64(maxSide) * maxSide;
+constexpr qint64 bitmapBudget = 4 * maxBitmapPixels;
 
 // MacRoman's upper half.
 constexpr char16_t macRoman[128] = {
@@ -136,6 +143,15 @@ public:
         const qint16 right = i16();
         return QRectF(QPointF(left, top), QPointF(right, bottom));
     }
+    // The next n bytes in place, or null past the end.
+    const uchar* take(qint64 n)
+    {
+        if (!need(n))
+            return nullptr;
+        const uchar* p = m_data + m_pos;
+        m_pos += qsizetype(n);
+        return p;
+    }
     QByteArray bytes(qint64 n)
     {
         if (!need(n))
@@ -176,7 +192,8 @@ private:
     bool doOpcode(quint16 op);
     QRectF readRegion();
     QPolygonF readPolygon();
-    void skipBits(quint16 op);
+    void bits(quint16 op);
+    QVector<QRgb> readColourTable(int pixelSize);
     void text(qreal dh, qreal dv, bool absolute);
 
     QColor patternColour(const QByteArray& pattern) const;
@@ -211,6 +228,7 @@ private:
     int m_arcStart = 0;
     int m_arcAngle = 0;
     QPolygonF m_lastPoly;
+    qint64 m_bitmapBudget = bitmapBudget;
 };
 
 bool Player::readHeader()
@@ -350,47 +368,287 @@ QPolygonF Player::readPolygon()
     return poly;
 }
 
-// Bitmaps are not drawn; their lengths are worked out so that the opcodes
-// after them are still read.
-void Player::skipBits(quint16 op)
+// PackBits: a flag byte n, then n + 1 literal items (n < 128) or one item
+// repeated 257 - n times (n > 128); 128 is padding. An item is one byte, or
+// a 16-bit pixel. What would run past the end of out is dropped.
+void unpackBits(const uchar* src, qsizetype srcLen, uchar* out, qsizetype outLen, int item)
+{
+    qsizetype in = 0;
+    qsizetype o = 0;
+    while (in < srcLen && o < outLen) {
+        const int flag = src[in++];
+        if (flag < 128) {
+            const qsizetype n = qMin(qsizetype(flag + 1) * item, srcLen - in);
+            memcpy(out + o, src + in, size_t(qMin(n, outLen - o)));
+            o += qMin(n, outLen - o);
+            in += n;
+        } else if (flag > 128) {
+            if (srcLen - in < item)
+                break;
+            for (int t = 257 - flag; t > 0 && o + item <= outLen; --t, o += item)
+                memcpy(out + o, src + in, size_t(item));
+            in += item;
+        }
+    }
+}
+
+// How the pixel rows are stored.
+enum class Packing {
+    Raw,   // rowBytes per row
+    Raw24, // 32-bit pixels without their pad byte, three quarters of rowBytes per row
+    Bytes, // a byte count per row, then PackBits over bytes
+    Words, // a byte count per row, then PackBits over 16-bit pixels
+};
+
+// What a row holds once unpacked.
+enum class Pixels {
+    None, // not a kind we draw; the rows are only read past
+    Bitmap,
+    Indexed,
+    Rgb555,
+    Rgb32,  // pad, red, green, blue
+    Rgb24,  // red, green, blue
+    Planes, // all the reds of the row, then the greens, then the blues
+};
+
+QVector<QRgb> Player::readColourTable(int pixelSize)
+{
+    m_in.skip(4); // seed
+    const quint16 flags = m_in.u16();
+    const qint64 entries = qint64(m_in.u16()) + 1;
+    if (!m_in.need(entries * 8))
+        return {};
+    const int size = pixelSize >= 1 && pixelSize <= 8 ? 1 << pixelSize : 0;
+    // Values the table leaves out run from white to black, as the system's
+    // own grey tables do.
+    QVector<QRgb> colours(size);
+    for (int i = 0; i < size; ++i) {
+        const int grey = size > 1 ? 255 - 255 * i / (size - 1) : 0;
+        colours[i] = qRgb(grey, grey, grey);
+    }
+    for (qint64 i = 0; i < entries; ++i) {
+        const quint16 value = m_in.u16();
+        const int r = m_in.u16() >> 8;
+        const int g = m_in.u16() >> 8;
+        const int b = m_in.u16() >> 8;
+        // A device table lists its colours in pixel-value order and leaves
+        // the value fields unset.
+        const qint64 index = (flags & 0x8000) ? i : value;
+        if (index < size)
+            colours[int(index)] = qRgb(r, g, b);
+    }
+    return colours;
+}
+
+// BitsRect, BitsRgn, PackBitsRect, PackBitsRgn, DirectBitsRect and
+// DirectBitsRgn. The rows are always read to their end, drawn or not, since
+// the opcodes after them start there.
+void Player::bits(quint16 op)
 {
     const bool direct = op == 0x9A || op == 0x9B;
     if (direct)
         m_in.skip(4); // base address
     const quint16 rawRowBytes = m_in.u16();
     const qint64 rowBytes = rawRowBytes & 0x3FFF;
-    const QRectF bounds = m_in.rect();
-    const qint64 height = qint64(bounds.height());
+    const qint64 top = m_in.i16();
+    const qint64 left = m_in.i16();
+    const qint64 bottom = m_in.i16();
+    const qint64 right = m_in.i16();
+    const bool pixMap = direct || (rawRowBytes & 0x8000);
     int packType = 0;
     int pixelSize = 1;
-    if (direct || (rawRowBytes & 0x8000)) {
-        m_in.skip(2);
+    int cmpCount = 1;
+    QVector<QRgb> colours;
+    if (pixMap) {
+        m_in.skip(2); // version
         packType = m_in.u16();
-        m_in.skip(4 + 8 + 2);
+        m_in.skip(4 + 8 + 2); // packed size, resolution, pixel type
         pixelSize = m_in.u16();
-        m_in.skip(2 + 2 + 12);
-        if (!direct) {
-            m_in.skip(4 + 2);
-            const qint64 entries = qint64(m_in.u16()) + 1;
-            m_in.skip(entries * 8);
-        }
+        cmpCount = m_in.u16();
+        m_in.skip(2 + 12); // component size, plane bytes, table handle, reserved
+        if (!direct)
+            colours = readColourTable(pixelSize);
     }
-    m_in.skip(8 + 8 + 2);
+    const QRectF src = m_in.rect();
+    const QRectF dst = m_in.rect();
+    const quint16 mode = m_in.u16();
+    QRectF mask;
     if (op & 1)
-        readRegion();
-    if (height < 0 || m_in.failed()) {
+        mask = readRegion();
+    const qint64 width = right - left;
+    const qint64 height = bottom - top;
+    if (m_in.failed() || height < 0) {
         m_in.need(-1);
         return;
     }
-    if (op == 0x90 || op == 0x91 || rowBytes < 8 || packType == 1) {
-        m_in.skip(rowBytes * height);
-    } else if (direct && packType == 2) {
-        m_in.skip(rowBytes * 3 / 4 * height);
+
+    Packing packing = Packing::Bytes;
+    if (op < 0x98 || rowBytes < 8) {
+        packing = Packing::Raw;
+    } else if (!direct) {
+        if (packType == 1)
+            packing = Packing::Raw;
     } else {
-        const bool wordCounts = rowBytes > 250 || (pixelSize > 8 && packType != 0);
-        for (qint64 y = 0; y < height && !m_in.failed(); ++y)
-            m_in.skip(wordCounts ? m_in.u16() : m_in.u8());
+        switch (packType == 0 ? (pixelSize == 16 ? 3 : 4) : packType) {
+        case 1:
+            packing = Packing::Raw;
+            break;
+        case 2:
+            packing = Packing::Raw24;
+            break;
+        case 3:
+            packing = Packing::Words;
+            break;
+        default:
+            break;
+        }
     }
+
+    Pixels pixels = Pixels::None;
+    int bitsPerPixel = 1;
+    if (!pixMap) {
+        pixels = Pixels::Bitmap;
+    } else if (!direct) {
+        if (pixelSize == 1 || pixelSize == 2 || pixelSize == 4 || pixelSize == 8) {
+            pixels = Pixels::Indexed;
+            bitsPerPixel = pixelSize;
+        }
+    } else if (pixelSize == 16 && packing != Packing::Raw24) {
+        pixels = Pixels::Rgb555;
+    } else if (pixelSize == 32) {
+        if (packing == Packing::Raw24)
+            pixels = Pixels::Rgb24;
+        else if (packing == Packing::Bytes)
+            pixels = cmpCount == 3 || cmpCount == 4 ? Pixels::Planes : Pixels::None;
+        else
+            pixels = Pixels::Rgb32;
+    }
+
+    const qint64 rowLength = packing == Packing::Raw24 ? rowBytes * 3 / 4 : rowBytes;
+    qint64 unpacked = pixels == Pixels::Planes ? width * cmpCount : rowLength;
+    qint64 needed = 0; // what the pixels of one row take
+    switch (pixels) {
+    case Pixels::None:
+        break;
+    case Pixels::Bitmap:
+    case Pixels::Indexed:
+        needed = (width * bitsPerPixel + 7) / 8;
+        break;
+    case Pixels::Rgb555:
+        needed = width * 2;
+        break;
+    case Pixels::Rgb32:
+        needed = width * 4;
+        break;
+    case Pixels::Rgb24:
+        needed = width * 3;
+        break;
+    case Pixels::Planes:
+        needed = width * cmpCount;
+        break;
+    }
+
+    // Where the pixels land on the device, and at what cost.
+    const QRectF source = src.translated(-left, -top);
+    const QRectF part = source.intersected(QRectF(0, 0, qreal(width), qreal(height)));
+    QRectF target;
+    QRectF mapped;
+    qint64 cost = 0;
+    bool draw = pixels != Pixels::None && width > 0 && height > 0 &&
+                width * height <= maxBitmapPixels && source.width() > 0 && source.height() > 0 &&
+                dst.width() > 0 && dst.height() > 0 && !part.isEmpty();
+    if (draw) {
+        const qreal sx = dst.width() / source.width();
+        const qreal sy = dst.height() / source.height();
+        target = QRectF(dst.left() + (part.left() - source.left()) * sx,
+                        dst.top() + (part.top() - source.top()) * sy, part.width() * sx,
+                        part.height() * sy);
+        mapped = m_p->worldTransform().mapRect(target);
+        const QRectF onDevice =
+            mapped.intersected(QRectF(0, 0, m_p->device()->width(), m_p->device()->height()));
+        cost = width * height + qint64(onDevice.width()) * qint64(onDevice.height());
+        draw = !onDevice.isEmpty() && cost <= m_bitmapBudget;
+    }
+    QImage image;
+    if (draw) {
+        image = QImage(int(width), int(height), QImage::Format_ARGB32);
+        draw = !image.isNull();
+    }
+    QByteArray rowBuffer;
+    if (draw)
+        rowBuffer = QByteArray(qsizetype(qMax(unpacked, needed)), '\0');
+    uchar* row = reinterpret_cast<uchar*>(rowBuffer.data());
+
+    const bool countWords = rowBytes > 250;
+    const QRgb ink = m_fg.rgb();
+    // A bitmap copied with "or" leaves what is under its white bits.
+    const QRgb paper = (mode & ~64) == 1 ? qRgba(0, 0, 0, 0) : m_bg.rgb();
+    for (qint64 y = 0; y < height; ++y) {
+        qint64 length = rowLength;
+        if (packing == Packing::Bytes || packing == Packing::Words)
+            length = countWords ? m_in.u16() : m_in.u8();
+        const uchar* data = m_in.take(length);
+        if (!data)
+            return;
+        if (!draw)
+            continue;
+        memset(row, 0, size_t(rowBuffer.size()));
+        if (packing == Packing::Bytes || packing == Packing::Words)
+            unpackBits(data, qsizetype(length), row, qsizetype(unpacked),
+                       packing == Packing::Words ? 2 : 1);
+        else
+            memcpy(row, data, size_t(qMin<qint64>(length, rowBuffer.size())));
+
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
+        for (qint64 x = 0; x < width; ++x) {
+            switch (pixels) {
+            case Pixels::None:
+                break;
+            case Pixels::Bitmap:
+                line[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? ink : paper;
+                break;
+            case Pixels::Indexed: {
+                const qint64 bit = x * bitsPerPixel;
+                const int shift = 8 - bitsPerPixel - int(bit & 7);
+                const int index = (row[bit >> 3] >> shift) & ((1 << bitsPerPixel) - 1);
+                line[x] = colours.value(index, qRgb(0, 0, 0));
+                break;
+            }
+            case Pixels::Rgb555: {
+                const int v = row[2 * x] << 8 | row[2 * x + 1];
+                const auto five = [](int c) { return (c << 3) | (c >> 2); };
+                line[x] = qRgb(five((v >> 10) & 31), five((v >> 5) & 31), five(v & 31));
+                break;
+            }
+            case Pixels::Rgb32:
+                line[x] = qRgb(row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]);
+                break;
+            case Pixels::Rgb24:
+                line[x] = qRgb(row[3 * x], row[3 * x + 1], row[3 * x + 2]);
+                break;
+            case Pixels::Planes: {
+                // With four components the first plane is alpha, which
+                // writers leave at zero: the pixels are drawn opaque.
+                const uchar* plane = row + (cmpCount == 4 ? width : 0);
+                line[x] = qRgb(plane[x], plane[width + x], plane[2 * width + x]);
+                break;
+            }
+            }
+        }
+    }
+    if (!draw)
+        return;
+
+    m_bitmapBudget -= cost;
+    m_p->save();
+    if (mask.width() > 0 && mask.height() > 0)
+        m_p->setClipRect(mask, Qt::IntersectClip);
+    // Scaled down, neighbouring pixels are mixed so that thin lines stay.
+    if (mapped.width() < part.width() || mapped.height() < part.height())
+        m_p->setRenderHint(QPainter::SmoothPixmapTransform);
+    m_p->drawImage(target, image, part);
+    m_p->restore();
+    m_drew = true;
 }
 
 void Player::text(qreal dh, qreal dv, bool absolute)
@@ -592,7 +850,7 @@ bool Player::doOpcode(quint16 op)
     case 0x0099:
     case 0x009A:
     case 0x009B:
-        skipBits(op);
+        bits(op);
         return true;
     default:
         break;

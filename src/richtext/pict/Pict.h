@@ -8,7 +8,8 @@
 // Mac QuickDraw pictures (PICT version 1 and 2) as RTF keeps them under
 // \macpict: no 512-byte file header, the data starts with the picture size
 // word and the frame rectangle. Mostly the result pictures of formula objects:
-// text, lines, rectangles, ovals and polygons.
+// text, lines, rectangles, ovals and polygons; now and then a bitmap (indexed
+// with its colour table, black and white, or 16/32-bit direct pixels).
 namespace Pict {
 
 // The frame in pixels at 96 dpi (the picture's own units are points); an
