@@ -43,7 +43,7 @@ enum class Dest : quint8 {
     ObjClass,   // an object's class name
     Result,     // an object's shown result: its picture is taken, its text is not
     Upr,        // the 8-bit half of \upr; the \ud half follows
-    FieldInst,  // a field's instruction: only SYMBOL fields are looked at
+    FieldInst,  // a field's instruction: SYMBOL and MACROBUTTON fields show from it
     Pn,         // an old-style paragraph number's definition
     PnText,     // the text before or after an old-style number
 };
@@ -183,6 +183,9 @@ QString formatNumber(int value, int nfc)
     }
 }
 
+// Enough for any instruction a field shows from.
+constexpr qsizetype kMaxInstruction = 1024;
+
 class Parser
 {
 public:
@@ -227,7 +230,9 @@ private:
     void finishPicture();
     void finishObject(qsizetype end);
     void abandonObject();
-    void symbolField();
+    void fieldWithoutResult();
+    bool symbolField();
+    bool macroButtonField();
     void emitListNumber();
     QString pnNumber(const PnDef& def);
     bool hasListNumber() { return m_haveListText || top().para.ls >= 0 || top().para.pn >= 0; }
@@ -323,10 +328,11 @@ private:
     int m_objw = 0, m_objh = 0;
     bool m_objectHasData = false;
 
-    // The field being read: SYMBOL fields without a result show their character.
+    // The field being read: fields without a result may show something of
+    // their instruction (with the results of fields nested in it).
     size_t m_fieldDepth = 0;
     int m_fieldStart = 0;
-    QByteArray m_fieldInstruction;
+    QString m_fieldInstruction;
 
     char16_t m_highSurrogate = 0; // waiting for its low half
     bool m_objectHasPicture = false;
@@ -448,7 +454,7 @@ void Parser::closeGroup(qsizetype end)
         m_fieldDepth = 0;
         flushMultiByte();
         if (m_cursor.position() + int(m_text.size()) == m_fieldStart)
-            symbolField();
+            fieldWithoutResult();
     }
     if (depth == 2)
         m_documentPara = top().para;
@@ -1210,8 +1216,8 @@ void Parser::symbol(char c)
     case Dest::Object:
         break;
     case Dest::FieldInst:
-        if (m_fieldInstruction.size() < 256)
-            m_fieldInstruction.append(c);
+        if (m_fieldInstruction.size() < kMaxInstruction)
+            m_fieldInstruction.append(QLatin1Char(c));
         return;
     default:
         return;
@@ -1263,6 +1269,7 @@ void Parser::hexByte(uchar byte)
     case Dest::Text:
     case Dest::ListText:
     case Dest::PnText:
+    case Dest::FieldInst:
         break;
     case Dest::FontTable:
         if (m_skipChars > 0)
@@ -1363,9 +1370,7 @@ void Parser::bytes(const char* data, qsizetype size)
         m_objectClass.append(data, size);
         return;
     case Dest::FieldInst:
-        if (m_fieldInstruction.size() < 256)
-            m_fieldInstruction.append(data, qMin<qsizetype>(size, 256));
-        return;
+        break;
     default:
         return;
     }
@@ -1678,6 +1683,12 @@ void Parser::appendText(const QChar* chars, qsizetype count)
         m_listText.append(chars, count);
         return;
     }
+    if (g.dest == Dest::FieldInst) {
+        if (m_fieldInstruction.size() < kMaxInstruction)
+            m_fieldInstruction.append(
+                chars, qMin<qsizetype>(count, kMaxInstruction - m_fieldInstruction.size()));
+        return;
+    }
     if (g.dest == Dest::PnText) {
         QString& text = m_pnTextAfter ? m_pnBeing.after : m_pnBeing.before;
         if (text.size() < 32)
@@ -1884,19 +1895,25 @@ void Parser::finishObject(qsizetype end)
 
 // "SYMBOL 183 \\f "Symbol" \\s 12": Word draws the character itself when
 // the field has no result.
-void Parser::symbolField()
+void Parser::fieldWithoutResult()
+{
+    if (!symbolField())
+        macroButtonField();
+}
+
+bool Parser::symbolField()
 {
     static const QRegularExpression pattern(
         QStringLiteral("^\\s*SYMBOL\\s+(0x[0-9A-Fa-f]+|\\d+)(?:.*\\\\f\\s+\"?([^\"\\\\]*))?"));
-    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(m_fieldInstruction));
+    const QRegularExpressionMatch match = pattern.match(m_fieldInstruction);
     if (!match.hasMatch())
-        return;
+        return false;
     bool ok = false;
     const QString number = match.captured(1);
     const uint code = number.startsWith(QLatin1String("0x")) ? number.mid(2).toUInt(&ok, 16)
                                                              : number.toUInt(&ok, 10);
     if (!ok || code < 0x20 || code > 0xFFFF)
-        return;
+        return true;
     char16_t ch = char16_t(code);
     const QString font = match.captured(2).trimmed();
     if (font.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0)
@@ -1904,6 +1921,26 @@ void Parser::symbolField()
     else if (code < 0x100 && font.isEmpty())
         ch = m_tables.get(m_docCodepage == 65001 ? 1252 : m_docCodepage).at(code).unicode();
     appendChar(ch);
+    return true;
+}
+
+// "MACROBUTTON NoMacro [Type the name]": Word shows what follows the macro's
+// name, fields nested in it by their results; general switches ("\\* MERGEFORMAT")
+// are no part of it. Templates use it for prompts, equation editors for numbers.
+bool Parser::macroButtonField()
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\s*MACROBUTTON\\s+\\S+\\s?(.*)$"),
+                                            QRegularExpression::DotMatchesEverythingOption |
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression switches(QStringLiteral("\\\\\\*\\s*\\w+\\s?"));
+    const QRegularExpressionMatch match = pattern.match(m_fieldInstruction);
+    if (!match.hasMatch())
+        return false;
+    QString display = match.captured(1);
+    display.remove(switches);
+    display = display.trimmed();
+    appendText(display.constData(), display.size());
+    return true;
 }
 
 void Parser::abandonObject()

@@ -220,6 +220,16 @@ void TestRtfReader::text_data()
     QTest::newRow("symbol field without result")
         << rtf("({\\field{\\*\\fldinst SYMBOL 183 \\\\f \"Symbol\" \\\\s 12}{\\fldrslt }})")
         << QString("(•)");
+    QTest::newRow("macro button shows its prompt")
+        << rtf("{\\field{\\*\\fldinst MACROBUTTON NoMacro [" + cp("Фамилия") + "]}}")
+        << QString("[Фамилия]");
+    QTest::newRow("macro button with switches and nested fields")
+        << rtf("{\\field\\flddirty{\\*\\fldinst MACROBUTTON MTPlaceRef \\\\* MERGEFORMAT "
+               "{\\field{\\*\\fldinst SEQ MTEqn \\\\h}{\\fldrslt }}(1."
+               "{\\field{\\*\\fldinst SEQ MTEqn \\\\c}{\\fldrslt 2}})}}, x")
+        << QString("(1.2), x");
+    QTest::newRow("macro button with a result shows the result")
+        << rtf("{\\field{\\*\\fldinst MACROBUTTON M prompt}{\\fldrslt shown}}") << QString("shown");
     QTest::newRow("surrogate pair and halves")
         << rtf("\\uc0\\u-10179\\u-8704 \\u-10240 x\\u-9216 y") << QString("😀?x?y");
     QTest::newRow("field shows its result")

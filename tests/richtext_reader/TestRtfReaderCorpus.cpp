@@ -17,7 +17,8 @@ const QHash<QString, const char*> kKnownDifferences = {
     {"erdomke__RtfPipe/fields_simple_format_switch.rtf",
      "LibreOffice recomputes COMMENTS and FILENAME fields without their case switches"},
     {"c00kiemon5ter__rtf2latex2e/twoEqn.rtf",
-     "LibreOffice shows the instruction text of MathType MACROBUTTON fields"},
+     "MathType equation number (MACROBUTTON with nested SEQ fields): we show \"(0.1)\" as Word "
+     "does, LibreOffice the instruction text"},
     {"erdomke__RtfPipe/formfields.rtf", "LibreOffice leaves out a drop-down form field's result"},
     {"erdomke__RtfPipe/footnotes.rtf", "LibreOffice numbers one endnote 0"},
     {"apache__tika/testRTFHyperlinkAndStyles.rtf",
