@@ -237,6 +237,7 @@ private:
     QString pnNumber(const PnDef& def);
     bool hasListNumber() { return m_haveListText || top().para.ls >= 0 || top().para.pn >= 0; }
 
+    int effectiveFont(int fontId) const;
     int codepageOf(int fontId) const;
     QTextCharFormat charFormat(const CharState& state);
     QTextBlockFormat blockFormat(const ParaState& state) const;
@@ -1557,9 +1558,15 @@ void Parser::levelText(const QChar* chars, qsizetype count)
     }
 }
 
+// A document without \deff writes in its first font, as Word reads it.
+int Parser::effectiveFont(int fontId) const
+{
+    return fontId < 0 ? 0 : fontId;
+}
+
 int Parser::codepageOf(int fontId) const
 {
-    const auto it = m_fonts.find(fontId);
+    const auto it = m_fonts.find(effectiveFont(fontId));
     if (it != m_fonts.end() && it->second.codepage > 0)
         return it->second.codepage;
     return m_docCodepage;
@@ -1764,6 +1771,10 @@ void Parser::endParagraph()
         m_cursor.setBlockFormat(blockFormat(para));
         m_blockState = para;
     }
+    // An empty paragraph is as high as the font at its mark, not as the text
+    // before it.
+    if (m_cursor.atBlockStart())
+        m_cursor.setBlockCharFormat(charFormat(top().ch));
     m_cursor.insertBlock();
 }
 
@@ -1782,7 +1793,7 @@ QTextCharFormat Parser::charFormat(const CharState& s)
     auto it = m_formats.constFind(key);
     if (it == m_formats.constEnd()) {
         QTextCharFormat f;
-        const auto font = m_fonts.find(s.font);
+        const auto font = m_fonts.find(effectiveFont(s.font));
         if (font != m_fonts.end() && !font->second.name.isEmpty())
             f.setFontFamilies(QStringList{font->second.name});
         f.setFontPointSize(s.halfPoints / 2.0);

@@ -22,7 +22,8 @@ void TestCliText::textPrintsParagraphs()
 
 void TestCliText::picturesListsEachPicture()
 {
-    const CliRun text = varnoqc({"text", VARNOQ_TEST_DATA "/rtf/tbluemel__rtf.js__simplepngbin.rtf"});
+    const CliRun text =
+        varnoqc({"text", VARNOQ_TEST_DATA "/rtf/tbluemel__rtf.js__simplepngbin.rtf"});
     QVERIFY(text.out.contains(QChar::ObjectReplacementCharacter));
     const CliRun run =
         varnoqc({"pictures", VARNOQ_TEST_DATA "/rtf/tbluemel__rtf.js__simplepngbin.rtf"});

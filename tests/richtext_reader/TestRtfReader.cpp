@@ -114,6 +114,8 @@ private slots:
     void paragraphFormats_data();
     void paragraphFormats();
     void lastParagraphKeepsItsSettings();
+    void emptyParagraphIsAsHighAsItsMark();
+    void withoutDefaultFontTheFirstFontApplies();
     void bytesBeforeTheHeaderAreNoText();
     void pngPictures_data();
     void pngPictures();
@@ -438,6 +440,26 @@ void TestRtfReader::paragraphFormats()
     // Paragraph settings belong to their paragraph only.
     QVERIFY(!doc.begin().blockFormat().hasProperty(property));
     QVERIFY(!doc.lastBlock().blockFormat().hasProperty(property));
+}
+
+// Blank lines of a chosen size space the tickets out: an empty paragraph takes
+// the size in effect at its \par, not the size of the text before it.
+void TestRtfReader::emptyParagraphIsAsHighAsItsMark()
+{
+    QTextDocument doc;
+    RtfReader::read(rtf("\\fs48 A\\par\\fs20\\par\\fs32\\par\\fs24 B"), doc);
+    QCOMPARE(doc.blockCount(), 4);
+    QCOMPARE(doc.findBlockByNumber(1).charFormat().fontPointSize(), 10.0);
+    QCOMPARE(doc.findBlockByNumber(2).charFormat().fontPointSize(), 16.0);
+    QCOMPARE(formatAt(doc, 0).fontPointSize(), 24.0);
+}
+
+void TestRtfReader::withoutDefaultFontTheFirstFontApplies()
+{
+    QTextDocument doc;
+    RtfReader::read("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset204 Arial;}}\\'c0}", doc);
+    QCOMPARE(doc.toPlainText(), QStringLiteral("А"));
+    QCOMPARE(formatAt(doc, 0).fontFamilies(), QVariant(QStringList{"Arial"}));
 }
 
 // Files written without a closing \par (ours among them): the settings of the
