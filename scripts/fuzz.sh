@@ -4,7 +4,9 @@
 #
 #   scripts/fuzz.sh TARGET SECONDS [extra libFuzzer options...]
 #   TARGET: fuzz_rtf_reader (seeded with ../shared/rtf-corpus and tests/data/rtf),
-#           fuzz_records, fuzz_metafile
+#           fuzz_records, fuzz_metafile,
+#           fuzz_pict (seeded by scripts/extract_pict_seeds.py),
+#           fuzz_plain_text (seeded with tests/data and the corpus's RTF and text)
 #
 # Findings land in build-fuzz/findings/TARGET/; the grown corpus stays in
 # build-fuzz/corpus/TARGET/ for the next run.
@@ -37,12 +39,34 @@ fuzz_records)
     # Up to two project records: a file of several records is valid too.
     maxlen=8222
     ;;
+fuzz_pict)
+    # Formula pictures are a few KB; the bitmaps built by the script smaller.
+    python3 "$repo/scripts/extract_pict_seeds.py" "$build/seeds/pict" \
+        $( [ -d "$repo/../shared/rtf-corpus" ] && echo "$repo/../shared/rtf-corpus" )
+    cp "$build"/seeds/pict/*.pict "$corpus/"
+    maxlen=16384
+    ;;
+fuzz_plain_text)
+    # Question files as the program meets them: RTF, and plain text in both
+    # encodings.
+    seeds="$repo/tests/data"
+    [ -d "$repo/../shared/rtf-corpus" ] && seeds="$seeds $repo/../shared/rtf-corpus"
+    maxlen=16384
+    ;;
+fuzz_metafile)
+    ;;
+*)
+    echo "unknown target: $target" >&2
+    exit 2
+    ;;
 esac
 # Seed folders hold other files too (LibreOffice's readings, manifests); only
-# RTF goes in.
+# RTF goes in, and for the plain-text target text files too.
+pattern='\.(rtf|RTF)$'
+[ "$target" = fuzz_plain_text ] && pattern='\.(rtf|RTF|txt|TXT|vop)$'
 for dir in $seeds; do
-    find "$dir" -name '*.rtf' -o -name '*.RTF' | while read -r f; do
-        cp "$f" "$corpus/$(echo "$f" | md5sum | cut -c1-16).rtf"
+    find "$dir" -type f | grep -E "$pattern" | while read -r f; do
+        cp "$f" "$corpus/$(echo "$f" | md5sum | cut -c1-16).${f##*.}"
     done
 done
 

@@ -129,6 +129,7 @@ private slots:
     void formulaPicturesDrawTheirText_data();
     void formulaPicturesDrawTheirText();
     void shapesAndLinesDraw();
+    void shapesFarBeyondTheImage();
     void bitmapsDraw_data();
     void bitmapsDraw();
     void opcodesAfterABitmapAreRead_data();
@@ -179,6 +180,31 @@ void TestPict::shapesAndLinesDraw()
     QCOMPARE(qAlpha(img.pixel(6, 20)), 255); // inside the painted rectangle
     QCOMPARE(qAlpha(img.pixel(56, 24)), 0);  // inside the oval's frame
     QVERIFY(qAlpha(img.pixel(55, 31)) > 0);  // its bottom edge
+}
+
+void TestPict::shapesFarBeyondTheImage()
+{
+    // Shapes reaching tens of thousands of pixels past the image are cut to
+    // it before they are filled; what shows must not change. A triangle whose
+    // long side crosses the image, and a ring (filled even-odd) whose hole
+    // is the image's top-left corner.
+    const QByteArray triangle = QByteArray::fromHex("0074") + be16(22) +
+                                rect(-30000, -30000, 30000, 30000) + be16(-30000) + be16(-30000) +
+                                be16(30000) + be16(30000) + be16(30000) + be16(-30000) +
+                                QByteArray::fromHex("00ff");
+    QImage image = Pict::render(v2Picture(triangle), QSize(64, 32));
+    QVERIFY(!image.isNull());
+    QCOMPARE(qAlpha(image.pixel(5, 20)), 255);
+    QCOMPARE(qAlpha(image.pixel(40, 10)), 0);
+
+    const QByteArray ring = QByteArray::fromHex("0007") + be16(29990) + be16(29990) +
+                            QByteArray::fromHex("0030") + rect(-30000, -30000, 30000, 30000) +
+                            QByteArray::fromHex("00ff");
+    image = Pict::render(v2Picture(ring), QSize(64, 32));
+    QVERIFY(!image.isNull());
+    QCOMPARE(qAlpha(image.pixel(5, 5)), 0);
+    QCOMPARE(qAlpha(image.pixel(20, 20)), 255);
+    QCOMPARE(qAlpha(image.pixel(60, 30)), 255);
 }
 
 void TestPict::bitmapsDraw_data()

@@ -281,10 +281,74 @@ QColor Player::patternColour(const QByteArray& pattern) const
                             m_fg.blueF() * f + m_bg.blueF() * (1 - f));
 }
 
+// Sutherland-Hodgman against each side of r in turn. For every point inside
+// r the winding number stays what it was, so either fill rule draws the same
+// there.
+QPolygonF clipPolygon(QPolygonF poly, const QRectF& r)
+{
+    for (int side = 0; side < 4 && !poly.isEmpty(); ++side) {
+        const auto inside = [&](const QPointF& p) {
+            switch (side) {
+            case 0:
+                return p.x() >= r.left();
+            case 1:
+                return p.x() <= r.right();
+            case 2:
+                return p.y() >= r.top();
+            default:
+                return p.y() <= r.bottom();
+            }
+        };
+        const auto crossing = [&](const QPointF& a, const QPointF& b) {
+            const qreal t = side == 0   ? (r.left() - a.x()) / (b.x() - a.x())
+                            : side == 1 ? (r.right() - a.x()) / (b.x() - a.x())
+                            : side == 2 ? (r.top() - a.y()) / (b.y() - a.y())
+                                        : (r.bottom() - a.y()) / (b.y() - a.y());
+            return a + (b - a) * t;
+        };
+        QPolygonF out;
+        out.reserve(poly.size() + 4);
+        QPointF prev = poly.last();
+        for (const QPointF& cur : std::as_const(poly)) {
+            if (inside(cur)) {
+                if (!inside(prev))
+                    out << crossing(prev, cur);
+                out << cur;
+            } else if (inside(prev)) {
+                out << crossing(prev, cur);
+            }
+            prev = cur;
+        }
+        poly = std::move(out);
+    }
+    return poly;
+}
+
 void Player::fillShape(const QPainterPath& path, const QColor& colour)
 {
-    m_p->fillPath(path, colour);
     m_drew = true;
+    // The raster engine takes seconds over shapes that reach far beyond the
+    // image (damaged coordinates, or a tiny frame scaled up): such a shape is
+    // cut down to the image and a margin first.
+    const QTransform transform = m_p->worldTransform();
+    const QRectF device(0, 0, m_p->device()->width(), m_p->device()->height());
+    const QRectF near = device.adjusted(-1024, -1024, 1024, 1024);
+    if (near.contains(transform.mapRect(path.controlPointRect()))) {
+        m_p->fillPath(path, colour);
+        return;
+    }
+    QPainterPath clipped;
+    clipped.setFillRule(path.fillRule());
+    const QRectF margin = device.adjusted(-16, -16, 16, 16);
+    for (const QPolygonF& polygon : path.toSubpathPolygons(transform)) {
+        const QPolygonF part = clipPolygon(polygon, margin);
+        if (!part.isEmpty())
+            clipped.addPolygon(part);
+    }
+    m_p->save();
+    m_p->resetTransform();
+    m_p->fillPath(clipped, colour);
+    m_p->restore();
 }
 
 void Player::frameShape(const QPainterPath& outer, const QPainterPath& inner)
@@ -525,7 +589,7 @@ void Player::bits(quint16 op)
     }
 
     const qint64 rowLength = packing == Packing::Raw24 ? rowBytes * 3 / 4 : rowBytes;
-    qint64 unpacked = pixels == Pixels::Planes ? width * cmpCount : rowLength;
+    const qint64 unpacked = pixels == Pixels::Planes ? width * cmpCount : rowLength;
     qint64 needed = 0; // what the pixels of one row take
     switch (pixels) {
     case Pixels::None:
@@ -554,7 +618,8 @@ void Player::bits(quint16 op)
     QRectF target;
     QRectF mapped;
     qint64 cost = 0;
-    bool draw = pixels != Pixels::None && width > 0 && height > 0 &&
+    // Rows too short for their width are damage, not pixels to invent.
+    bool draw = pixels != Pixels::None && width > 0 && height > 0 && unpacked >= needed &&
                 width * height <= maxBitmapPixels && source.width() > 0 && source.height() > 0 &&
                 dst.width() > 0 && dst.height() > 0 && !part.isEmpty();
     if (draw) {
@@ -576,7 +641,7 @@ void Player::bits(quint16 op)
     }
     QByteArray rowBuffer;
     if (draw)
-        rowBuffer = QByteArray(qsizetype(qMax(unpacked, needed)), '\0');
+        rowBuffer = QByteArray(qsizetype(unpacked), '\0');
     uchar* row = reinterpret_cast<uchar*>(rowBuffer.data());
 
     const bool countWords = rowBytes > 250;
