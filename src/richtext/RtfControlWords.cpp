@@ -16,6 +16,8 @@ const std::pair<const char*, RtfWord> kWords[] = {
     {"objclass", W::Objclass}, {"objdata", W::Objdata}, {"result", W::Result},
     {"nonshppict", W::Nonshppict}, {"fldinst", W::Fldinst}, {"upr", W::Upr}, {"ud", W::Ud},
     {"footnote", W::Footnote}, {"listtext", W::Listtext}, {"pntext", W::Pntext},
+    {"shp", W::Shp}, {"shpinst", W::Shpinst}, {"shprslt", W::Shprslt}, {"sn", W::Sn},
+    {"sv", W::Sv},
     // Groups that only wrap what we read anyway.
     {"shppict", W::Container}, {"fldrslt", W::Container}, {"field", W::Field},
     {"nesttableprops", W::Container},
@@ -82,7 +84,7 @@ const char* const kSkipped[] = {
     "listname", "revtbl", "rsidtbl", "generator", "themedata",
     "colorschememapping", "latentstyles", "datastore", "xmlnstbl", "pgdsctbl", "filetbl",
     "bkmkstart", "bkmkend", "template", "author", "operator", "title", "subject", "keywords",
-    "comment", "doccomm", "hlinkbase", "userprops", "shpinst", "do", "ftnsep", "ftnsepc",
+    "comment", "doccomm", "hlinkbase", "userprops", "do", "ftnsep", "ftnsepc",
     "aftnsep", "aftnsepc", "ftncn", "aftncn", "private", "company", "category", "manager",
     "mmathPr", "fchars", "lchars", "docvar", "wgrffmtfilter", "passwordhash", "protusertbl",
     "nonesttables", "pgptbl", "stylesheet", "buptim", "creatim", "revtim", "printim",

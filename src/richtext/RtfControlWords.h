@@ -31,6 +31,11 @@ enum class RtfWord : quint8 {
     Upr,
     Ud,
     Footnote,
+    Shp,
+    Shpinst,
+    Shprslt,
+    Sn,
+    Sv,
     Listtext,
     Pntext,
     // font and colour tables

@@ -44,6 +44,9 @@ enum class Dest : quint8 {
     Result,     // an object's shown result: its picture is taken, its text is not
     Upr,        // the 8-bit half of \upr; the \ud half follows
     FieldInst,  // a field's instruction: SYMBOL and MACROBUTTON fields show from it
+    ShapeInst,  // a drawing shape's properties: only its picture (pib) is read
+    ShapeName,  // a shape property's name
+    ShapeValue, // the value of the shape's pib property: a picture
     Pn,         // an old-style paragraph number's definition
     PnText,     // the text before or after an old-style number
 };
@@ -335,6 +338,12 @@ private:
     int m_fieldStart = 0;
     QString m_fieldInstruction;
 
+    // The drawing shape being read: a picture it holds (pib) stands for it,
+    // else its result (\shprslt) is read as text.
+    size_t m_shapeDepth = 0;
+    bool m_shapeShown = false;
+    QByteArray m_shapeProperty;
+
     char16_t m_highSurrogate = 0; // waiting for its low half
     bool m_objectHasPicture = false;
     QTextImageFormat m_objectPicture;
@@ -449,6 +458,8 @@ void Parser::closeGroup(qsizetype end)
         m_overrideDepth = 0;
         m_level = nullptr;
     }
+    if (m_shapeDepth == depth)
+        m_shapeDepth = 0;
     const bool objectEnds = m_objectDepth == depth;
     const bool footnoteEnds = m_footnoteDepth == depth;
     if (m_fieldDepth == depth) {
@@ -513,6 +524,7 @@ void Parser::word(const Token& token)
         case W::Pn:
         case W::Pntxta:
         case W::Pntxtb:
+        case W::Shpinst:
         case W::Skip:
             break;
         default:
@@ -573,6 +585,20 @@ void Parser::word(const Token& token)
     case Dest::Pn:
         pnWord(w, token);
         return;
+    case Dest::ShapeInst:
+        if (w == W::Sn) {
+            g.dest = Dest::ShapeName;
+            m_shapeProperty.clear();
+        } else if (w == W::Sv) {
+            g.dest = m_shapeProperty.trimmed() == "pib" ? Dest::ShapeValue : Dest::Skip;
+        }
+        return;
+    case Dest::ShapeName:
+        return;
+    case Dest::ShapeValue:
+        if (w != W::Pict)
+            return;
+        break;
     case Dest::ObjClass:
         return;
     case Dest::Upr:
@@ -669,6 +695,24 @@ void Parser::destinationWord(W w, const Token& token)
     case W::Pntxtb:
         g.dest = Dest::Skip;
         return;
+    case W::Shp:
+        if (g.dest == Dest::Text && m_shapeDepth == 0) {
+            m_shapeDepth = m_stack.size();
+            m_shapeShown = false;
+        }
+        return;
+    case W::Shpinst:
+        g.dest = m_shapeDepth != 0 && g.dest == Dest::Text ? Dest::ShapeInst : Dest::Skip;
+        return;
+    case W::Shprslt:
+        // What older readers get in place of the shape; its picture, if we
+        // showed it, says more.
+        if (m_shapeShown)
+            g.dest = Dest::Skip;
+        return;
+    case W::Sn:
+    case W::Sv:
+        return;
     case W::Skip:
     case W::Nonshppict:
         g.dest = Dest::Skip;
@@ -710,7 +754,8 @@ void Parser::destinationWord(W w, const Token& token)
         g.dest = Dest::Skip;
         return;
     case W::Pict:
-        if (m_pictDepth != 0 || (g.dest != Dest::Text && g.dest != Dest::Result)) {
+        if (m_pictDepth != 0 ||
+            (g.dest != Dest::Text && g.dest != Dest::Result && g.dest != Dest::ShapeValue)) {
             g.dest = Dest::Skip;
             return;
         }
@@ -1370,6 +1415,10 @@ void Parser::bytes(const char* data, qsizetype size)
     case Dest::ObjClass:
         m_objectClass.append(data, size);
         return;
+    case Dest::ShapeName:
+        if (m_shapeProperty.size() < 32)
+            m_shapeProperty.append(data, qMin<qsizetype>(size, 32));
+        return;
     case Dest::FieldInst:
         break;
     default:
@@ -1887,6 +1936,9 @@ void Parser::finishPicture()
         }
     } else if (parent == Dest::Text) {
         insertObjectChar(m_pictures.makeFormat(m_pict));
+    } else if (parent == Dest::ShapeValue && !m_shapeShown) {
+        insertObjectChar(m_pictures.makeFormat(m_pict));
+        m_shapeShown = true;
     }
     m_pict = RtfPicture{};
 }
@@ -1904,14 +1956,14 @@ void Parser::finishObject(qsizetype end)
     insertObjectChar(format);
 }
 
-// "SYMBOL 183 \\f "Symbol" \\s 12": Word draws the character itself when
-// the field has no result.
 void Parser::fieldWithoutResult()
 {
     if (!symbolField())
         macroButtonField();
 }
 
+// "SYMBOL 183 \\f "Symbol" \\s 12": Word draws the character itself when
+// the field has no result.
 bool Parser::symbolField()
 {
     static const QRegularExpression pattern(

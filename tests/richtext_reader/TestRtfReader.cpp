@@ -121,6 +121,8 @@ private slots:
     void pngPictures();
     void repeatedPictureIsOneResource();
     void shapePictureWinsOverFallback();
+    void drawingShapeShowsItsPicture_data();
+    void drawingShapeShowsItsPicture();
     void dibPicture();
     void undrawablePictureKeepsItsBytes();
     void metafileFixtureShows();
@@ -547,6 +549,43 @@ void TestRtfReader::shapePictureWinsOverFallback()
     const auto pics = pictures(doc);
     QCOMPARE(pics.size(), 1);
     QCOMPARE(pics.first().intProperty(RichText::OriginalPictureKind), int(PictureKind::Png));
+}
+
+// Pictures with text wrapping are drawing shapes: LibreOffice writes only the
+// shape, Word adds a result for older readers.
+void TestRtfReader::drawingShapeShowsItsPicture_data()
+{
+    QTest::addColumn<QByteArray>("shapeEnd"); // after the shape's properties
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("kind");
+
+    QTest::newRow("shape only") << QByteArray("}") << QString("a\uFFFCb") << int(PictureKind::Png);
+    QTest::newRow("result for older readers")
+        << QByteArray("}{\\shprslt\\par{\\pict\\wmetafile8 0100}\\par}") << QString("a\uFFFCb")
+        << int(PictureKind::Png);
+}
+
+void TestRtfReader::drawingShapeShowsItsPicture()
+{
+    QFETCH(QByteArray, shapeEnd);
+    QFETCH(QString, text);
+    QFETCH(int, kind);
+    const QByteArray png = pngBytes(10, 10, Qt::blue);
+    QTextDocument doc;
+    RtfReader::read(rtf("a{\\shp{\\*\\shpinst\\shpleft0\\shpright600{\\sp{\\sn shapeType}{\\sv 75}}"
+                        "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip " +
+                        png.toHex() + "}}}{\\shptxt box}" + shapeEnd + "}b"),
+                    doc);
+    QCOMPARE(doc.toPlainText(), text);
+    const auto pics = pictures(doc);
+    QCOMPARE(pics.size(), 1);
+    QCOMPARE(pics.first().intProperty(RichText::OriginalPictureKind), kind);
+
+    // A shape without a picture (a text box) still shows its result.
+    RtfReader::read(rtf("a{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 202}}}"
+                        "{\\shprslt box}}b"),
+                    doc);
+    QCOMPARE(doc.toPlainText(), QString("aboxb"));
 }
 
 void TestRtfReader::dibPicture()
