@@ -40,8 +40,18 @@ private slots:
         RtfReader::read(RtfWriter::write(first), second);
 
         // The first difference, not two pages of document.
-        const QStringList before = describeDocument(first).split('\n');
-        const QStringList after = describeDocument(second).split('\n');
+        QStringList before = describeDocument(first).split('\n');
+        QStringList after = describeDocument(second).split('\n');
+        // A picture in a format we only draw (QuickDraw) goes out as a PNG of
+        // its drawing: the same size, other bytes.
+        static const QRegularExpression drawn("kind0 \\d+ bytes \\d+");
+        static const QRegularExpression png("kind1 \\d+ bytes \\d+");
+        for (qsizetype i = 0; i < qMin(before.size(), after.size()); ++i) {
+            if (before[i].contains(drawn)) {
+                before[i].replace(drawn, "drawn");
+                after[i].replace(drawn, "drawn").replace(png, "drawn");
+            }
+        }
         for (qsizetype i = 0; i < qMin(before.size(), after.size()); ++i)
             QCOMPARE(after[i], before[i]);
         QCOMPARE(after.size(), before.size());
