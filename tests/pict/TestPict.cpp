@@ -130,6 +130,7 @@ private slots:
     void formulaPicturesDrawTheirText();
     void shapesAndLinesDraw();
     void shapesFarBeyondTheImage();
+    void largeTextSqueezedFlat();
     void bitmapsDraw_data();
     void bitmapsDraw();
     void opcodesAfterABitmapAreRead_data();
@@ -205,6 +206,22 @@ void TestPict::shapesFarBeyondTheImage()
     QCOMPARE(qAlpha(image.pixel(5, 5)), 0);
     QCOMPARE(qAlpha(image.pixel(20, 20)), 255);
     QCOMPARE(qAlpha(image.pixel(60, 30)), 255);
+}
+
+void TestPict::largeTextSqueezedFlat()
+{
+    // A frame 10000 units high drawn 10 pixels high: 1000-unit glyphs come
+    // out a thousand pixels wide and one high, which the glyph cache cannot
+    // render (it crashed).
+    const QByteArray ops = QByteArray::fromHex("000d03e8") + QByteArray::fromHex("0028") +
+                           be16(5000) + be16(0) + QByteArray("\x05WWWWW", 6) +
+                           QByteArray::fromHex("00ff");
+    QByteArray picture = v2Picture(ops);
+    picture.replace(2, 8, rect(0, 0, 10000, 64));
+    QString drawn;
+    const QImage image = Pict::render(picture, QSize(64, 10), &drawn);
+    QVERIFY(!image.isNull());
+    QCOMPARE(drawn, QStringLiteral("WWWWW"));
 }
 
 void TestPict::bitmapsDraw_data()

@@ -753,9 +753,22 @@ void Player::text(qreal dh, qreal dv, bool absolute)
     const qreal scale = qMax(qAbs(m_p->worldTransform().m11()), qAbs(m_p->worldTransform().m22()));
     if (font.pixelSize() * scale > 2 * maxSide)
         return;
-    m_p->setFont(font);
-    m_p->setPen(m_fg);
-    m_p->drawText(m_textPos, text);
+    if (font.pixelSize() * scale < 64) {
+        m_p->setFont(font);
+        m_p->setPen(m_fg);
+        m_p->drawText(m_textPos, text);
+    } else {
+        // Large glyphs as outlines. The glyph cache judges size by the
+        // transform's area, so a picture squeezed flat in one direction sends
+        // it glyphs a thousand pixels wide, which the font library fails to
+        // render and the cache then copies from a null buffer.
+        QPainterPath outline;
+        outline.addText(m_textPos, font, text);
+        const bool drew = m_drew;
+        if (!outline.isEmpty())
+            fillShape(outline, m_fg);
+        m_drew = drew;
+    }
     m_drew = m_drew || !text.trimmed().isEmpty();
     if (m_drawnText) {
         if (!m_drawnText->isEmpty())
