@@ -917,19 +917,12 @@ void Parser::pnWord(W w, const Token& token)
         m_pnBeing.kind = PnDef::Continued;
         break;
     case W::Pndec:
-        m_pnBeing.nfc = 0;
-        break;
     case W::Pnucrm:
-        m_pnBeing.nfc = 1;
-        break;
     case W::Pnlcrm:
-        m_pnBeing.nfc = 2;
-        break;
     case W::Pnucltr:
-        m_pnBeing.nfc = 3;
-        break;
     case W::Pnlcltr:
-        m_pnBeing.nfc = 4;
+        // In the order \levelnfc numbers the same formats.
+        m_pnBeing.nfc = int(w) - int(W::Pndec);
         break;
     case W::Pnstart:
         m_pnBeing.start = qBound(0, param, 32767);
