@@ -65,6 +65,7 @@ enum class RtfWord : quint8 {
     Pnlvlbody,
     Pnlvl,
     Pnlvlcont,
+    // the reader counts on this order: \levelnfc's 0 to 4
     Pndec,
     Pnucrm,
     Pnlcrm,
