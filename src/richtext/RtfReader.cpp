@@ -14,6 +14,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstring>
@@ -188,6 +189,8 @@ QString formatNumber(int value, int nfc)
 
 // Enough for any instruction a field shows from.
 constexpr qsizetype kMaxInstruction = 1024;
+// Distinct old-style number definitions kept for one document.
+constexpr size_t kMaxPnDefs = 256;
 
 class Parser
 {
@@ -484,9 +487,17 @@ void Parser::closeGroup(qsizetype end)
                     c = QChar(RtfCodepages::symbolToUnicode(c.unicode()));
             }
         }
-        if (m_pnDefs.empty() || !(m_pnDefs.back() == m_pnBeing))
-            m_pnDefs.push_back(m_pnBeing);
-        top().para.pn = int(m_pnDefs.size()) - 1;
+        // Files repeat a handful of definitions paragraph after paragraph; a
+        // hostile one with endless different ones reuses the last slot.
+        auto known = std::find(m_pnDefs.begin(), m_pnDefs.end(), m_pnBeing);
+        if (known == m_pnDefs.end()) {
+            if (m_pnDefs.size() < kMaxPnDefs)
+                m_pnDefs.push_back(m_pnBeing);
+            else
+                m_pnDefs.back() = m_pnBeing;
+            known = m_pnDefs.end() - 1;
+        }
+        top().para.pn = int(known - m_pnDefs.begin());
     }
     if (footnoteEnds) {
         m_footnoteDepth = 0;
