@@ -7,7 +7,9 @@
 //
 //   bench_rtf_read [--questions N] [--runs N] [--keep FILE] [--no-libreoffice]
 //
-// Times are the thread's CPU time (median of --runs); LibreOffice, another
+// Times are the thread's CPU time (median of --runs rounds, each of which
+// tokenizes, reads into a new document and builds one from decoded runs; the
+// ratios are the median of the rounds' own ratios). LibreOffice, another
 // process, is compared by the wall clock against one read timed the same way.
 
 #include "richtext/Cp1251.h"
@@ -246,16 +248,25 @@ double cpuMs()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+double timedMs(const std::function<void()>& work)
+{
+    const double start = cpuMs();
+    work();
+    return cpuMs() - start;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 double medianMs(int runs, const std::function<void()>& work)
 {
     std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const double start = cpuMs();
-        work();
-        times.push_back(cpuMs() - start);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    for (int i = 0; i < runs; ++i)
+        times.push_back(timedMs(work));
+    return median(times);
 }
 
 // One conversion by LibreOffice, after a first run that sets up its profile.
@@ -307,22 +318,21 @@ int main(int argc, char* argv[])
     }
 
     qint64 tokens = 0;
-    const double tokenizeMs = medianMs(runs, [&] {
+    const auto tokenize = [&] {
         RtfTokenizer t(rtf.constData(), rtf.size());
         qint64 n = 0;
         while (t.next().type != RtfTokenizer::Type::End)
             ++n;
         tokens = n;
-    });
+    };
 
     QTextDocument doc;
-    const double readMs = medianMs(runs, [&] { RtfReader::read(rtf, doc); });
+    RtfReader::read(rtf, doc);
     // LibreOffice runs as another process, so it is compared by the clock.
     QElapsedTimer wall;
     wall.start();
     RtfReader::read(rtf, doc);
     const double readWallMs = wall.nsecsElapsed() / 1e6;
-    std::printf("tokens: %lld, paragraphs read: %d\n", tokens, doc.blockCount());
 
     // What building the document costs by itself: the same runs and
     // paragraphs, already decoded, put into a fresh document the way the
@@ -343,7 +353,7 @@ int main(int argc, char* argv[])
             first = false;
         }
     }
-    const double buildMs = medianMs(runs, [&] {
+    const auto build = [&] {
         QTextDocument fresh;
         fresh.setUndoRedoEnabled(false);
         QTextCursor cursor(&fresh);
@@ -356,17 +366,40 @@ int main(int argc, char* argv[])
             cursor.insertText(r.text, r.format);
         }
         cursor.endEditBlock();
-    });
+    };
+
+    // The three are timed in turn within each round, so that a busy moment
+    // of a shared machine weighs on one round's ratios, not on one figure.
+    std::vector<double> tokenizeTimes, readTimes, buildTimes, readRatios, buildRatios;
+    for (int i = 0; i < runs; ++i) {
+        const double t = timedMs(tokenize);
+        // Into a new document, as a file is opened, like the building below.
+        const double r = timedMs([&] {
+            QTextDocument fresh;
+            RtfReader::read(rtf, fresh);
+        });
+        const double b = timedMs(build);
+        tokenizeTimes.push_back(t);
+        readTimes.push_back(r);
+        buildTimes.push_back(b);
+        readRatios.push_back(r / t);
+        buildRatios.push_back(b / t);
+    }
+    const double tokenizeMs = median(tokenizeTimes);
+    const double readMs = median(readTimes);
+    const double buildMs = median(buildTimes);
+    std::printf("tokens: %lld, paragraphs read: %d\n", tokens, doc.blockCount());
 
     QByteArray written;
     const double writeMs = medianMs(runs, [&] { written = RtfWriter::write(doc); });
 
     std::printf("bare tokenizer pass: %8.1f ms\n", tokenizeMs);
-    std::printf("read into document:  %8.1f ms  (%.2f x the tokenizer pass; goal <= 4)\n", readMs,
-                readMs / tokenizeMs);
+    std::printf("read into document:  %8.1f ms  (%.2f x the tokenizer pass, median of the"
+                " rounds' ratios; goal <= 4)\n",
+                readMs, median(readRatios));
     std::printf("  of which Qt's document building alone: %.1f ms (%.2f x the tokenizer pass;"
                 " %zu runs)\n",
-                buildMs, buildMs / tokenizeMs, runsOfDoc.size());
+                buildMs, median(buildRatios), runsOfDoc.size());
     std::printf("write document:      %8.1f ms  (%.2f MB)\n", writeMs, written.size() / 1048576.0);
 
     const QString soffice = QStandardPaths::findExecutable("soffice");
