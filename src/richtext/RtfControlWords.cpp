@@ -16,7 +16,8 @@ const std::pair<const char*, RtfWord> kWords[] = {
     {"objclass", W::Objclass}, {"objdata", W::Objdata}, {"result", W::Result},
     {"nonshppict", W::Nonshppict}, {"fldinst", W::Fldinst}, {"upr", W::Upr}, {"ud", W::Ud},
     {"footnote", W::Footnote}, {"listtext", W::Listtext}, {"pntext", W::Pntext},
-    {"shp", W::Shp}, {"shpinst", W::Shpinst}, {"shprslt", W::Shprslt}, {"sn", W::Sn},
+    {"shp", W::Shp}, {"shpinst", W::Shpinst}, {"shprslt", W::Shprslt}, {"shptxt", W::Shptxt},
+    {"sn", W::Sn},
     {"sv", W::Sv},
     // Groups that only wrap what we read anyway.
     {"shppict", W::Container}, {"fldrslt", W::Container}, {"field", W::Field},

@@ -34,6 +34,7 @@ enum class RtfWord : quint8 {
     Shp,
     Shpinst,
     Shprslt,
+    Shptxt,
     Sn,
     Sv,
     Listtext,

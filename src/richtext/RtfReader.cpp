@@ -45,7 +45,7 @@ enum class Dest : quint8 {
     Result,     // an object's shown result: its picture is taken, its text is not
     Upr,        // the 8-bit half of \upr; the \ud half follows
     FieldInst,  // a field's instruction: SYMBOL and MACROBUTTON fields show from it
-    ShapeInst,  // a drawing shape's properties: only its picture (pib) is read
+    ShapeInst,  // a drawing shape's properties: only its picture (pib) and text are read
     ShapeName,  // a shape property's name
     ShapeValue, // the value of the shape's pib property: a picture
     Pn,         // an old-style paragraph number's definition
@@ -236,6 +236,7 @@ private:
     void finishPicture();
     void finishObject(qsizetype end);
     void abandonObject();
+    void separateTextBox();
     void fieldWithoutResult();
     bool symbolField();
     bool macroButtonField();
@@ -341,10 +342,11 @@ private:
     int m_fieldStart = 0;
     QString m_fieldInstruction;
 
-    // The drawing shape being read: a picture it holds (pib) stands for it,
-    // else its result (\shprslt) is read as text.
+    // The drawing shape being read: a picture it holds (pib), else the text
+    // of a text box, stands for it; else its result (\shprslt) is read.
     size_t m_shapeDepth = 0;
     bool m_shapeShown = false;
+    size_t m_textBoxDepth = 0; // a text box's text runs on in its anchor's paragraph
     QByteArray m_shapeProperty;
 
     char16_t m_highSurrogate = 0; // waiting for its low half
@@ -463,6 +465,10 @@ void Parser::closeGroup(qsizetype end)
     }
     if (m_shapeDepth == depth)
         m_shapeDepth = 0;
+    if (m_textBoxDepth == depth) {
+        m_textBoxDepth = 0;
+        separateTextBox();
+    }
     const bool objectEnds = m_objectDepth == depth;
     const bool footnoteEnds = m_footnoteDepth == depth;
     if (m_fieldDepth == depth) {
@@ -602,6 +608,17 @@ void Parser::word(const Token& token)
             m_shapeProperty.clear();
         } else if (w == W::Sv) {
             g.dest = m_shapeProperty.trimmed() == "pib" ? Dest::ShapeValue : Dest::Skip;
+        } else if (w == W::Shptxt) {
+            // Writers put the picture first: a box drawn as a picture is not
+            // read again from its text.
+            if (m_shapeShown || m_textBoxDepth != 0) {
+                g.dest = Dest::Skip;
+                return;
+            }
+            g.dest = Dest::Text;
+            m_textBoxDepth = m_stack.size();
+            m_shapeShown = true;
+            separateTextBox();
         }
         return;
     case Dest::ShapeName:
@@ -713,7 +730,9 @@ void Parser::destinationWord(W w, const Token& token)
         }
         return;
     case W::Shpinst:
-        g.dest = m_shapeDepth != 0 && g.dest == Dest::Text ? Dest::ShapeInst : Dest::Skip;
+        g.dest = m_shapeDepth != 0 && m_stack.size() == m_shapeDepth + 1 && g.dest == Dest::Text
+                     ? Dest::ShapeInst
+                     : Dest::Skip;
         return;
     case W::Shprslt:
         // What older readers get in place of the shape; its picture, if we
@@ -1093,7 +1112,7 @@ void Parser::paraWord(W w, const Token& token)
     case W::Par:
         if (!body)
             break;
-        if (para.intbl) {
+        if (para.intbl || m_textBoxDepth != 0) {
             // One paragraph per table row: paragraphs inside a cell run together.
             if (hasListNumber())
                 beginContent();
@@ -1107,7 +1126,7 @@ void Parser::paraWord(W w, const Token& token)
     case W::Page:
         // Section and page breaks end a paragraph that has text, and add no empty line.
         flushMultiByte();
-        if (body && (m_paraHasContent || !m_text.isEmpty()))
+        if (body && m_textBoxDepth == 0 && (m_paraHasContent || !m_text.isEmpty()))
             endParagraph();
         break;
     case W::Cell:
@@ -1126,7 +1145,7 @@ void Parser::paraWord(W w, const Token& token)
         m_paraHasContent = false;
         break;
     case W::Row:
-        if (!body)
+        if (!body || m_textBoxDepth != 0)
             break;
         m_cellPending = false;
         endParagraph();
@@ -1958,6 +1977,14 @@ void Parser::finishObject(qsizetype end)
     format.setProperty(RichText::ObjectClass, QString::fromLatin1(m_objectClass).trimmed());
     m_objectPicture = QTextImageFormat();
     insertObjectChar(format);
+}
+
+// A text box's text stands apart from the text around it by one blank.
+void Parser::separateTextBox()
+{
+    flushMultiByte();
+    if (!m_text.isEmpty() ? !m_text.back().isSpace() : m_paraHasContent)
+        appendChar(u' ');
 }
 
 void Parser::fieldWithoutResult()

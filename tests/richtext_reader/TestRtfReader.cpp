@@ -278,6 +278,11 @@ void TestRtfReader::text_data()
                "{\\*\\listoverridetable{\\listoverride\\listid5\\ls1}}\\pard\\ls1" +
                decimal + "A\\par\\pard\\ls2" + decimal + "B")
         << QString("1)\tA\n3.\tB");
+    QTest::newRow("text box runs on in its anchor's paragraph")
+        << rtf("a{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt \\pard " +
+               cp("Рамка") + "\\par two\\page\\par }}{\\shprslt{\\*\\do{\\dptxbxtext " +
+               cp("Рамка") + "\\par two}}}}b\\par c")
+        << QString("a Рамка two b\nc");
     QTest::newRow("footnote body left out, mark numbered")
         << rtf("a{\\super\\chftn}{\\footnote{\\super\\chftn} note}b") << QString("a1b");
     QTest::newRow("table row is one paragraph")
