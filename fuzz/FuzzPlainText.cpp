@@ -2,7 +2,7 @@
 // reading into a document, the load rule that takes a file for RTF or for
 // plain text, and writing the text read back as Windows-1251, which may
 // refuse by exception when characters have no byte there but must not crash.
-#include "app/Errors.h"
+#include "base/Errors.h"
 #include "richtext/DocumentFile.h"
 #include "richtext/PlainText.h"
 

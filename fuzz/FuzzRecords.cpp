@@ -1,9 +1,9 @@
 // The project and options records on arbitrary bytes, in memory and through
 // the file checks and readers the program uses on a ".zpj" or ".dat" file.
 
-#include "app/DataFile.h"
-#include "app/Errors.h"
-#include "app/OptionsRec.h"
+#include "base/DataFile.h"
+#include "base/Errors.h"
+#include "base/OptionsRec.h"
 #include "project/ProjectRec.h"
 
 #include <QCoreApplication>

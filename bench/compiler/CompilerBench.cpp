@@ -6,7 +6,7 @@
 // (b) 70 tickets x 15 questions from 15 files of 1000 questions, algorithm 1
 //     against algorithm 2. Goal: at most 1.5.
 // Each figure is the median of ROUNDS rounds (default 7), all in this process.
-#include "app/OptionsRec.h"
+#include "base/OptionsRec.h"
 #include "compiler/CompileObserver.h"
 #include "compiler/CompileRandom.h"
 #include "compiler/CompileRun.h"

@@ -12,7 +12,7 @@
 // ratios are the median of the rounds' own ratios). LibreOffice, another
 // process, is compared by the wall clock against one read timed the same way.
 
-#include "richtext/Cp1251.h"
+#include "base/Cp1251.h"
 #include "richtext/RtfReader.h"
 #include "richtext/RtfTokenizer.h"
 #include "richtext/RtfWriter.h"

@@ -1,4 +1,5 @@
 #include "app/AboutBox.h"
+#include "base/BaseTexts.h"
 
 #include "app/AppTexts.h"
 #include "app/ScrollingCaption.h"
@@ -73,7 +74,7 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
     QFont tf = title->font();
     tf.setPixelSize(19);
     title->setFont(tf);
-    title->setText(AppTexts::appVersionTitle);
+    title->setText(BaseTexts::appVersionTitle);
     top->addWidget(title, 1);
     auto* small = new QLabel(plate);
     small->setPixmap(QIcon(QStringLiteral(":/icons/compile.svg")).pixmap(32, 32));

@@ -1,7 +1,7 @@
 #include "app/MainWindow.h"
+#include "base/BaseTexts.h"
 
 #include "app/AboutBox.h"
-#include "app/AppTexts.h"
 #include "app/BannerWidget.h"
 #include "app/HelpViewer.h"
 #include "app/MainWindowTexts.h"
@@ -168,7 +168,7 @@ MainWindow::MainWindow(const QString& baseDir, Prompts* prompts, const Workbench
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("TMainForm"));
-    setWindowTitle(AppTexts::appVersionTitle);
+    setWindowTitle(BaseTexts::appVersionTitle);
     setWindowIcon(QIcon(QStringLiteral(":/varnoq.svg")));
     if (!prompts) {
         m_ownPrompts = std::make_unique<PromptsQt>(this);
@@ -258,10 +258,10 @@ void MainWindow::buildActions()
         QString caption;
         void (Workbench::*set)(bool);
     } options[] = {
-        {"StartLoad", AppTexts::startLoadCaption, &Workbench::setStartLoad},
-        {"ShortPath", AppTexts::shortPathCaption, &Workbench::setShortPath},
-        {"HideAnswer", AppTexts::hideAnswerCaption, &Workbench::setHideAnswer},
-        {"Algoritm", AppTexts::algorithmCaptionPrefix + QString::number(2),
+        {"StartLoad", BaseTexts::startLoadCaption, &Workbench::setStartLoad},
+        {"ShortPath", BaseTexts::shortPathCaption, &Workbench::setShortPath},
+        {"HideAnswer", BaseTexts::hideAnswerCaption, &Workbench::setHideAnswer},
+        {"Algoritm", BaseTexts::algorithmCaptionPrefix + QString::number(2),
          &Workbench::setAlgorithm},
     };
     for (const auto& o : options) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "project/Workbench.h"
+#include "app/Workbench.h"
 
 #include <QMainWindow>
 #include <functional>

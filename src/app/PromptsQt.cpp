@@ -1,6 +1,6 @@
 #include "app/PromptsQt.h"
+#include "base/BaseTexts.h"
 
-#include "app/AppTexts.h"
 
 #include <QFileDialog>
 #include <QInputDialog>
@@ -8,7 +8,7 @@
 
 void PromptsQt::message(const QString& text)
 {
-    QMessageBox::information(m_parent, AppTexts::appTitle, text);
+    QMessageBox::information(m_parent, BaseTexts::appTitle, text);
 }
 
 Prompts::Answer PromptsQt::question(const QString& text, bool withCancel)
@@ -16,7 +16,7 @@ Prompts::Answer PromptsQt::question(const QString& text, bool withCancel)
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (withCancel)
         buttons |= QMessageBox::Cancel;
-    switch (QMessageBox::question(m_parent, AppTexts::appTitle, text, buttons, QMessageBox::Yes)) {
+    switch (QMessageBox::question(m_parent, BaseTexts::appTitle, text, buttons, QMessageBox::Yes)) {
     case QMessageBox::Yes:
         return Answer::Yes;
     case QMessageBox::No:

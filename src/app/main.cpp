@@ -1,5 +1,5 @@
-#include "app/AppFolders.h"
-#include "app/AppTexts.h"
+#include "base/AppFolders.h"
+#include "base/BaseTexts.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 
@@ -12,7 +12,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(AppTexts::appTitle);
+    QApplication::setApplicationName(BaseTexts::appTitle);
     QApplication::setOrganizationName(QStringLiteral("Korvella"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/varnoq.svg")));
 

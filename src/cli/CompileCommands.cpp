@@ -1,7 +1,8 @@
-#include "app/AppFolders.h"
-#include "app/DataFile.h"
-#include "app/Errors.h"
-#include "app/OptionsRec.h"
+#include "base/AppFolders.h"
+#include "base/SaveFile.h"
+#include "base/DataFile.h"
+#include "base/Errors.h"
+#include "base/OptionsRec.h"
 #include "cli/CliCommand.h"
 #include "cli/CliTexts.h"
 #include "compiler/CompileObserver.h"
@@ -16,7 +17,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextDocument>
 
 namespace {
@@ -97,11 +97,7 @@ void writeKey(const QString& path, const QList<Placement>& placements)
         csv += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     }
     const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + csv.toUtf8();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileError::cannotWrite(path, file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw FileError::cannotWrite(path, file.errorString());
+    saveBytes(path, bytes);
 }
 
 } // namespace

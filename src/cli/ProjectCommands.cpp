@@ -1,5 +1,5 @@
-#include "app/AppFolders.h"
-#include "app/DataFile.h"
+#include "base/AppFolders.h"
+#include "base/DataFile.h"
 #include "cli/CliCommand.h"
 #include "cli/CliTexts.h"
 #include "project/ProjectRec.h"

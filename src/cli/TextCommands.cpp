@@ -1,4 +1,4 @@
-#include "app/Errors.h"
+#include "base/Errors.h"
 #include "cli/CliCommand.h"
 #include "cli/CliTexts.h"
 #include "richtext/DocumentFile.h"

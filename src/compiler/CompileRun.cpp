@@ -1,7 +1,7 @@
 #include "compiler/CompileRun.h"
 
-#include "app/AppFolders.h"
-#include "app/OptionsRec.h"
+#include "base/AppFolders.h"
+#include "base/OptionsRec.h"
 #include "compiler/CompileObserver.h"
 #include "compiler/CompileRandom.h"
 #include "compiler/CompilerTexts.h"

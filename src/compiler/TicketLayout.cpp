@@ -10,17 +10,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
-int findLastLine(const QString& text, const QTextDocument& holder)
-{
-    if (text.isEmpty())
-        return -1;
-    for (int i = holder.blockCount() - 1; i >= 0; --i) {
-        if (Holder::lineText(holder, i).contains(text))
-            return i;
-    }
-    return -1;
-}
-
 QString findSignatureLine(const QTextDocument& holder, const QString& pageMarkText)
 {
     for (int i = holder.blockCount() - 1; i >= 0; --i) {
@@ -36,11 +25,11 @@ CopyRec readTemplate(const QTextDocument& holder, const QString& pageMarkText)
 {
     CopyRec copy;
     copy.HeadStart = 0;
-    const int a = findLastLine(QStringLiteral("N"), holder);
+    const int a = Holder::findLastLine(QStringLiteral("N"), holder);
     copy.HeadEnd = a < 0 ? -1 : Holder::lineStart(holder, a) + Holder::lineLength(holder, a);
     copy.SubTitle = Holder::lineText(holder, a + 1);
 
-    const int e = findLastLine(findSignatureLine(holder, pageMarkText), holder);
+    const int e = Holder::findLastLine(findSignatureLine(holder, pageMarkText), holder);
     const int d = e - 1;
     // The break in front of line d, or line d itself (its own break) when it
     // is empty; the piece then always begins a new paragraph.
@@ -49,14 +38,6 @@ CopyRec readTemplate(const QTextDocument& holder, const QString& pageMarkText)
         copy.SignStart += 1;
     copy.SignEnd = e >= 0 ? Holder::lineStart(holder, e) + Holder::lineLength(holder, e) : e;
     return copy;
-}
-
-void updateEditAlign(QTextCursor cursor, int code)
-{
-    static const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
-    if (code < 0 || code > 2)
-        return;
-    Holder::setAlignment(cursor, alignments[code]);
 }
 
 void loadFormat(QTextDocument& target, const ProjectRec& project)
@@ -97,14 +78,14 @@ void TicketLayout::biletTitle(int c)
             Holder::lineText(m_target, k - 1).contains(m_project.TicketCaption))
             --k;
         m_caret.setPosition(Holder::deleteLine(m_target, k));
-        updateEditAlign(m_caret, m_project.CaptAlign);
+        Holder::updateEditAlign(m_caret, m_project.CaptAlign);
         m_currText.setFontPointSize(m_project.FontSize - 2);
         Holder::applyStyles(m_currText, Holder::stylesOf(m_currText) | Holder::Bold);
         Holder::insertLine(m_target, k, title, m_currText);
         Holder::insertLine(m_target, k + 1, m_copy.SubTitle, m_currText);
     } else {
         appendLine(QString());
-        updateEditAlign(m_caret, m_project.CaptAlign);
+        Holder::updateEditAlign(m_caret, m_project.CaptAlign);
         m_currText.setFontPointSize(m_project.FontSize);
         Holder::applyStyles(m_currText, Holder::stylesOf(m_currText) | Holder::Bold);
         appendLine(title);
@@ -115,19 +96,19 @@ void TicketLayout::biletTitle(int c)
 void TicketLayout::titleCommonEnd()
 {
     appendLine(QString());
-    updateEditAlign(m_caret, 0);
+    Holder::updateEditAlign(m_caret, 0);
     m_currText.setFontPointSize(m_project.FontSize);
     Holder::applyStyles(m_currText, Holder::stylesOf(m_currText) & ~Holder::Bold);
 }
 
 void TicketLayout::biletSign(int c)
 {
-    updateEditAlign(m_caret, m_project.SignAlign);
+    Holder::updateEditAlign(m_caret, m_project.SignAlign);
     if (m_project.UseTemplate)
         pasteSignature();
     const int perPage = m_project.TicketsPerPage;
     if (perPage != 0 && (c % perPage == 0 || c == m_project.TicketCount)) {
-        updateEditAlign(m_caret, 1);
+        Holder::updateEditAlign(m_caret, 1);
         if (m_project.HidePageMark)
             m_currText.setForeground(QColor(255, 255, 255));
         const double size = m_currText.fontPointSize();

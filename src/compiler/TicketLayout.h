@@ -18,19 +18,12 @@ struct CopyRec
     QString SubTitle;
 };
 
-// The index of the last line that contains the text (case-sensitive), -1 when
-// none does; an empty text is contained nowhere.
-int findLastLine(const QString& text, const QTextDocument& holder);
 // The text of the signature's last line: from the bottom, the first line that
 // is neither empty nor the page marker text; empty for an empty template.
 QString findSignatureLine(const QTextDocument& holder, const QString& pageMarkText);
 // The title line is the last line with a capital Latin N; the subtitle is the
 // line after it; the signature is the line found above and the one before it.
 CopyRec readTemplate(const QTextDocument& holder, const QString& pageMarkText);
-
-// Alignment of the paragraphs of the cursor's selection (its paragraph when
-// nothing is selected): 0 left, 1 centre, 2 right; other codes change nothing.
-void updateEditAlign(QTextCursor cursor, int code);
 
 // Writes tickets into the tickets document, the way the editor is written:
 // a caret that stands at the start of the document's last, empty paragraph

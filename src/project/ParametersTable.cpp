@@ -1,7 +1,7 @@
 #include "project/ParametersTable.h"
 
 #include "project/ProjectTexts.h"
-#include "settings/NamedColors.h"
+#include "base/NamedColors.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #include "project/ProjectRec.h"
 
-#include "app/DataFile.h"
-#include "app/RecordIo.h"
+#include "base/DataFile.h"
+#include "base/RecordIo.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "richtext/DocumentFile.h"
+#include "base/SaveFile.h"
 
-#include "app/Errors.h"
+#include "base/Errors.h"
 #include "richtext/PlainText.h"
 #include "richtext/RtfReader.h"
 #include "richtext/RtfWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextDocument>
 
 namespace DocumentFile {
@@ -54,11 +54,7 @@ QByteArray encode(const QTextDocument& doc, const QString& path)
 void save(const QTextDocument& doc, const QString& path)
 {
     const QByteArray bytes = encode(doc, path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileError::cannotWrite(path, file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw FileError::cannotWrite(path, file.errorString());
+    saveBytes(path, bytes);
 }
 
 } // namespace DocumentFile

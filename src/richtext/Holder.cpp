@@ -311,4 +311,22 @@ int deleteLine(QTextDocument& doc, int k)
     return cursor.position();
 }
 
+int findLastLine(const QString& text, const QTextDocument& holder)
+{
+    if (text.isEmpty())
+        return -1;
+    for (int i = holder.blockCount() - 1; i >= 0; --i) {
+        if (lineText(holder, i).contains(text))
+            return i;
+    }
+    return -1;
+}
+
+void updateEditAlign(QTextCursor cursor, int code)
+{
+    static const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+    if (code < 0 || code > 2)
+        return;
+    setAlignment(cursor, alignments[code]);
+}
 } // namespace Holder

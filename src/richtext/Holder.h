@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTextCursor>
 #include <Qt>
 
 class QColor;
@@ -110,4 +111,11 @@ void insertLine(QTextDocument& doc, int k, const QString& text, const QTextCharF
 // settings. Returns the control position where line k began.
 int deleteLine(QTextDocument& doc, int k);
 
+
+// The index of the last line that contains the text (case-sensitive), -1 when
+// none does; an empty text is contained nowhere.
+int findLastLine(const QString& text, const QTextDocument& holder);
+// Alignment of the paragraphs of the cursor's selection (its paragraph when
+// nothing is selected): 0 left, 1 centre, 2 right; other codes change nothing.
+void updateEditAlign(QTextCursor cursor, int code);
 } // namespace Holder

@@ -1,6 +1,6 @@
 #include "richtext/PlainText.h"
 
-#include "richtext/Cp1251.h"
+#include "base/Cp1251.h"
 #include "richtext/RichTextTexts.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "richtext/RtfCodepages.h"
 
-#include "richtext/Cp1251.h"
+#include "base/Cp1251.h"
 
 #include <QStringDecoder>
 

@@ -1,6 +1,6 @@
 #include "richtext/RtfWriter.h"
 
-#include "richtext/Cp1251.h"
+#include "base/Cp1251.h"
 #include "richtext/RichTextFormat.h"
 #include "richtext/RtfCodepages.h"
 

@@ -1,6 +1,6 @@
 #include "settings/SettingsWidgets.h"
 
-#include "settings/NamedColors.h"
+#include "base/NamedColors.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -1,6 +1,5 @@
 #include "settings/TemplateFiles.h"
 
-#include "compiler/TicketLayout.h"
 #include "richtext/Holder.h"
 
 #include <QDir>
@@ -35,7 +34,7 @@ QString templatePath(const QString& folder, const QString& name)
 
 int findNumString(const QString& text, const QTextDocument& doc)
 {
-    return findLastLine(text, doc);
+    return Holder::findLastLine(text, doc);
 }
 
 namespace {
@@ -64,7 +63,7 @@ QTextCursor range(QTextDocument& doc, int from, int to)
 
 void alignRange(QTextDocument& doc, int from, int to, int code)
 {
-    updateEditAlign(range(doc, from, to), code);
+    Holder::updateEditAlign(range(doc, from, to), code);
 }
 
 void paragraphRange(QTextDocument& doc, int from, int to, const Layout& l)

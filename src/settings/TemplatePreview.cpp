@@ -1,6 +1,6 @@
 #include "settings/TemplatePreview.h"
 
-#include "app/Errors.h"
+#include "base/Errors.h"
 #include "richtext/DocumentFile.h"
 #include "settings/SettingsTexts.h"
 #include "settings/TemplateFiles.h"

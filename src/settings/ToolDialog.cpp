@@ -1,7 +1,7 @@
 #include "settings/ToolDialog.h"
 
-#include "app/Errors.h"
-#include "app/Prompts.h"
+#include "base/Errors.h"
+#include "base/Prompts.h"
 #include "settings/FontList.h"
 #include "settings/SettingsHost.h"
 #include "settings/SettingsTexts.h"

@@ -1,5 +1,5 @@
-#include "app/AppFolders.h"
-#include "app/OptionsRec.h"
+#include "base/AppFolders.h"
+#include "base/OptionsRec.h"
 
 #include <QFile>
 #include <QRandomGenerator>

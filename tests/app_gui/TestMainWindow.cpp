@@ -1,7 +1,8 @@
 // The main window offscreen: its commands, layout rules, hints, the list and
 // the parameters panel, the hand-off, the About box, help and the banner.
 #include "app/AboutBox.h"
-#include "app/AppFolders.h"
+#include "base/AppFolders.h"
+#include "support/ScriptedPrompts.h"
 #include "app/BannerWidget.h"
 #include "app/HelpViewer.h"
 #include "app/MainWindow.h"

@@ -1,4 +1,4 @@
-#include "app/AppFolders.h"
+#include "base/AppFolders.h"
 #include "compiler/TicketLayout.h"
 #include "project/ProjectRec.h"
 #include "richtext/DocumentFile.h"
@@ -85,10 +85,10 @@ private slots:
     {
         QTextDocument holder;
         holder.setPlainText("N 1\nбез\nN 2\nNo\n");
-        QCOMPARE(findLastLine("N", holder), 3);
-        QCOMPARE(findLastLine("N ", holder), 2);
-        QCOMPARE(findLastLine("n", holder), -1);
-        QCOMPARE(findLastLine("", holder), -1);
+        QCOMPARE(Holder::findLastLine("N", holder), 3);
+        QCOMPARE(Holder::findLastLine("N ", holder), 2);
+        QCOMPARE(Holder::findLastLine("n", holder), -1);
+        QCOMPARE(Holder::findLastLine("", holder), -1);
         QCOMPARE(findSignatureLine(holder, mark()), QString("No"));
     }
 
@@ -97,17 +97,17 @@ private slots:
         QTextDocument doc;
         doc.setPlainText("a\nb\nc");
         QTextCursor c(&doc);
-        updateEditAlign(c, 2);
+        Holder::updateEditAlign(c, 2);
         QCOMPARE(alignment(doc, 0), Qt::AlignRight);
         QCOMPARE(alignment(doc, 1), Qt::AlignLeft);
         c.setPosition(3, QTextCursor::KeepAnchor); // into the second paragraph
-        updateEditAlign(c, 1);
+        Holder::updateEditAlign(c, 1);
         QCOMPARE(alignment(doc, 0), Qt::AlignHCenter);
         QCOMPARE(alignment(doc, 1), Qt::AlignHCenter);
-        updateEditAlign(c, 3);
-        updateEditAlign(c, -1);
+        Holder::updateEditAlign(c, 3);
+        Holder::updateEditAlign(c, -1);
         QCOMPARE(alignment(doc, 1), Qt::AlignHCenter);
-        updateEditAlign(c, 0);
+        Holder::updateEditAlign(c, 0);
         QCOMPARE(alignment(doc, 1), Qt::AlignLeft);
         QCOMPARE(alignment(doc, 2), Qt::AlignLeft);
     }

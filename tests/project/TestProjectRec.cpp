@@ -1,7 +1,7 @@
-#include "app/DataFile.h"
-#include "app/Errors.h"
+#include "base/DataFile.h"
+#include "base/Errors.h"
 #include "project/ProjectRec.h"
-#include "richtext/Cp1251.h"
+#include "base/Cp1251.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -1,4 +1,4 @@
-#include "richtext/Cp1251.h"
+#include "base/Cp1251.h"
 #include "richtext/RichTextFormat.h"
 #include "richtext/RtfReader.h"
 #include "richtext/RtfTokenizer.h"

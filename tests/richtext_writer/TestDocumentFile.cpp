@@ -1,7 +1,7 @@
 // Plain text in and out, the extension rule that picks plain text or RTF,
 // saving that never destroys the old file, and `varnoqc convert`.
 
-#include "app/Errors.h"
+#include "base/Errors.h"
 #include "cli/CliCommand.h"
 #include "richtext/DocumentFile.h"
 #include "richtext/PlainText.h"

@@ -1,7 +1,7 @@
 // The settings dialog offscreen, with a fake main window and scripted prompts.
-#include "app/Errors.h"
-#include "app/OptionsRec.h"
-#include "app/Prompts.h"
+#include "base/Errors.h"
+#include "base/OptionsRec.h"
+#include "support/ScriptedPrompts.h"
 #include "compiler/CompileObserver.h"
 #include "compiler/CompileRandom.h"
 #include "compiler/CompileRun.h"

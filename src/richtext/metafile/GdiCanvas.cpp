@@ -1,6 +1,6 @@
 #include "richtext/metafile/GdiCanvas.h"
 
-#include "richtext/Cp1251.h"
+#include "base/Cp1251.h"
 #include "richtext/metafile/SymbolFonts.h"
 
 #include <QFontMetricsF>

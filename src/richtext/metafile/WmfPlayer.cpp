@@ -1,6 +1,6 @@
 #include "richtext/metafile/WmfPlayer.h"
 
-#include "richtext/Cp1251.h"
+#include "base/Cp1251.h"
 #include "richtext/metafile/DibImage.h"
 #include "richtext/metafile/GdiCanvas.h"
 

@@ -1,6 +1,6 @@
-#include "app/Errors.h"
+#include "base/Errors.h"
+#include "base/BaseTexts.h"
 
-#include "app/AppTexts.h"
 
 #include <QDir>
 
@@ -14,15 +14,15 @@ static QString withReason(QString text, const QString& path, const QString& reas
 
 FileError FileError::cannotOpen(const QString& path, const QString& reason)
 {
-    return FileError(withReason(AppTexts::cannotOpenFile, path, reason));
+    return FileError(withReason(BaseTexts::cannotOpenFile, path, reason));
 }
 
 FileError FileError::cannotRead(const QString& path, const QString& reason)
 {
-    return FileError(withReason(AppTexts::cannotReadFile, path, reason));
+    return FileError(withReason(BaseTexts::cannotReadFile, path, reason));
 }
 
 FileError FileError::cannotWrite(const QString& path, const QString& reason)
 {
-    return FileError(withReason(AppTexts::cannotWriteFile, path, reason));
+    return FileError(withReason(BaseTexts::cannotWriteFile, path, reason));
 }

@@ -1,8 +1,8 @@
-#include "app/RecordIo.h"
+#include "base/RecordIo.h"
+#include "base/BaseTexts.h"
 
-#include "app/AppTexts.h"
-#include "app/Errors.h"
-#include "richtext/Cp1251.h"
+#include "base/Errors.h"
+#include "base/Cp1251.h"
 
 #include <QtEndian>
 
@@ -26,7 +26,7 @@ void RecordWriter::putString(int offset, int capacity, const QString& value)
     QString missing;
     const QByteArray encoded = Cp1251::encode(value, &missing);
     if (!missing.isEmpty())
-        throw VarnoqError(AppTexts::notCp1251.arg(value, missing));
+        throw VarnoqError(BaseTexts::notCp1251.arg(value, missing));
     const int length = int(qMin<qsizetype>(encoded.size(), capacity));
     m_bytes[offset] = char(length);
     std::copy_n(encoded.constData(), length, m_bytes.data() + offset + 1);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/Errors.h"
-#include "app/OptionsRec.h"
-#include "app/Prompts.h"
+#include "base/Errors.h"
+#include "base/OptionsRec.h"
+#include "base/Prompts.h"
 #include "project/FileList.h"
 #include "project/ProjectRec.h"
 

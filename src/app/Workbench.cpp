@@ -1,11 +1,11 @@
-#include "project/Workbench.h"
+#include "app/Workbench.h"
+#include "base/BaseTexts.h"
 
-#include "app/AppFolders.h"
-#include "app/AppTexts.h"
-#include "app/DataFile.h"
+#include "base/AppFolders.h"
+#include "base/DataFile.h"
 #include "project/ProjectTexts.h"
-#include "project/WorkbenchTexts.h"
-#include "richtext/Cp1251.h"
+#include "app/WorkbenchTexts.h"
+#include "base/Cp1251.h"
 
 #include <QCursor>
 #include <QDir>
@@ -71,11 +71,11 @@ Workbench::Workbench(const QString& baseDir, Prompts& prompts, QTextDocument& ed
     : QObject(parent), m_baseDir(baseDir), m_prompts(prompts), m_editor(editor),
       m_io(std::move(io)), m_project(defaultProjectRec(baseDir)),
       m_list(m_project, m_io.questionCount, this), m_currentFile(WorkbenchTexts::untitledFile),
-      m_algorithmCaption(AppTexts::algorithmCaptionPrefix + QString::number(2))
+      m_algorithmCaption(BaseTexts::algorithmCaptionPrefix + QString::number(2))
 {
     m_fileOpenFolder = m_openDlgFolder = m_saveFolder = m_baseDir + ProjectTexts::questionsFolder;
     m_fileOpenEntry = m_openDlgEntry = m_saveEntry = WorkbenchTexts::textFilesEntry;
-    m_title = AppTexts::appVersionTitle;
+    m_title = BaseTexts::appVersionTitle;
 }
 
 QString Workbench::optionsFile() const
@@ -160,7 +160,7 @@ void Workbench::setFileName(const QString& path)
 {
     m_currentFile = path;
     const QString shown = m_options.ShortPath ? QFileInfo(path).fileName() : path;
-    m_title = WorkbenchTexts::titleFormat.arg(shown, AppTexts::appVersionTitle);
+    m_title = WorkbenchTexts::titleFormat.arg(shown, BaseTexts::appVersionTitle);
     emit titleChanged(m_title);
 }
 

@@ -1,8 +1,8 @@
-#include "app/OptionsRec.h"
+#include "base/OptionsRec.h"
+#include "base/BaseTexts.h"
 
-#include "app/AppTexts.h"
-#include "app/DataFile.h"
-#include "app/RecordIo.h"
+#include "base/DataFile.h"
+#include "base/RecordIo.h"
 
 namespace {
 
@@ -132,7 +132,7 @@ void hideAnswer(OptionsRec& rec, bool checked)
 QString algorithm(OptionsRec& rec, bool checked)
 {
     rec.Algorithm = checked ? 2 : 1;
-    return AppTexts::algorithmCaptionPrefix + QString::number(rec.Algorithm);
+    return BaseTexts::algorithmCaptionPrefix + QString::number(rec.Algorithm);
 }
 
 } // namespace OptionCommands

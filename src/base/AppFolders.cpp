@@ -1,6 +1,6 @@
-#include "app/AppFolders.h"
+#include "base/AppFolders.h"
+#include "base/BaseTexts.h"
 
-#include "app/AppTexts.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -39,12 +39,12 @@ QString baseDir()
 
 QString optionsFile(const QString& baseDir)
 {
-    return baseDir + AppTexts::optionsFileName;
+    return baseDir + BaseTexts::optionsFileName;
 }
 
 const QString& pageMarkText()
 {
-    return AppTexts::pageMarkText;
+    return BaseTexts::pageMarkText;
 }
 
 QString pageMarkLine()

@@ -1,11 +1,12 @@
 // The main window's state and commands, driven without a window: every prompt
 // is answered by ScriptedPrompts, files are plain UTF-8 text (one question a
 // line) so that the fixture stays readable.
-#include "app/AppFolders.h"
-#include "app/OptionsRec.h"
+#include "base/AppFolders.h"
+#include "support/ScriptedPrompts.h"
+#include "base/OptionsRec.h"
 #include "project/ProjectTexts.h"
-#include "project/Workbench.h"
-#include "project/WorkbenchTexts.h"
+#include "app/Workbench.h"
+#include "app/WorkbenchTexts.h"
 
 #include <QDir>
 #include <QFile>

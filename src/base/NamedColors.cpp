@@ -1,4 +1,4 @@
-#include "settings/NamedColors.h"
+#include "base/NamedColors.h"
 
 namespace NamedColors {
 

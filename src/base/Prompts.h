@@ -2,12 +2,11 @@
 
 #include <QString>
 #include <QStringList>
-#include <deque>
 #include <optional>
 
 // Every message box, question, input box and file dialog of a command goes
 // through this interface: the program shows real dialogs (PromptsQt in the UI
-// library), tests script the answers (ScriptedPrompts).
+// library), tests script the answers.
 class Prompts
 {
 public:
@@ -27,26 +26,4 @@ public:
                                  const QStringList& filters, int filterIndex = 0) = 0;
     virtual QString saveFileName(const QString& title, const QString& folder,
                                  const QStringList& filters, int filterIndex = 0) = 0;
-};
-
-// Answers prompts from queues filled by a test and records what was shown.
-// An unexpected prompt (nothing queued) fails loudly rather than guessing.
-class ScriptedPrompts : public Prompts
-{
-public:
-    void message(const QString& text) override;
-    Answer question(const QString& text, bool withCancel = true) override;
-    std::optional<QString> inputText(const QString& title, const QString& label,
-                                     const QString& value) override;
-    QString openFileName(const QString& title, const QString& folder, const QStringList& filters,
-                         int filterIndex = 0) override;
-    QString saveFileName(const QString& title, const QString& folder, const QStringList& filters,
-                         int filterIndex = 0) override;
-
-    std::deque<Answer> answers;
-    std::deque<std::optional<QString>> inputs;
-    std::deque<QString> fileNames;
-
-    QStringList messages;  // message() texts, in order
-    QStringList questions; // question() texts, in order
 };

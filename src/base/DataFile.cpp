@@ -1,11 +1,11 @@
-#include "app/DataFile.h"
+#include "base/DataFile.h"
+#include "base/SaveFile.h"
+#include "base/BaseTexts.h"
 
-#include "app/AppTexts.h"
-#include "app/Errors.h"
+#include "base/Errors.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace DataFile {
 
@@ -41,7 +41,7 @@ QByteArray readRecord(const QString& path, int size)
     if (bytes.size() != size) {
         const QString reason = file.error() != QFileDevice::NoError
                                    ? file.errorString()
-                                   : AppTexts::fileShorterThanRecord;
+                                   : BaseTexts::fileShorterThanRecord;
         throw FileError::cannotRead(path, reason);
     }
     return bytes;
@@ -49,11 +49,7 @@ QByteArray readRecord(const QString& path, int size)
 
 void writeRecord(const QString& path, const QByteArray& record)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileError::cannotWrite(path, file.errorString());
-    if (file.write(record) != record.size() || !file.commit())
-        throw FileError::cannotWrite(path, file.errorString());
+    saveBytes(path, record);
 }
 
 } // namespace DataFile
