@@ -140,8 +140,8 @@ CompileResult compile(const ProjectRec& rec, const OptionsRec& options, const QS
 {
     Quiet observer;
     CompileRandom random(seed);
-    const CompileRequest request{rec, options, rec.FileCount, 0, base, target, random};
-    return runExecute(request, observer);
+    const CompileRequest request{rec, options, rec.FileCount, 0, base};
+    return runExecute(request, target, random, observer);
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -35,6 +36,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace T = MainWindowTexts;
 
@@ -506,6 +509,7 @@ void MainWindow::bindWorkbench()
     connect(wb, &Workbench::titleChanged, this, &QWidget::setWindowTitle);
     connect(wb, &Workbench::statusChanged, this, &MainWindow::refreshStatus);
     connect(wb, &Workbench::commandsChanged, this, &MainWindow::refreshCommands);
+    connect(wb, &Workbench::compilingChanged, this, &MainWindow::setCompiling);
     connect(wb, &Workbench::optionsChanged, this, &MainWindow::refreshOptions);
     connect(wb, &Workbench::parametersChanged, this, &MainWindow::setMemo);
     connect(wb, &Workbench::labTimeChanged, m_labTime, &QLabel::setText);
@@ -629,6 +633,13 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // A compile run is writing the editor's document: the window closes
+    // when it ends, with the usual questions.
+    if (m_workbench->compiling()) {
+        m_closeAfterRun = true;
+        event->ignore();
+        return;
+    }
     if (m_workbench->closeQuery())
         event->accept();
     else
@@ -641,12 +652,16 @@ void MainWindow::handOff(const QString& path)
     show();
     raise();
     activateWindow();
-    if (!path.isEmpty())
+    if (!path.isEmpty() && m_workbench->compiling())
+        m_handOffsAfterRun << path;
+    else if (!path.isEmpty())
         runCommand([this, path] { m_workbench->loadFileExecute(path); });
 }
 
 void MainWindow::toolsExecute()
 {
+    if (m_workbench->compiling())
+        return;
     if (m_settingsDialog)
         m_settingsDialog();
     else if (m_toolDialog)
@@ -658,14 +673,29 @@ void MainWindow::toolsExecute()
 void MainWindow::runExecute()
 {
     Workbench& wb = *m_workbench;
+    if (wb.compiling())
+        return;
     CompileRandom random(m_compileSeed ? *m_compileSeed : CompileRandom::freshSeed());
-    const CompileRequest request{wb.project(),
-                                 wb.options(),
-                                 wb.fileList().count(),
-                                 wb.fileList().selected(),
-                                 wb.baseDir(),
-                                 *m_editor->document(),
-                                 random};
-    CompileView view(*this);
-    runCommand([&] { ::runExecute(request, view); });
+    const CompileRequest request{wb.project(), wb.options(), wb.fileList().count(),
+                                 wb.fileList().selected(), wb.baseDir()};
+    {
+        CompileView view(*this);
+        wb.runCompile([&] { ::runExecute(request, *m_editor->document(), random, view); });
+    }
+    // What arrived while the run was writing is done now, in its order.
+    const QStringList handOffs = std::exchange(m_handOffsAfterRun, {});
+    for (const QString& path : handOffs)
+        handOff(path);
+    if (std::exchange(m_closeAfterRun, false))
+        close();
+}
+
+void MainWindow::setCompiling(bool compiling)
+{
+    // Menus, toolbars, the editor and the list are out of reach while a run
+    // writes the document; the commands' own states are kept underneath.
+    centralWidget()->setEnabled(!compiling);
+    menuBar()->setEnabled(!compiling);
+    for (QToolBar* bar : findChildren<QToolBar*>())
+        bar->setEnabled(!compiling);
 }

@@ -70,6 +70,7 @@ public:
 
 public slots:
     void toolsExecute();
+    void setCompiling(bool compiling);
     void runExecute();
 
 protected:
@@ -120,4 +121,6 @@ private:
     ToolDialog* m_toolDialog = nullptr;
     std::optional<quint32> m_compileSeed;
     int m_lastProgress = -1;
+    bool m_closeAfterRun = false;
+    QStringList m_handOffsAfterRun;
 };

@@ -1,7 +1,6 @@
 #include "app/PromptsQt.h"
 #include "base/BaseTexts.h"
 
-
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>

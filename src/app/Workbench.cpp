@@ -1,11 +1,11 @@
 #include "app/Workbench.h"
 #include "base/BaseTexts.h"
 
+#include "app/WorkbenchTexts.h"
 #include "base/AppFolders.h"
+#include "base/Cp1251.h"
 #include "base/DataFile.h"
 #include "project/ProjectTexts.h"
-#include "app/WorkbenchTexts.h"
-#include "base/Cp1251.h"
 
 #include <QCursor>
 #include <QDir>

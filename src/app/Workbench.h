@@ -136,18 +136,27 @@ public:
     bool closeQuery();
 
     // The command boundary: a Cancel ends the command silently, any other
-    // error of ours is shown. True when the command ran to its end.
+    // error of ours is shown. True when the command ran to its end. While a
+    // compile runs (it lets the window handle events while it waits for its
+    // banner) every command is refused: it would change the project, the
+    // list or the very document the run is writing.
     template <typename F> bool run(F&& command)
     {
-        try {
-            command();
-            return true;
-        } catch (const AbortError&) {
-        } catch (const VarnoqError& e) {
-            m_prompts.message(e.message());
-        }
-        return false;
+        if (m_compiling)
+            return false;
+        return guarded(std::forward<F>(command));
     }
+
+    // The boundary of a compile run: like run(), and compiling() is true
+    // until it ends, however it ends.
+    template <typename F> bool runCompile(F&& command)
+    {
+        if (m_compiling)
+            return false;
+        CompilingScope scope(*this);
+        return guarded(std::forward<F>(command));
+    }
+    bool compiling() const { return m_compiling; }
 
 signals:
     void titleChanged(const QString& title);
@@ -160,8 +169,38 @@ signals:
     void labTimeChanged(const QString& text);
     // A settings dialog is to be shown for the project.
     void projectSettingsRequested();
+    // A compile run began or ended.
+    void compilingChanged(bool compiling);
 
 private:
+    class CompilingScope
+    {
+    public:
+        explicit CompilingScope(Workbench& wb) : m_wb(wb) { m_wb.setCompiling(true); }
+        ~CompilingScope() { m_wb.setCompiling(false); }
+        CompilingScope(const CompilingScope&) = delete;
+        CompilingScope& operator=(const CompilingScope&) = delete;
+
+    private:
+        Workbench& m_wb;
+    };
+
+    template <typename F> bool guarded(F&& command)
+    {
+        try {
+            command();
+            return true;
+        } catch (const AbortError&) {
+        } catch (const VarnoqError& e) {
+            m_prompts.message(e.message());
+        }
+        return false;
+    }
+    void setCompiling(bool compiling)
+    {
+        m_compiling = compiling;
+        emit compilingChanged(compiling);
+    }
     void saveDocumentTo(const QString& target);
     void emitCommands() { emit commandsChanged(); }
 
@@ -177,6 +216,7 @@ private:
     QString m_title;
     bool m_projectModified = false;
     bool m_optionsErrorShown = false;
+    bool m_compiling = false;
     Commands m_commands;
     QString m_projectStatus[2];
     QString m_fileStatus[3];

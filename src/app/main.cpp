@@ -1,7 +1,7 @@
-#include "base/AppFolders.h"
-#include "base/BaseTexts.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
+#include "base/AppFolders.h"
+#include "base/BaseTexts.h"
 
 #include <QApplication>
 #include <QDir>

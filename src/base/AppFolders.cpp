@@ -1,7 +1,6 @@
 #include "base/AppFolders.h"
 #include "base/BaseTexts.h"
 
-
 #include <QCoreApplication>
 #include <QSettings>
 

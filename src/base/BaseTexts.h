@@ -14,9 +14,9 @@ inline const QString cannotOpenFile = QStringLiteral("Не удаётся отк
 inline const QString cannotReadFile = QStringLiteral("Не удаётся прочитать файл «%1»");
 inline const QString cannotWriteFile = QStringLiteral("Не удаётся записать файл «%1»");
 inline const QString fileShorterThanRecord = QStringLiteral("файл короче одной записи");
-inline const QString notCp1251 = QStringLiteral(
-    "«%1» нельзя сохранить: в кодировке Windows-1251 нет знаков «%2». "
-    "Выберите имя или папку, записанные русскими или латинскими буквами.");
+inline const QString notCp1251 =
+    QStringLiteral("«%1» нельзя сохранить: в кодировке Windows-1251 нет знаков «%2». "
+                   "Выберите имя или папку, записанные русскими или латинскими буквами.");
 // The four commands of the "Опции" menu.
 inline const QString startLoadCaption = QStringLiteral("Загружать последний проект");
 inline const QString shortPathCaption = QStringLiteral("Короткое имя файла в заголовке");

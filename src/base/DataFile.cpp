@@ -1,6 +1,6 @@
 #include "base/DataFile.h"
-#include "base/SaveFile.h"
 #include "base/BaseTexts.h"
+#include "base/SaveFile.h"
 
 #include "base/Errors.h"
 

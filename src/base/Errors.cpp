@@ -1,7 +1,6 @@
 #include "base/Errors.h"
 #include "base/BaseTexts.h"
 
-
 #include <QDir>
 
 static QString withReason(QString text, const QString& path, const QString& reason)

@@ -1,8 +1,8 @@
 #include "base/RecordIo.h"
 #include "base/BaseTexts.h"
 
-#include "base/Errors.h"
 #include "base/Cp1251.h"
+#include "base/Errors.h"
 
 #include <QtEndian>
 

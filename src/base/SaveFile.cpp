@@ -69,8 +69,8 @@ void saveBytes(const QString& path, const QByteArray& bytes)
     // A link is followed so that the file it points to gets the new content
     // and the link itself stays.
     const QFileInfo given(path);
-    const QString target = given.isSymLink() && given.exists() ? given.canonicalFilePath()
-                                                               : given.absoluteFilePath();
+    const QString target =
+        given.isSymLink() && given.exists() ? given.canonicalFilePath() : given.absoluteFilePath();
     const QFileInfo info(target);
     const QByteArray targetName = QFile::encodeName(target);
     const QByteArray folder = QFile::encodeName(info.absolutePath());
@@ -83,8 +83,8 @@ void saveBytes(const QString& path, const QByteArray& bytes)
         ::unlink(temporary.constData());
         throw FileError::cannotWrite(path, systemReason(error));
     };
-    if (::fchmod(fd, permissionsFor(targetName)) != 0 || !writeAll(fd, bytes.constData(), bytes.size())
-        || ::fsync(fd) != 0) {
+    if (::fchmod(fd, permissionsFor(targetName)) != 0 ||
+        !writeAll(fd, bytes.constData(), bytes.size()) || ::fsync(fd) != 0) {
         const int error = errno;
         ::close(fd);
         fail(error);

@@ -1,8 +1,8 @@
 #include "base/AppFolders.h"
-#include "base/SaveFile.h"
 #include "base/DataFile.h"
 #include "base/Errors.h"
 #include "base/OptionsRec.h"
+#include "base/SaveFile.h"
 #include "cli/CliCommand.h"
 #include "cli/CliTexts.h"
 #include "compiler/CompileObserver.h"
@@ -135,9 +135,8 @@ int runCompileCommand(const QStringList& argList, CliStreams io)
     QTextDocument doc;
     CompileRandom random(seed);
     CliObserver observer(io.err);
-    const CompileRequest request{project, options, project.FileCount, selectedRow, baseDir,
-                                 doc,     random};
-    const CompileResult result = runExecute(request, observer);
+    const CompileRequest request{project, options, project.FileCount, selectedRow, baseDir};
+    const CompileResult result = runExecute(request, doc, random, observer);
     for (const QString& figure : observer.figures)
         io.out << figure << '\n';
     io.out << CompilerTexts::seedUsed.arg(seed) << '\n';

@@ -75,7 +75,8 @@ QString projectJson(const ProjectRec& rec)
 {
     QString json = QStringLiteral("{\n");
     for (const Field& field : kFields)
-        json += QStringLiteral("  \"%1\": %2,\n").arg(QLatin1String(field.name), fieldJson(rec, field));
+        json +=
+            QStringLiteral("  \"%1\": %2,\n").arg(QLatin1String(field.name), fieldJson(rec, field));
     QStringList files;
     for (int i = 0; i < rec.FileCount; ++i)
         files << QStringLiteral("    ") + jsonString(rec.Files[i]);

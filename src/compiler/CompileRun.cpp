@@ -126,8 +126,10 @@ private:
 class CompileRun
 {
 public:
-    CompileRun(const CompileRequest& request, CompileObserver& observer)
-        : m_request(request), m_project(request.project), m_observer(observer)
+    CompileRun(const CompileRequest& request, QTextDocument& target, CompileRandom& random,
+               CompileObserver& observer)
+        : m_request(request), m_project(request.project), m_target(target), m_random(random),
+          m_observer(observer)
     {
     }
 
@@ -140,6 +142,8 @@ private:
 
     const CompileRequest& m_request;
     const ProjectRec& m_project;
+    QTextDocument& m_target;
+    CompileRandom& m_random;
     CompileObserver& m_observer;
     TickList m_tickList;
     std::unique_ptr<TicketLayout> m_layout;
@@ -158,7 +162,7 @@ CompileResult CompileRun::run()
         return m_result;
     }
 
-    QTextDocument& target = m_request.target;
+    QTextDocument& target = m_target;
     target.clear();
     std::optional<TargetEdit> edit(std::in_place, target);
     m_observer.runStarting();
@@ -271,9 +275,9 @@ bool CompileRun::insertVop(int t, int g, int n, int j, const QTextDocument& hold
             m_observer.message(CompilerTexts::moreTicketsThanQuestions);
             return false;
         }
-        v = m_tickList.draw(j, g, n, true, m_request.random);
+        v = m_tickList.draw(j, g, n, true, m_random);
     } else {
-        v = m_request.random.random(n) + g;
+        v = m_random.random(n) + g;
     }
     m_tickList.set(t, j, v);
     const bool cut = m_request.options.HideAnswer;
@@ -283,9 +287,10 @@ bool CompileRun::insertVop(int t, int g, int n, int j, const QTextDocument& hold
 
 } // namespace
 
-CompileResult runExecute(const CompileRequest& request, CompileObserver& observer)
+CompileResult runExecute(const CompileRequest& request, QTextDocument& target,
+                         CompileRandom& random, CompileObserver& observer)
 {
-    return CompileRun(request, observer).run();
+    return CompileRun(request, target, random, observer).run();
 }
 
 QString ticketsDocumentName(const QString& baseDir, const QString& caption)

@@ -1,26 +1,27 @@
 #pragma once
 
+#include "base/OptionsRec.h"
+#include "project/ProjectRec.h"
+
 #include <QList>
 #include <QString>
 
-struct OptionsRec;
-struct ProjectRec;
 class CompileObserver;
 class CompileRandom;
 class QTextDocument;
 
-// What one compile run works from. Nothing of the run lives anywhere else:
-// the ticket list, the template holder and the question holders are its own
-// and are released when it ends, however it ends.
+// What one compile run works from, copied when the run is asked for: the
+// window keeps handling events while a run waits for its banner, and a record
+// changed or freed meanwhile must not change the run. Nothing of the run lives
+// anywhere else: the ticket list, the template holder and the question
+// holders are its own and are released when it ends, however it ends.
 struct CompileRequest
 {
-    const ProjectRec& project;
-    const OptionsRec& options; // HideAnswer and Algorithm
-    int listRows;              // rows of the question-file list (its files are project.Files)
-    int selectedRow;           // the list's selected row, -1 for none
-    QString baseDir;           // ends with '/'
-    QTextDocument& target;     // the editor's document; its content is replaced
-    CompileRandom& random;     // seeded once for the run by the caller
+    ProjectRec project;
+    OptionsRec options;   // HideAnswer and Algorithm
+    int listRows = 0;     // rows of the question-file list (its files are project.Files)
+    int selectedRow = -1; // the list's selected row, -1 for none
+    QString baseDir;      // ends with '/'
 };
 
 // One question put into a ticket: what an examiner needs to find its answer.
@@ -47,7 +48,10 @@ struct CompileResult
 // Throws FileError (after releasing everything the run made, with the
 // observer's busy state off and the document usable) when the template or,
 // under algorithm 2, a question file cannot be read.
-CompileResult runExecute(const CompileRequest& request, CompileObserver& observer);
+// target is the editor's document, whose content is replaced; random is seeded
+// once for the run by the caller.
+CompileResult runExecute(const CompileRequest& request, QTextDocument& target,
+                         CompileRandom& random, CompileObserver& observer);
 
 // Base folder + "Tickets/" + the caption exactly as stored + ".vop".
 QString ticketsDocumentName(const QString& baseDir, const QString& caption);

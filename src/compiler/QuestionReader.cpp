@@ -1,7 +1,7 @@
 #include "compiler/QuestionReader.h"
 
-#include "project/ProjectRec.h"
 #include "base/Cp1251.h"
+#include "project/ProjectRec.h"
 #include "richtext/DocumentFile.h"
 #include "richtext/Holder.h"
 

@@ -1,7 +1,7 @@
 #include "project/ParametersTable.h"
 
-#include "project/ProjectTexts.h"
 #include "base/NamedColors.h"
+#include "project/ProjectTexts.h"
 
 #include <QFileInfo>
 

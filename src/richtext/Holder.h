@@ -111,7 +111,6 @@ void insertLine(QTextDocument& doc, int k, const QString& text, const QTextCharF
 // settings. Returns the control position where line k began.
 int deleteLine(QTextDocument& doc, int k);
 
-
 // The index of the last line that contains the text (case-sensitive), -1 when
 // none does; an empty text is contained nowhere.
 int findLastLine(const QString& text, const QTextDocument& holder);

@@ -1,21 +1,22 @@
 // The main window offscreen: its commands, layout rules, hints, the list and
 // the parameters panel, the hand-off, the About box, help and the banner.
 #include "app/AboutBox.h"
-#include "base/AppFolders.h"
-#include "support/ScriptedPrompts.h"
 #include "app/BannerWidget.h"
 #include "app/HelpViewer.h"
 #include "app/MainWindow.h"
 #include "app/ProgressWindow.h"
 #include "app/ScrollingCaption.h"
 #include "app/SingleInstance.h"
+#include "base/AppFolders.h"
 #include "project/FileListView.h"
 #include "project/ParametersPanel.h"
+#include "support/ScriptedPrompts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QSplitter>
 #include <QStatusBar>
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -334,6 +336,51 @@ private slots:
             m_window->command("FileSave")->trigger();
             QVERIFY(QFile::exists(m_base + "Tickets/ЭКЗАМЕНАЦИОННЫЙ БИЛЕТ.vop"));
         }
+    }
+
+    void commandsWaitWhileACompileRuns()
+    {
+        // The run lets the window handle events while its banner plays: a
+        // second compile, a list command, a change of the record and a close
+        // that arrive then must not touch the run or the document it writes.
+        QVERIFY(QFile::copy(VARNOQ_TEST_DATA "/../../resources/base/Shablons/DEMO.hbl",
+                            m_base + "Shablons/DEMO.hbl"));
+        m_prompts->fileNames = {vop("Алгебра.vop", 5), vop("Физика.vop", 5),
+                                m_base + "Projects/Экзамен"};
+        for (int i = 0; i < 2; ++i)
+            m_window->command("AddVop")->trigger();
+        m_window->command("SaveAsProject")->trigger();
+        wb().project().QuestionCount = 2;
+        wb().project().TicketCount = 3;
+        wb().setToolsAndRun(true, true);
+
+        bool sawRun = false;
+        bool menusOff = false;
+        bool closed = true;
+        QTimer::singleShot(10, m_window, [&] {
+            sawRun = wb().compiling();
+            menusOff = !m_window->menuBar()->isEnabled() && !m_window->editor()->isEnabled();
+            m_window->command("Run")->trigger();     // refused: one run at a time
+            m_window->command("DelVop")->trigger();  // refused: the list stays
+            wb().project().TicketCount = 1;          // the run keeps what it was asked for
+            closed = m_window->close();              // waits for the run
+        });
+        m_window->banner()->setDuration(300);
+        m_window->setCompileSeed(7);
+        // The close after the run asks about the unsaved tickets: not saved.
+        m_prompts->answers = {Prompts::Answer::No};
+        m_window->command("Run")->trigger();
+
+        QVERIFY(sawRun);
+        QVERIFY(menusOff);
+        QVERIFY(!closed);
+        QVERIFY(!wb().compiling());
+        QCOMPARE(m_window->editor()->toPlainText().count("ЭКЗАМЕНАЦИОННЫЙ БИЛЕТ"), 3);
+        QCOMPARE(wb().fileList().count(), 2);
+        QCOMPARE(m_prompts->messages, QStringList());
+        QCOMPARE(m_prompts->questions.size(), 1);
+        QVERIFY(!m_window->isVisible()); // closed once the run ended
+        QVERIFY(m_window->menuBar()->isEnabled());
     }
 
     void screenshotOfTheDemo()

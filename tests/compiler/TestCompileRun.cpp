@@ -79,10 +79,9 @@ public:
                       int listRows = -1)
     {
         CompileRandom random(seed);
-        const CompileRequest request{rec,         options, listRows < 0 ? rec.FileCount : listRows,
-                                     selectedRow, base,    target,
-                                     random};
-        return runExecute(request, observer);
+        const CompileRequest request{rec, options, listRows < 0 ? rec.FileCount : listRows,
+                                     selectedRow, base};
+        return runExecute(request, target, random, observer);
     }
 
     QString base;

@@ -1,11 +1,11 @@
 // The settings dialog's rules without a window: spin-box values, the style
 // string, count planning, the apply button, apply, defaults and templates.
 #include "base/Errors.h"
+#include "base/NamedColors.h"
 #include "project/ProjectRec.h"
 #include "settings/BoundedIntValue.h"
 #include "settings/CountPlanning.h"
 #include "settings/FontList.h"
-#include "base/NamedColors.h"
 #include "settings/StyleString.h"
 #include "settings/TemplateFiles.h"
 #include "settings/ToolValues.h"

@@ -1,7 +1,6 @@
 // The settings dialog offscreen, with a fake main window and scripted prompts.
 #include "base/Errors.h"
 #include "base/OptionsRec.h"
-#include "support/ScriptedPrompts.h"
 #include "compiler/CompileObserver.h"
 #include "compiler/CompileRandom.h"
 #include "compiler/CompileRun.h"
@@ -11,6 +10,7 @@
 #include "settings/SettingsTexts.h"
 #include "settings/SettingsWidgets.h"
 #include "settings/ToolDialog.h"
+#include "support/ScriptedPrompts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -703,9 +703,9 @@ void TestToolDialog::appliedSettingsReachTheNextCompile()
     QTextDocument tickets;
     CompileRandom random(7);
     SilentObserver observer;
-    const CompileRequest request{
-        m_host->rec, options, m_host->listCount, m_host->selected, m_host->base, tickets, random};
-    const CompileResult result = runExecute(request, observer);
+    const CompileRequest request{m_host->rec, options, m_host->listCount, m_host->selected,
+                                 m_host->base};
+    const CompileResult result = runExecute(request, tickets, random, observer);
     QVERIFY2(result.completed, qPrintable(observer.messages.join('\n')));
     const QString text = tickets.toPlainText();
     QCOMPARE(text.count("ВАРИАНТ N "), 2);

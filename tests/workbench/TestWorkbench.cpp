@@ -1,12 +1,12 @@
 // The main window's state and commands, driven without a window: every prompt
 // is answered by ScriptedPrompts, files are plain UTF-8 text (one question a
 // line) so that the fixture stays readable.
-#include "base/AppFolders.h"
-#include "support/ScriptedPrompts.h"
-#include "base/OptionsRec.h"
-#include "project/ProjectTexts.h"
 #include "app/Workbench.h"
 #include "app/WorkbenchTexts.h"
+#include "base/AppFolders.h"
+#include "base/OptionsRec.h"
+#include "project/ProjectTexts.h"
+#include "support/ScriptedPrompts.h"
 
 #include <QDir>
 #include <QFile>
