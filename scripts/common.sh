@@ -11,13 +11,22 @@ VARNOQ_PACKAGES=(
   libgl-dev fonts-liberation2 fonts-dejavu-core xvfb xauth
 )
 
+# Runs a command as root: directly when we are root (a minimal Debian has no
+# sudo), through sudo otherwise; without either it says what to do and stops.
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then
     "$@"
   elif command -v sudo >/dev/null 2>&1; then
     sudo "$@"
   else
-    echo "Нужны права администратора (root или sudo) для установки пакетов: $*" >&2
+    {
+      echo "Нужно установить пакеты Debian, а для этого нужны права root, и команды sudo нет."
+      echo "Запустите эту команду от имени root (например, войдите через «su -»)"
+      echo "или попросите администратора выполнить:"
+      echo "  apt-get update && apt-get install -y --no-install-recommends ${VARNOQ_MISSING[*]}"
+      echo "Packages are missing and installing them needs root; there is no sudo."
+      echo "Run this command as root (su -) or have the packages above installed."
+    } >&2
     exit 1
   fi
 }
@@ -27,6 +36,7 @@ install_packages() {
   for p in "${VARNOQ_PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
+  VARNOQ_MISSING=("${missing[@]}")
   if [ ${#missing[@]} -gt 0 ]; then
     echo "== Installing: ${missing[*]}"
     as_root apt-get update -qq
