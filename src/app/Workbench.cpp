@@ -371,8 +371,10 @@ void Workbench::saveAsProject()
         WorkbenchTexts::saveFilters, WorkbenchTexts::projectFilesEntry - 1);
     if (!chosen.isEmpty()) {
         const QString path = withExtension(chosen, ProjectTexts::projectExtension);
-        setProjectName(path);
+        // Named after the write: a project that could not be saved keeps its
+        // old name, and the options do not point at a file that is not there.
         writeProject(path, m_project);
+        setProjectName(path);
     }
     m_saveEntry = WorkbenchTexts::textFilesEntry;
     m_saveFolder = m_baseDir + ProjectTexts::questionsFolder;

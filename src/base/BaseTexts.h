@@ -13,6 +13,25 @@ inline const QString optionsFileName = QStringLiteral("Varnoq.dat");
 inline const QString cannotOpenFile = QStringLiteral("Не удаётся открыть файл «%1»");
 inline const QString cannotReadFile = QStringLiteral("Не удаётся прочитать файл «%1»");
 inline const QString cannotWriteFile = QStringLiteral("Не удаётся записать файл «%1»");
+// A save that failed: the path, the reason, and whether an earlier copy of
+// the file is there, untouched.
+inline const QString fileNotSaved = QStringLiteral("Файл «%1» не сохранён: %2.");
+inline const QString oldContentKept = QStringLiteral(" Прежнее содержимое файла не изменилось.");
+inline const QString writeRefused = QStringLiteral("запись не удалась");
+// The system's reasons for a failed save, for the errors a save meets in practice.
+inline const QString noSpace = QStringLiteral("на диске нет места");
+inline const QString quotaExceeded = QStringLiteral("превышена дисковая квота");
+inline const QString fileTooLarge = QStringLiteral("превышен допустимый размер файла");
+inline const QString noAccess = QStringLiteral("нет прав на запись");
+inline const QString readOnlyFileSystem = QStringLiteral("диск доступен только для чтения");
+inline const QString noSuchFolder = QStringLiteral("папки нет");
+inline const QString notAFolder = QStringLiteral("часть пути не является папкой");
+inline const QString isAFolder = QStringLiteral("под этим именем есть папка");
+inline const QString nameTooLong = QStringLiteral("слишком длинное имя");
+inline const QString ioFailure = QStringLiteral("ошибка ввода-вывода");
+inline const QString fileBusy = QStringLiteral("файл занят другой программой");
+inline const QString tooManyLinks = QStringLiteral("слишком много символических ссылок");
+inline const QString badName = QStringLiteral("недопустимое имя файла");
 inline const QString fileShorterThanRecord = QStringLiteral("файл короче одной записи");
 inline const QString notCp1251 =
     QStringLiteral("«%1» нельзя сохранить: в кодировке Windows-1251 нет знаков «%2». "

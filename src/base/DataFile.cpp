@@ -49,7 +49,12 @@ QByteArray readRecord(const QString& path, int size)
 
 void writeRecord(const QString& path, const QByteArray& record)
 {
-    saveBytes(path, record);
+    saveFile(path, [&record](QIODevice& out) { writeRecord(out, record); });
+}
+
+void writeRecord(QIODevice& out, const QByteArray& record)
+{
+    writeToDevice(out, record);
 }
 
 } // namespace DataFile

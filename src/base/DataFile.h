@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QIODevice;
+
 // The project (".zpj") and options (".dat") files: one packed record each,
 // no header, recognised by extension and size.
 namespace DataFile {
@@ -20,7 +22,10 @@ bool isValidDataFile(const QString& path);
 
 // The first `size` bytes of the file. Throws FileError.
 QByteArray readRecord(const QString& path, int size);
-// Replaces the file atomically: a failed write leaves the old file as it was.
+// Replaces the file through the save routine: a failed write leaves the old
+// file as it was and throws FileError.
 void writeRecord(const QString& path, const QByteArray& record);
+// The record onto a device; throws FileError when the device takes no more.
+void writeRecord(QIODevice& out, const QByteArray& record);
 
 } // namespace DataFile

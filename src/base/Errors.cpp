@@ -25,3 +25,11 @@ FileError FileError::cannotWrite(const QString& path, const QString& reason)
 {
     return FileError(withReason(BaseTexts::cannotWriteFile, path, reason));
 }
+
+FileError FileError::notSaved(const QString& path, const QString& reason, bool oldKept)
+{
+    QString text = BaseTexts::fileNotSaved.arg(QDir::toNativeSeparators(path), reason);
+    if (oldKept)
+        text += BaseTexts::oldContentKept;
+    return FileError(text);
+}

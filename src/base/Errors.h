@@ -27,6 +27,8 @@ public:
     static FileError cannotOpen(const QString& path, const QString& reason);
     static FileError cannotRead(const QString& path, const QString& reason);
     static FileError cannotWrite(const QString& path, const QString& reason);
+    // A save that failed; oldKept when an earlier copy of the file stays as it was.
+    static FileError notSaved(const QString& path, const QString& reason, bool oldKept);
 };
 
 // The user answered "Отмена": the calling command ends without a message.

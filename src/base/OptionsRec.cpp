@@ -112,6 +112,11 @@ void writeOptions(const QString& optionsFile, const OptionsRec& rec)
     DataFile::writeRecord(optionsFile, encodeOptionsRec(rec));
 }
 
+void writeOptions(QIODevice& out, const OptionsRec& rec)
+{
+    DataFile::writeRecord(out, encodeOptionsRec(rec));
+}
+
 namespace OptionCommands {
 
 void startLoad(OptionsRec& rec, bool checked)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QIODevice;
+
 // Print and preview settings, kept inside the options record (30 bytes).
 struct PreviewRec
 {
@@ -42,7 +44,9 @@ OptionsRec decodeOptionsRec(const QByteArray& bytes);
 // The options from the file when it is a valid options file, else the defaults.
 // Throws FileError when a valid-looking file cannot be read.
 OptionsRec readOptions(const QString& optionsFile);
+// Through the save routine; FileError when the file or device takes no more.
 void writeOptions(const QString& optionsFile, const OptionsRec& rec);
+void writeOptions(QIODevice& out, const OptionsRec& rec);
 
 // What the four commands of the "Опции" menu do to the record; `checked` is the
 // command's check mark after the user toggled it.

@@ -1,13 +1,15 @@
 #include "base/SaveFile.h"
 
+#include "base/BaseTexts.h"
 #include "base/Errors.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,44 +17,159 @@
 
 namespace {
 
+// The reasons a save meets in practice, in the program's language; anything
+// rarer in the system's own words.
 QString systemReason(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    switch (error) {
+    case ENOSPC:
+        return BaseTexts::noSpace;
+    case EDQUOT:
+        return BaseTexts::quotaExceeded;
+    case EFBIG:
+        return BaseTexts::fileTooLarge;
+    case EACCES:
+    case EPERM:
+        return BaseTexts::noAccess;
+    case EROFS:
+        return BaseTexts::readOnlyFileSystem;
+    case ENOENT:
+        return BaseTexts::noSuchFolder;
+    case ENOTDIR:
+        return BaseTexts::notAFolder;
+    case EISDIR:
+        return BaseTexts::isAFolder;
+    case ENAMETOOLONG:
+        return BaseTexts::nameTooLong;
+    case EIO:
+        return BaseTexts::ioFailure;
+    case EBUSY:
+    case ETXTBSY:
+        return BaseTexts::fileBusy;
+    case ELOOP:
+        return BaseTexts::tooManyLinks;
+    case EINVAL:
+        return BaseTexts::badName;
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
 }
 
-// Permissions for the new file: those of the file it replaces, or what a
-// newly created file would get under the process's umask.
-mode_t permissionsFor(const QByteArray& target)
+// A write past a file-size limit (ulimit -f) kills the process by default;
+// ignored, the write fails with EFBIG and the save is reported like a full
+// disk. A handler installed on purpose is left alone.
+void ignoreFileSizeSignal()
 {
-    struct stat st;
-    if (::stat(target.constData(), &st) == 0)
-        return st.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    static const bool done = [] {
+        struct sigaction current;
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+            struct sigaction ignore;
+            std::memset(&ignore, 0, sizeof ignore);
+            ignore.sa_handler = SIG_IGN;
+            sigemptyset(&ignore.sa_mask);
+            ::sigaction(SIGXFSZ, &ignore, nullptr);
+        }
+        return true;
+    }();
+    Q_UNUSED(done);
 }
 
-bool writeAll(int fd, const char* data, qint64 size)
+struct SaveFailure
+{
+    int error;
+};
+
+void check(bool ok)
+{
+    if (!ok)
+        throw SaveFailure{errno};
+}
+
+void writeAll(int fd, const char* data, qint64 size)
 {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, static_cast<size_t>(qMin<qint64>(size, 1 << 20)));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            throw SaveFailure{errno};
         }
-        if (n == 0) { // no progress and no error: treat as a full device
-            errno = ENOSPC;
-            return false;
-        }
+        if (n == 0) // no progress and no error: a full device
+            throw SaveFailure{ENOSPC};
         data += n;
         size -= n;
     }
-    return true;
 }
 
-// The directory entry of the rename is made durable too; a folder that
-// cannot be opened for this (some network file systems) is not an error.
+// A link is followed to the file it names, so that the file gets the new
+// content and the link stays a link; a link that names no file yet gets one.
+QString followLinks(const QString& path)
+{
+    QString current = QFileInfo(path).absoluteFilePath();
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(current);
+        if (!info.isSymLink())
+            return current;
+        current = info.symLinkTarget();
+    }
+    throw SaveFailure{ELOOP};
+}
+
+// A device, pipe or terminal cannot be replaced, and has no old bytes to
+// keep: it is written to as it is.
+void writeStraight(const QByteArray& name, const QByteArray& bytes)
+{
+    int fd;
+    do
+        fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    while (fd < 0 && errno == EINTR);
+    check(fd >= 0);
+    try {
+        writeAll(fd, bytes.constData(), bytes.size());
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+}
+
+// A new file beside the target, named so that it is hidden and cannot clash
+// with another save. A new target gets what any new file gets (the umask and
+// the folder's default access list apply); a replaced one takes over the old
+// file's permissions and, as far as the system allows, its owner.
+int createTemporary(const QByteArray& folder, const QByteArray& fileName, const struct stat* old,
+                    QByteArray& temporary)
+{
+    // Room for the suffix within the usual 255-byte limit of one name.
+    const QByteArray base = fileName.left(200);
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = folder + "/." + base + '.' +
+                    QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                    old ? 0600 : 0666);
+        if (fd < 0 && errno != EEXIST && errno != EINTR)
+            break;
+    }
+    check(fd >= 0);
+    if (old) {
+        // The owner first: changing it clears set-id bits that fchmod then sets.
+        if (::fchown(fd, old->st_uid, old->st_gid) != 0 &&
+            ::fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
+            // Someone else's file saved by us becomes ours, with its permissions.
+        }
+        if (::fchmod(fd, old->st_mode & 07777) != 0) {
+            const int error = errno;
+            ::close(fd);
+            ::unlink(temporary.constData());
+            throw SaveFailure{error};
+        }
+    }
+    return fd;
+}
+
+// The rename's folder entry is made durable too; a folder that cannot be
+// opened for this (some network file systems) is not an error.
 void syncFolder(const QByteArray& folder)
 {
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -66,34 +183,49 @@ void syncFolder(const QByteArray& folder)
 
 void saveBytes(const QString& path, const QByteArray& bytes)
 {
-    // A link is followed so that the file it points to gets the new content
-    // and the link itself stays.
-    const QFileInfo given(path);
-    const QString target =
-        given.isSymLink() && given.exists() ? given.canonicalFilePath() : given.absoluteFilePath();
-    const QFileInfo info(target);
-    const QByteArray targetName = QFile::encodeName(target);
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
-    QByteArray temporary = folder + "/." + QFile::encodeName(info.fileName()) + ".XXXXXX";
+    ignoreFileSizeSignal();
+    bool oldKept = false;
+    QByteArray temporary;
+    try {
+        const QByteArray given = QFile::encodeName(path);
+        struct stat st;
+        if (::stat(given.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            if (S_ISDIR(st.st_mode))
+                throw SaveFailure{EISDIR};
+            writeStraight(given, bytes);
+            return;
+        }
 
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        throw FileError::cannotWrite(path, systemReason(errno));
-    auto fail = [&](int error) {
-        ::unlink(temporary.constData());
-        throw FileError::cannotWrite(path, systemReason(error));
-    };
-    if (::fchmod(fd, permissionsFor(targetName)) != 0 ||
-        !writeAll(fd, bytes.constData(), bytes.size()) || ::fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        fail(error);
+        const QString target = followLinks(path);
+        const QFileInfo info(target);
+        const QByteArray targetName = QFile::encodeName(target);
+        const QByteArray folder = QFile::encodeName(info.absolutePath());
+        const bool exists = ::stat(targetName.constData(), &st) == 0;
+        oldKept = exists;
+        // A file its owner made read-only is not replaced behind their back.
+        if (exists)
+            check(::access(targetName.constData(), W_OK) == 0);
+
+        const int fd = createTemporary(folder, QFile::encodeName(info.fileName()),
+                                       exists ? &st : nullptr, temporary);
+        try {
+            writeAll(fd, bytes.constData(), bytes.size());
+            check(::fsync(fd) == 0);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        // Linux closes the descriptor even when close() is interrupted, and
+        // the data is already synced then.
+        check(::close(fd) == 0 || errno == EINTR);
+        check(::rename(temporary.constData(), targetName.constData()) == 0);
+        temporary.clear();
+        syncFolder(folder);
+    } catch (const SaveFailure& failure) {
+        if (!temporary.isEmpty())
+            ::unlink(temporary.constData());
+        throw FileError::notSaved(path, systemReason(failure.error), oldKept);
     }
-    if (::close(fd) != 0)
-        fail(errno);
-    if (::rename(temporary.constData(), targetName.constData()) != 0)
-        fail(errno);
-    syncFolder(folder);
 }
 
 void saveFile(const QString& path, const std::function<void(QIODevice&)>& write)
@@ -104,4 +236,19 @@ void saveFile(const QString& path, const std::function<void(QIODevice&)>& write)
     buffer.open(QIODevice::WriteOnly);
     write(buffer);
     saveBytes(path, buffer.data());
+}
+
+void writeToDevice(QIODevice& device, const QByteArray& bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = device.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            const auto* file = qobject_cast<const QFileDevice*>(&device);
+            const QString reason = device.errorString();
+            throw FileError::notSaved(file ? file->fileName() : QString(),
+                                      reason.isEmpty() ? BaseTexts::writeRefused : reason, false);
+        }
+        done += n;
+    }
 }

@@ -13,7 +13,17 @@ class QIODevice;
 // file is removed and a FileError naming the path and the system's reason is
 // thrown. An exception thrown by the writer itself passes through unchanged,
 // with nothing written.
+//
+// The new file keeps the old one's permissions (and owner, where allowed); a
+// link is followed and stays a link; a target that exists but may not be
+// written is refused rather than replaced. A device, pipe or terminal (say
+// /dev/stdout) is written straight to, since it cannot be replaced.
 void saveFile(const QString& path, const std::function<void(QIODevice&)>& write);
 
 // The same for content that is already in memory.
 void saveBytes(const QString& path, const QByteArray& bytes);
+
+// What every writer uses to put bytes on its device: writes all of them,
+// going on after a short write, and throws FileError with the device's reason
+// when the device takes no more.
+void writeToDevice(QIODevice& device, const QByteArray& bytes);

@@ -5,6 +5,7 @@
 #include "base/SaveFile.h"
 #include "cli/CliCommand.h"
 #include "cli/CliTexts.h"
+#include "compiler/AnswerKey.h"
 #include "compiler/CompileObserver.h"
 #include "compiler/CompileRandom.h"
 #include "compiler/CompileRun.h"
@@ -74,32 +75,6 @@ ProjectRec loadProject(const QString& path)
     return readProject(path);
 }
 
-QString csvField(const QString& text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) &&
-        text.trimmed() == text)
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-// Which question went where, for whoever marks the answers: UTF-8 with a
-// byte-order mark, so that spreadsheet programs take it for UTF-8.
-void writeKey(const QString& path, const QList<Placement>& placements)
-{
-    QString csv = CompilerTexts::keyHeader + QStringLiteral("\r\n");
-    for (const Placement& p : placements) {
-        const QStringList fields{QString::number(p.ticket), QString::number(p.position),
-                                 csvField(QDir::toNativeSeparators(p.file)),
-                                 QString::number(p.line + 1), csvField(p.text)};
-        csv += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
-    }
-    const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + csv.toUtf8();
-    saveBytes(path, bytes);
-}
-
 } // namespace
 
 int runCompileCommand(const QStringList& argList, CliStreams io)
@@ -148,7 +123,7 @@ int runCompileCommand(const QStringList& argList, CliStreams io)
     DocumentFile::save(doc, target);
     io.out << CompilerTexts::ticketsWritten.arg(QDir::toNativeSeparators(target)) << '\n';
     if (key) {
-        writeKey(*key, result.placements);
+        AnswerKey::save(*key, result.placements);
         io.out << CompilerTexts::keyWritten.arg(QDir::toNativeSeparators(*key)) << '\n';
     }
     io.out.flush();

@@ -135,3 +135,8 @@ void writeProject(const QString& path, const ProjectRec& rec)
 {
     DataFile::writeRecord(path, encodeProjectRec(rec));
 }
+
+void writeProject(QIODevice& out, const ProjectRec& rec)
+{
+    DataFile::writeRecord(out, encodeProjectRec(rec));
+}

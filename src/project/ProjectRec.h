@@ -3,6 +3,8 @@
 #include <QString>
 #include <array>
 
+class QIODevice;
+
 // Every setting of a project and its question files; the project file (".zpj")
 // is this record and nothing else, 4111 bytes at fixed offsets.
 struct ProjectRec
@@ -55,4 +57,7 @@ ProjectRec decodeProjectRec(const QByteArray& bytes);
 // Throws FileError; the record is read only from a valid project file
 // (check with DataFile::isValidDataFile first).
 ProjectRec readProject(const QString& path);
+// Both throw VarnoqError (see encodeProjectRec) before writing anything, and
+// FileError when the file or device takes no more.
 void writeProject(const QString& path, const ProjectRec& rec);
+void writeProject(QIODevice& out, const ProjectRec& rec);

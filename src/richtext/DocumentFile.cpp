@@ -51,10 +51,17 @@ QByteArray encode(const QTextDocument& doc, const QString& path)
     return bytes;
 }
 
+void write(const QTextDocument& doc, const QString& path, QIODevice& out)
+{
+    if (!isPlainTextPath(path))
+        RtfWriter::write(doc, out);
+    else
+        writeToDevice(out, encode(doc, path)); // the loss is known before a byte goes out
+}
+
 void save(const QTextDocument& doc, const QString& path)
 {
-    const QByteArray bytes = encode(doc, path);
-    saveBytes(path, bytes);
+    saveFile(path, [&](QIODevice& out) { write(doc, path, out); });
 }
 
 } // namespace DocumentFile

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+class QIODevice;
 class QTextDocument;
 
 // Question files, templates and tickets on disk. The extension (in any case)
@@ -22,9 +23,11 @@ void read(QTextDocument& doc, const QByteArray& bytes, const QString& path);
 // What save() would write. Throws PlainTextLossError when a ".txt" copy would
 // lose characters, pictures or objects.
 QByteArray encode(const QTextDocument& doc, const QString& path);
-// Writes through a temporary file renamed over the target, so a failure
-// leaves the old file as it was. Throws PlainTextLossError (nothing written)
-// or FileError.
+// The same onto a device, in the format path names. Throws
+// PlainTextLossError (nothing written) or FileError.
+void write(const QTextDocument& doc, const QString& path, QIODevice& out);
+// Writes through the save routine, so a failure leaves the old file as it
+// was. Throws PlainTextLossError (nothing written) or FileError.
 void save(const QTextDocument& doc, const QString& path);
 
 } // namespace DocumentFile

@@ -1,6 +1,7 @@
 #include "richtext/RtfWriter.h"
 
 #include "base/Cp1251.h"
+#include "base/SaveFile.h"
 #include "richtext/RichTextFormat.h"
 #include "richtext/RtfCodepages.h"
 
@@ -803,6 +804,11 @@ namespace RtfWriter {
 QByteArray write(const QTextDocument& doc)
 {
     return Writer(doc).run();
+}
+
+void write(const QTextDocument& doc, QIODevice& out)
+{
+    writeToDevice(out, write(doc));
 }
 
 } // namespace RtfWriter

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+class QIODevice;
 class QTextDocument;
 
 // Writes a document as RTF that Word, WordPad and LibreOffice open with the
@@ -11,5 +12,7 @@ class QTextDocument;
 namespace RtfWriter {
 
 QByteArray write(const QTextDocument& doc);
+// The same onto a device; throws FileError when the device takes no more.
+void write(const QTextDocument& doc, QIODevice& out);
 
 } // namespace RtfWriter

@@ -6,6 +6,7 @@
 #include "richtext/DocumentFile.h"
 #include "richtext/PlainText.h"
 #include "richtext/RichTextFormat.h"
+#include "support/FileSizeLimit.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -228,24 +229,24 @@ private slots:
         QCOMPARE(doc.toPlainText(), "kept");
     }
 
-    // The temporary file QSaveFile needs cannot be made next to a target whose
-    // name already has the longest length a folder allows; the write fails
-    // even for root, and the old file must come through untouched.
+    // A disk that refuses part of the new content (here a file-size limit,
+    // which root cannot bypass either): the old file comes through untouched.
     void failedSaveKeepsTheOldFile()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QString(250, 'q') + ".vop");
+        const QString path = dir.filePath("a.vop");
         writeFile(path, "old bytes");
         QTextDocument doc;
-        doc.setPlainText("new text");
+        doc.setPlainText(QString(3000, QChar(0x0416)));
         try {
+            FileSizeLimit limit(1000);
             DocumentFile::save(doc, path);
             QFAIL("no FileError");
         } catch (const FileError& e) {
             QVERIFY(e.message().contains(QDir::toNativeSeparators(path)));
         }
         QCOMPARE(readFile(path), QByteArray("old bytes"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
     void unencodableTxtSaveIsRefused()

@@ -5,7 +5,9 @@
 #include "app/WorkbenchTexts.h"
 #include "base/AppFolders.h"
 #include "base/OptionsRec.h"
+#include "base/SaveFile.h"
 #include "project/ProjectTexts.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QDir>
@@ -27,6 +29,12 @@ int linesIn(const QString& path)
     return text.isEmpty() ? 0 : int(text.count('\n')) + 1;
 }
 
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 WorkbenchIo plainIo()
 {
     WorkbenchIo io;
@@ -37,10 +45,7 @@ WorkbenchIo plainIo()
         doc.setPlainText(QString::fromUtf8(f.readAll()));
     };
     io.save = [](const QTextDocument& doc, const QString& path) {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            throw FileError::cannotWrite(path, f.errorString());
-        f.write(doc.toPlainText().toUtf8());
+        saveFile(path, [&doc](QIODevice& out) { writeToDevice(out, doc.toPlainText().toUtf8()); });
     };
     io.questionCount = linesIn;
     return io;
@@ -387,6 +392,56 @@ private slots:
         wb.project().TicketCount = 7;
         wb.saveProject();
         QCOMPARE(readProject(saved).TicketCount, 7);
+    }
+
+    // Saves the disk cuts short: nothing counts as saved, the message names
+    // the file and says it was not saved, and the old bytes stay.
+    void failedSavesKeepEverything()
+    {
+        Workbench& wb = started();
+        const QString a = vop("А.vop", 2);
+        openFiles({a});
+        const QByteArray oldText = readAll(a);
+        m_prompts->fileNames.push_back(m_base + "Projects/Экзамен");
+        wb.saveAsProject();
+        const QString project = m_base + "Projects/Экзамен.zpj";
+        const QByteArray oldProject = readAll(project);
+        QCOMPARE(oldProject.size(), 4111);
+        wb.project().TicketCount = 9;
+        wb.settingsApplied();
+        m_doc->setPlainText(QString(3000, QChar(0x0416)));
+        m_doc->setModified(true);
+        const QString notSaved = QStringLiteral(
+            "Файл «%1» не сохранён: превышен допустимый размер файла. Прежнее содержимое файла "
+            "не изменилось.");
+
+        FileSizeLimit limit(1000);
+        QVERIFY(!wb.run([&] { wb.fileSave(); }));
+        QCOMPARE(m_prompts->messages.last(), notSaved.arg(a));
+        QVERIFY(m_doc->isModified());
+
+        QVERIFY(!wb.run([&] { wb.saveProject(); }));
+        QCOMPARE(m_prompts->messages.last(), notSaved.arg(project));
+        QVERIFY(wb.projectModified());
+
+        // Under a new name: the project keeps the name it has a file under.
+        m_prompts->fileNames.push_back(m_base + "Projects/Новый");
+        QVERIFY(!wb.run([&] { wb.saveAsProject(); }));
+        QCOMPARE(wb.projectPath(), project);
+        QVERIFY(wb.projectModified());
+        QVERIFY(!QFile::exists(m_base + "Projects/Новый.zpj"));
+
+        // Closing: Yes to the file question, the save fails, the window stays.
+        m_prompts->answers.push_back(Prompts::Answer::Yes);
+        QVERIFY(!wb.closeQuery());
+        QCOMPARE(m_prompts->messages.last(), notSaved.arg(a));
+        QVERIFY(m_doc->isModified());
+
+        QCOMPARE(readAll(a), oldText);
+        QCOMPARE(readAll(project), oldProject);
+        QCOMPARE(QDir(m_base + "Vops").entryList(QDir::Files | QDir::Hidden), QStringList{"А.vop"});
+        QCOMPARE(QDir(m_base + "Projects").entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"Экзамен.zpj"});
     }
 
     void closingQuestions()

@@ -1,0 +1,48 @@
+#include "compiler/AnswerKey.h"
+
+#include "base/SaveFile.h"
+#include "compiler/CompilerTexts.h"
+
+#include <QDir>
+#include <QIODevice>
+
+namespace {
+
+QString csvField(const QString& text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) &&
+        text.trimmed() == text)
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+namespace AnswerKey {
+
+QByteArray encode(const QList<Placement>& placements)
+{
+    QString csv = CompilerTexts::keyHeader + QStringLiteral("\r\n");
+    for (const Placement& p : placements) {
+        const QStringList fields{QString::number(p.ticket), QString::number(p.position),
+                                 csvField(QDir::toNativeSeparators(p.file)),
+                                 QString::number(p.line + 1), csvField(p.text)};
+        csv += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    }
+    return QByteArray("\xEF\xBB\xBF") + csv.toUtf8();
+}
+
+void write(QIODevice& out, const QList<Placement>& placements)
+{
+    writeToDevice(out, encode(placements));
+}
+
+void save(const QString& path, const QList<Placement>& placements)
+{
+    saveFile(path, [&placements](QIODevice& out) { write(out, placements); });
+}
+
+} // namespace AnswerKey
