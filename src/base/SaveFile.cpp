@@ -151,7 +151,12 @@ int createTemporary(const QByteArray& folder, const QByteArray& fileName, const 
         if (fd < 0 && errno != EEXIST && errno != EINTR)
             break;
     }
-    check(fd >= 0);
+    if (fd < 0) {
+        // The last name tried may be another save's file: not ours to remove.
+        const int error = errno;
+        temporary.clear();
+        throw SaveFailure{error};
+    }
     if (old) {
         // The owner first: changing it clears set-id bits that fchmod then sets.
         if (::fchown(fd, old->st_uid, old->st_gid) != 0 &&
@@ -162,6 +167,7 @@ int createTemporary(const QByteArray& folder, const QByteArray& fileName, const 
             const int error = errno;
             ::close(fd);
             ::unlink(temporary.constData());
+            temporary.clear();
             throw SaveFailure{error};
         }
     }
@@ -204,7 +210,7 @@ void saveBytes(const QString& path, const QByteArray& bytes)
         oldKept = exists;
         // A file its owner made read-only is not replaced behind their back.
         if (exists)
-            check(::access(targetName.constData(), W_OK) == 0);
+            check(::faccessat(AT_FDCWD, targetName.constData(), W_OK, AT_EACCESS) == 0);
 
         const int fd = createTemporary(folder, QFile::encodeName(info.fileName()),
                                        exists ? &st : nullptr, temporary);
