@@ -677,7 +677,8 @@ void MainWindow::runExecute()
         return;
     CompileRandom random(m_compileSeed ? *m_compileSeed : CompileRandom::freshSeed());
     const CompileRequest request{wb.project(), wb.options(), wb.fileList().count(),
-                                 wb.fileList().selected(), wb.baseDir()};
+                                 wb.fileList().selected(), wb.baseDir(),
+                                 StoredPath::projectDirOf(wb.projectPath())};
     {
         CompileView view(*this);
         wb.runCompile([&] { ::runExecute(request, *m_editor->document(), random, view); });

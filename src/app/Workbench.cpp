@@ -6,6 +6,7 @@
 #include "base/Cp1251.h"
 #include "base/DataFile.h"
 #include "project/ProjectTexts.h"
+#include "project/StoredPath.h"
 
 #include <QCursor>
 #include <QDir>
@@ -74,8 +75,16 @@ Workbench::Workbench(const QString& baseDir, Prompts& prompts, QTextDocument& ed
       m_algorithmCaption(BaseTexts::algorithmCaptionPrefix + QString::number(2))
 {
     m_fileOpenFolder = m_openDlgFolder = m_saveFolder = m_baseDir + ProjectTexts::questionsFolder;
+    m_list.setLocator([this](const QString& stored) {
+        return locate(stored, StoredPath::Kind::QuestionFile);
+    });
     m_fileOpenEntry = m_openDlgEntry = m_saveEntry = WorkbenchTexts::textFilesEntry;
     m_title = BaseTexts::appVersionTitle;
+}
+
+QString Workbench::locate(const QString& stored, StoredPath::Kind kind) const
+{
+    return StoredPath::locate(stored, kind, StoredPath::projectDirOf(projectPath()), m_baseDir);
 }
 
 QString Workbench::optionsFile() const
@@ -118,8 +127,11 @@ void Workbench::formShow()
     m_options = readOptions(optionsFile());
     emit optionsChanged();
     setLabTime(m_algorithmCaption);
-    if (m_options.StartLoad && QFileInfo::exists(m_options.LastProject)) {
-        loadProject(m_options.LastProject);
+    // A last project written on another machine is looked for in Projects.
+    const QString last = StoredPath::locate(m_options.LastProject, StoredPath::Kind::Project,
+                                            QString(), m_baseDir);
+    if (m_options.StartLoad && QFileInfo::exists(last)) {
+        loadProject(last);
     } else {
         setProjectName(untitled());
         m_project = defaultProjectRec(m_baseDir);
@@ -274,7 +286,7 @@ void Workbench::reNameF()
     // The row's own file is renamed: after a click it is also the editor's
     // file, and when it is not, renaming the editor's file would leave the
     // row naming a file that no longer exists.
-    const QString oldPath = m_project.Files[size_t(i)];
+    const QString oldPath = m_list.locate(m_project.Files[size_t(i)]);
     const QString newPath =
         QFileInfo(oldPath).path() + QLatin1Char('/') + *entered + ProjectTexts::renamedExtension;
     if (entered->isEmpty() || entered->contains(QLatin1Char('/')) || QFileInfo::exists(newPath) ||
@@ -296,7 +308,10 @@ void Workbench::listBoxClick()
         return;
     {
         WaitCursor wait;
-        const QString path = m_project.Files[size_t(i)];
+        QString path = m_list.locate(m_project.Files[size_t(i)]);
+        // A Windows path found nowhere here would be made in the working folder.
+        if (!QFileInfo::exists(path))
+            path = StoredPath::newFileTarget(path, StoredPath::Kind::QuestionFile, m_baseDir);
         if (path != m_currentFile) {
             checkFileSave();
             setFileName(path);
@@ -411,15 +426,17 @@ bool Workbench::loadProject(const QString& path)
         m_prompts.message(ProjectTexts::noFilesInProject);
         return false;
     }
-    for (int k = 0; k < m_project.FileCount; ++k)
-        addFile(m_project.Files[size_t(k)], true);
-    const QString first = m_project.Files[0];
+    const QStringList twice = m_list.loadFromProject();
+    for (const QString& stored : twice)
+        m_prompts.message(ProjectTexts::alreadyListed.arg(stored));
+    const QString first = m_list.locate(m_project.Files[0]);
     if (QFileInfo::exists(first))
         m_io.load(m_editor, first);
     setFileName(first);
     m_list.setSelected(0);
     m_editor.setModified(false);
-    m_projectModified = false;
+    // The list no longer matches the file: saving it is worth a question.
+    m_projectModified = !twice.isEmpty();
     updateStatusBar();
     setToolsAndRun(true, true);
     return true;

@@ -5,6 +5,7 @@
 #include "base/Prompts.h"
 #include "project/FileList.h"
 #include "project/ProjectRec.h"
+#include "project/StoredPath.h"
 
 #include <QObject>
 #include <functional>
@@ -53,6 +54,9 @@ public:
 
     const QString& baseDir() const { return m_baseDir; }
     QString optionsFile() const;
+    // Where a path stored in the project record is found here (the project's
+    // folder, then the base folder's sub-folder for the kind).
+    QString locate(const QString& stored, StoredPath::Kind kind) const;
     Prompts& prompts() { return m_prompts; }
     QTextDocument& editor() { return m_editor; }
     const WorkbenchIo& io() const { return m_io; }

@@ -11,8 +11,10 @@
 #include "compiler/CompileRun.h"
 #include "compiler/CompilerTexts.h"
 #include "compiler/QuestionReader.h"
+#include "project/FileList.h"
 #include "project/ProjectRec.h"
 #include "project/ProjectTexts.h"
+#include "project/StoredPath.h"
 #include "richtext/DocumentFile.h"
 #include "richtext/Holder.h"
 
@@ -106,11 +108,23 @@ int runCompileCommand(const QStringList& argList, CliStreams io)
     if (positional.size() != 1)
         throw UsageError(CliTexts::wrongArgumentCount.arg(QStringLiteral("compile")));
 
-    const ProjectRec project = loadProject(positional.first());
+    const QString projectFile = QFileInfo(positional.first()).absoluteFilePath();
+    ProjectRec project = loadProject(projectFile);
+    const QString projectDir = StoredPath::projectDirOf(projectFile);
+    // The list is rebuilt from the record as the window rebuilds it on
+    // opening; a file listed twice would otherwise be drawn from twice.
+    FileList list(project, QuestionReader::getStringCount);
+    list.setLocator([&](const QString& stored) {
+        return StoredPath::locate(stored, StoredPath::Kind::QuestionFile, projectDir, baseDir);
+    });
+    const QStringList twice = list.loadFromProject();
+    if (!twice.isEmpty())
+        throw VarnoqError(ProjectTexts::alreadyListed.arg(QDir::toNativeSeparators(twice.first())));
     QTextDocument doc;
     CompileRandom random(seed);
     CliObserver observer(io.err);
-    const CompileRequest request{project, options, project.FileCount, selectedRow, baseDir};
+    const CompileRequest request{project, options, list.count(), selectedRow, baseDir,
+                                 projectDir};
     const CompileResult result = runExecute(request, doc, random, observer);
     for (const QString& figure : observer.figures)
         io.out << figure << '\n';

@@ -2,8 +2,11 @@
 #include "base/DataFile.h"
 #include "cli/CliCommand.h"
 #include "cli/CliTexts.h"
+#include "compiler/QuestionReader.h"
+#include "project/FileList.h"
 #include "project/ProjectRec.h"
 #include "project/ProjectTexts.h"
+#include "project/StoredPath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -154,9 +157,23 @@ int newProject(CliArgs& args, CliStreams io)
         setField(rec, assignment);
     if (adds.size() > ProjectRec::maxFiles)
         throw VarnoqError(ProjectTexts::fifteenFilesLimit);
-    for (const QString& file : adds)
-        rec.Files[rec.FileCount++] = QFileInfo(file).absoluteFilePath();
-    writeProject(positional.first(), rec);
+    // The files go in through the list, as the window adds them: a file whose
+    // row is already listed is refused rather than dropped in silence.
+    const QString target = positional.first();
+    FileList list(rec, QuestionReader::getStringCount);
+    list.setLocator([&](const QString& stored) {
+        return StoredPath::locate(stored, StoredPath::Kind::QuestionFile,
+                                  StoredPath::projectDirOf(QFileInfo(target).absoluteFilePath()),
+                                  baseDir);
+    });
+    for (const QString& file : adds) {
+        // A Windows path is stored as given, as a record made there holds it.
+        const QString path =
+            StoredPath::isWindowsPath(file) ? file : QFileInfo(file).absoluteFilePath();
+        if (!list.addFile(path, false))
+            throw VarnoqError(ProjectTexts::alreadyListed.arg(QDir::toNativeSeparators(path)));
+    }
+    writeProject(target, rec);
     Q_UNUSED(io);
     return 0;
 }

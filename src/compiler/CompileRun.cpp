@@ -9,6 +9,7 @@
 #include "compiler/TickList.h"
 #include "compiler/TicketLayout.h"
 #include "project/ProjectRec.h"
+#include "project/StoredPath.h"
 #include "richtext/DocumentFile.h"
 #include "richtext/Holder.h"
 
@@ -139,6 +140,11 @@ private:
     bool insertVop(int t, int g, int n, int j, const QTextDocument& holder, const QString& file);
     bool oneFile();
     bool severalFiles();
+    // Where a path of the record is found here.
+    QString locate(const QString& stored, StoredPath::Kind kind) const
+    {
+        return StoredPath::locate(stored, kind, m_request.projectDir, m_request.baseDir);
+    }
 
     const CompileRequest& m_request;
     const ProjectRec& m_project;
@@ -175,7 +181,7 @@ CompileResult CompileRun::run()
     const std::unique_ptr<QTextDocument> templ = newHolder();
     m_tickList.create(rec.TicketCount, rec.QuestionCount);
     // Read on every run, with the template on or off.
-    DocumentFile::load(*templ, rec.TemplateFile);
+    DocumentFile::load(*templ, locate(rec.TemplateFile, StoredPath::Kind::Template));
     const CopyRec copy = readTemplate(*templ, AppFolders::pageMarkText());
     m_layout =
         std::make_unique<TicketLayout>(target, rec, *templ, copy, AppFolders::pageMarkLine());
@@ -213,7 +219,8 @@ bool CompileRun::oneFile()
         m_observer.message(CompilerTexts::noFileSelected);
         return false;
     }
-    const QString file = rec.Files[size_t(m_request.selectedRow)];
+    const QString file =
+        locate(rec.Files[size_t(m_request.selectedRow)], StoredPath::Kind::QuestionFile);
     const std::unique_ptr<QTextDocument> work = newHolder();
     if (!QuestionReader::resLoad(*work, file, rec, quint32(rec.FontColor), rec.FontStyle))
         return false;
@@ -240,11 +247,14 @@ bool CompileRun::severalFiles()
         return false;
     }
     const bool alg2 = m_request.options.algorithmNumber() == 2;
+    QStringList files;
+    for (int j = 1; j <= rec.QuestionCount; ++j)
+        files << locate(rec.Files[size_t(j - 1)], StoredPath::Kind::QuestionFile);
     std::vector<std::unique_ptr<QTextDocument>> holders;
     if (alg2) {
-        for (int j = 1; j <= rec.QuestionCount; ++j) {
+        for (const QString& file : files) {
             holders.push_back(newHolder());
-            DocumentFile::load(*holders.back(), rec.Files[size_t(j - 1)]);
+            DocumentFile::load(*holders.back(), file);
             QuestionReader::formatQuestions(rec, *holders.back());
         }
     }
@@ -254,7 +264,7 @@ bool CompileRun::severalFiles()
         m_observer.setProgress(c * 100 / rec.TicketCount);
         for (int j = 1; j <= rec.QuestionCount; ++j) {
             m_result.last = c;
-            const QString& file = rec.Files[size_t(j - 1)];
+            const QString& file = files.at(j - 1);
             const QTextDocument& holder = alg2 ? *holders[size_t(j - 1)] : fresh.resLoad(file);
             if (!insertVop(c, 0, Holder::lineCount(holder), j, holder, file))
                 return false;

@@ -22,6 +22,10 @@ struct CompileRequest
     int listRows = 0;     // rows of the question-file list (its files are project.Files)
     int selectedRow = -1; // the list's selected row, -1 for none
     QString baseDir;      // ends with '/'
+    // The folder of the project file, where the files the record names are
+    // looked for first when they are not where the record says (empty for a
+    // project without a file).
+    QString projectDir;
 };
 
 // One question put into a ticket: what an examiner needs to find its answer.

@@ -1,5 +1,7 @@
 #include "project/FileList.h"
 
+#include "project/StoredPath.h"
+
 #include <QFileInfo>
 #include <QFontMetrics>
 
@@ -36,12 +38,12 @@ void FileList::setSelected(int row)
 
 QString FileList::rowText(const QString& path, int count)
 {
-    return QFileInfo(path).fileName().chopped(4) + QLatin1Char('\t') + QString::number(count);
+    return StoredPath::fileName(path).chopped(4) + QLatin1Char('\t') + QString::number(count);
 }
 
 bool FileList::addFile(const QString& path, bool fromProject)
 {
-    const QString name = QFileInfo(path).fileName().chopped(4);
+    const QString name = StoredPath::fileName(path).chopped(4);
     const QString text = rowText(path, questionCount(path));
     for (const QString& existing : m_rows)
         if (existing.compare(text, Qt::CaseInsensitive) == 0)
@@ -62,6 +64,24 @@ bool FileList::addFile(const QString& path, bool fromProject)
     }
     setSelected(i);
     return true;
+}
+
+QStringList FileList::loadFromProject()
+{
+    clear();
+    QStringList twice;
+    int k = 0;
+    while (k < m_project.FileCount) {
+        if (addFile(m_project.Files[size_t(k)], true)) {
+            ++k;
+            continue;
+        }
+        twice << m_project.Files[size_t(k)];
+        for (int i = k + 1; i < m_project.FileCount; ++i)
+            m_project.Files[size_t(i - 1)] = m_project.Files[size_t(i)];
+        m_project.Files[size_t(--m_project.FileCount)].clear();
+    }
+    return twice;
 }
 
 void FileList::removeRow(int row)

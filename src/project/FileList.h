@@ -17,6 +17,8 @@ class FileList : public QAbstractListModel
 public:
     // How many questions a file holds (0 for a missing file).
     using Counter = std::function<int(const QString& path)>;
+    // Where the file a stored path names is found here (StoredPath::locate).
+    using Locator = std::function<QString(const QString& stored)>;
 
     FileList(ProjectRec& project, Counter counter, QObject* parent = nullptr);
 
@@ -37,7 +39,14 @@ public:
     // The font the names are measured in for the tab stop rule.
     void setFont(const QFont& font) { m_font = font; }
 
-    int questionCount(const QString& path) const { return m_counter ? m_counter(path) : 0; }
+    // Paths are used as stored until a locator is set.
+    void setLocator(Locator locator) { m_locator = std::move(locator); }
+    QString locate(const QString& stored) const { return m_locator ? m_locator(stored) : stored; }
+    // The count of the file the stored path names here.
+    int questionCount(const QString& stored) const
+    {
+        return m_counter ? m_counter(locate(stored)) : 0;
+    }
     // The file name less its last four characters, a tab and the count.
     static QString rowText(const QString& path, int count);
 
@@ -45,6 +54,11 @@ public:
     // is also stored in Files and FileCount follows the rows. False, and
     // nothing changes, when an equal row (letter case ignored) is listed.
     bool addFile(const QString& path, bool fromProject);
+    // Rebuilds the rows from the record's Files (a project was loaded). An
+    // entry whose row equals one already listed is the same file listed twice:
+    // it is taken out of Files, so that row i stays Files entry i, and its
+    // stored path is returned in the order met.
+    QStringList loadFromProject();
     // Removes the row and its Files entry; the selection is left to the caller.
     void removeRow(int row);
     // Exchanges two neighbouring rows and their Files entries; the selection
@@ -61,6 +75,7 @@ signals:
 private:
     ProjectRec& m_project;
     Counter m_counter;
+    Locator m_locator;
     QStringList m_rows;
     int m_selected = -1;
     int m_tabWidth = 0;

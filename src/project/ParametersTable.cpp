@@ -2,6 +2,7 @@
 
 #include "base/NamedColors.h"
 #include "project/ProjectTexts.h"
+#include "project/StoredPath.h"
 
 #include <QFileInfo>
 
@@ -35,7 +36,7 @@ QList<Row> rows(const ProjectRec& p)
     const QString style = p.FontStyle.isEmpty() ? byDefault : p.FontStyle;
     const QString color = p.UseColor ? colorName(p.FontColor) : byDefault;
     const QString templ =
-        p.UseTemplate ? QFileInfo(p.TemplateFile).fileName().chopped(4) : noTemplate;
+        p.UseTemplate ? StoredPath::fileName(p.TemplateFile).chopped(4) : noTemplate;
     return {
         {paramCaption, p.TicketCaption},
         {paramFont, p.FontName},

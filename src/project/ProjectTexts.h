@@ -9,6 +9,8 @@ inline const QString earlierVersion =
     QStringLiteral("Файл создан в более ранней версии программы. Заново соберите проект!");
 inline const QString noFilesInProject = QStringLiteral("В проекте нет файлов");
 inline const QString fifteenFilesLimit = QStringLiteral("В проект можно включить не более 15 файлов");
+// A file whose row (name and question count) is already in the list.
+inline const QString alreadyListed = QStringLiteral("Файл %1 уже есть в списке файлов проекта");
 // The question-file list and the project commands.
 inline const QString saveProjectQuestion = QStringLiteral("Сохранить изменения в проекте %1?");
 inline const QString fileMissingCreate = QStringLiteral("Файл %1 не существует. Создать?");
@@ -20,6 +22,7 @@ inline const QString projectExtension = QStringLiteral(".zpj");
 inline const QString projectsFolder = QStringLiteral("Projects");
 inline const QString questionsFolder = QStringLiteral("Vops");
 inline const QString ticketsFolder = QStringLiteral("Tickets");
+inline const QString templatesFolder = QStringLiteral("Shablons");
 
 // The parameters panel: the title of the left column and the twelve keys.
 inline const QString paramTitle = QStringLiteral("ПРОЕКТ");

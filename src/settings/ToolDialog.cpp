@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/Prompts.h"
+#include "project/StoredPath.h"
 #include "settings/FontList.h"
 #include "settings/SettingsHost.h"
 #include "settings/SettingsTexts.h"
@@ -97,6 +98,14 @@ QPushButton* bottomButton(const QString& name, const QString& caption, const QSt
     // Enter in a text box must not press a button behind the user's back.
     b->setAutoDefault(false);
     return b;
+}
+
+// Where a path of the project record is found here; the record keeps the
+// path as stored.
+QString located(SettingsHost& host, const QString& stored, StoredPath::Kind kind)
+{
+    return StoredPath::locate(stored, kind, StoredPath::projectDirOf(host.lastProject()),
+                              host.baseDir());
 }
 
 } // namespace
@@ -608,7 +617,7 @@ void ToolDialog::readProjectRec(const ProjectRec& rec)
 
 void ToolDialog::loadProjectTemplate()
 {
-    const QString path = m_template->path();
+    const QString path = located(m_host, m_template->path(), StoredPath::Kind::Template);
     if (!QFileInfo(path).isFile())
         return;
     const QString caption = m_captName->currentText();
@@ -702,11 +711,12 @@ void ToolDialog::defaultsFromFiles()
             rec =
                 ToolLogic::defaultsFromFiles(m_host.baseDir(), m_host.fileListCount(), [&](int i) {
                     const size_t k = size_t(std::clamp(i, 0, ProjectRec::maxFiles - 1));
-                    return m_host.questionLineCount(project.Files[k]);
+                    return m_host.questionLineCount(
+                        located(m_host, project.Files[k], StoredPath::Kind::QuestionFile));
                 });
         }
         readProjectRec(rec);
-        if (QFileInfo(m_template->path()).isFile()) {
+        if (QFileInfo(located(m_host, m_template->path(), StoredPath::Kind::Template)).isFile()) {
             loadProjectTemplate();
             m_rxShabl->document()->setModified(false);
         }
@@ -737,7 +747,8 @@ void ToolDialog::planCounts(bool maximum)
         const ProjectRec& project = m_host.project();
         const auto lines = [&](int i) {
             const size_t k = size_t(std::clamp(i, 0, ProjectRec::maxFiles - 1));
-            return m_host.questionLineCount(project.Files[k]);
+            return m_host.questionLineCount(
+                located(m_host, project.Files[k], StoredPath::Kind::QuestionFile));
         };
         if (maximum)
             CountPlanning::maximum(in, m_countBil->model(), m_countVop->model(), lines);

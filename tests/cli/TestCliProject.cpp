@@ -66,6 +66,9 @@ private slots:
         for (int i = 0; i < 16; ++i)
             sixteen << "--add" << QStringLiteral("q%1.vop").arg(i);
         QTest::newRow("sixteen files") << sixteen << 1 << "В проект можно включить не более 15 файлов";
+        QTest::newRow("a file listed twice")
+            << QStringList{"project", "new", "@/p.zpj", "--add", "@/q.vop", "--add", "@/q.vop"} << 1
+            << "Файл @/q.vop уже есть в списке файлов проекта";
     }
     void errors()
     {
@@ -79,6 +82,7 @@ private slots:
         shortFile.close();
         for (QString& arg : args)
             arg.replace(QLatin1Char('@'), dir.path());
+        message.replace(QLatin1Char('@'), dir.path());
 
         const CliRun run = varnoqc(args);
         QCOMPARE(run.status, status);
@@ -87,5 +91,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCliProject)
+QTEST_MAIN(TestCliProject)
 #include "TestCliProject.moc"

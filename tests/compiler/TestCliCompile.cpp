@@ -1,8 +1,10 @@
 #include "project/ProjectRec.h"
 #include "support/CliRun.h"
+#include "support/WindowsRecords.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -140,6 +142,81 @@ private slots:
         QCOMPARE(count.status, 1);
         QCOMPARE(count.out, QString("3\t%1Vops/a.vop\n0\t%1Vops/none.vop\n").arg(m_base));
         QVERIFY(count.err.contains("none.vop"));
+    }
+
+    // A project made on Windows and carried over with its base folder: the
+    // record names its files and template as they were there.
+    void windowsProjectCompiles()
+    {
+        const QString win = "C:\\Program Files\\Varnoq\\";
+        WindowsRecords::Project p;
+        p.files = QStringList{win + "Vops\\A.VOP", win + "Vops\\b.vop"};
+        p.templateFile = win + "Shablons\\DEMO.hbl";
+        p.useTemplate = true;
+        p.ticketCount = 3;
+        p.questionCount = 2;
+        const QString project = m_base + "Projects/Windows.zpj";
+        const QByteArray bytes = WindowsRecords::projectBytes(p);
+        QVERIFY(WindowsRecords::write(project, bytes));
+
+        for (const QString algorithm : {"1", "2"}) {
+            const QString out = m_base + "tickets" + algorithm + ".rtf";
+            const CliRun run = varnoqc({"compile", project, "--base", m_base, "--seed", "5",
+                                        "--algorithm", algorithm, "--out", out});
+            QCOMPARE(run.err, QString());
+            QCOMPARE(run.status, 0);
+            const QStringList lines = varnoqc({"text", out}).out.split('\n');
+            QCOMPARE(lines.count("Шапка"), 3); // the template's header on every ticket
+            QCOMPARE(lines.filter(QRegularExpression("(Первый|Второй|Третий)")).size(), 3);
+            QCOMPARE(lines.filter(QRegularExpression("(Четвёртый|Пятый|Шестой)")).size(), 3);
+        }
+        QCOMPARE(WindowsRecords::read(project), bytes); // the record is left as it was
+    }
+
+    void windowsPathsFoundNowhereAreNamedAsStored()
+    {
+        const QString win = "C:\\Program Files\\Varnoq\\";
+        WindowsRecords::Project p;
+        p.files = QStringList{win + "Vops\\a.vop", win + "Vops\\Нет.vop"};
+        p.templateFile = win + "Shablons\\DEMO.hbl";
+        p.questionCount = 2;
+        const QString project = m_base + "Projects/Windows.zpj";
+        QVERIFY(WindowsRecords::write(project, WindowsRecords::projectBytes(p)));
+        const CliRun question =
+            varnoqc({"compile", project, "--base", m_base, "--algorithm", "2"});
+        QCOMPARE(question.status, 1);
+        QVERIFY2(question.err.contains("«" + win + "Vops\\Нет.vop»"), qPrintable(question.err));
+
+        p.files = QStringList{win + "Vops\\a.vop", win + "Vops\\b.vop"};
+        p.templateFile = win + "Shablons\\ЗАЧЁТ.hbl";
+        QVERIFY(WindowsRecords::write(project, WindowsRecords::projectBytes(p)));
+        const CliRun templ = varnoqc({"compile", project, "--base", m_base});
+        QCOMPARE(templ.status, 1);
+        QVERIFY2(templ.err.contains("«" + win + "Shablons\\ЗАЧЁТ.hbl»"), qPrintable(templ.err));
+    }
+
+    // The list refuses a second row for the same file, from the command line
+    // as in the window, also when one entry is a Windows path.
+    void fileListedTwiceIsRefused()
+    {
+        const QString a = m_base + "Vops/a.vop";
+        const QByteArray before = WindowsRecords::read(m_project);
+        const CliRun made = varnoqc({"project", "new", m_project, "--base", m_base, "--add", a,
+                                     "--add", m_base + "Vops/b.vop", "--add", a});
+        QCOMPARE(made.status, 1);
+        QCOMPARE(made.err, "Файл " + a + " уже есть в списке файлов проекта\n");
+        QCOMPARE(WindowsRecords::read(m_project), before);
+
+        WindowsRecords::Project p;
+        p.files = QStringList{"C:\\Varnoq\\Vops\\a.vop", m_base + "Vops/b.vop", a};
+        p.questionCount = 2;
+        const QString project = m_base + "Projects/Twice.zpj";
+        QVERIFY(WindowsRecords::write(project, WindowsRecords::projectBytes(p)));
+        const CliRun run =
+            varnoqc({"compile", project, "--base", m_base, "--out", m_base + "twice.rtf"});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err, "Файл " + a + " уже есть в списке файлов проекта\n");
+        QVERIFY(!QFile::exists(m_base + "twice.rtf"));
     }
 
 private:

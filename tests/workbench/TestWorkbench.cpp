@@ -9,6 +9,7 @@
 #include "project/ProjectTexts.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScriptedPrompts.h"
+#include "support/WindowsRecords.h"
 
 #include <QDir>
 #include <QFile>
@@ -152,6 +153,101 @@ private slots:
         other.formShow();
         QCOMPARE(other.projectPath(), QStringLiteral("Untitled"));
         QCOMPARE(other.fileList().count(), 0);
+    }
+
+    // A base folder carried over from Windows: the options name the last
+    // project and the project its files as they were there.
+    void windowsBaseFolderOpensAtStart()
+    {
+        const QString win = "C:\\Program Files\\Varnoq\\";
+        const QString a = vop("Алгебра.vop", 3);
+        const QString b = vop("физика.vop", 2);
+        WindowsRecords::Project p;
+        p.files = QStringList{win + "Vops\\Алгебра.vop", win + "Vops\\ФИЗИКА.VOP",
+                              win + "Vops\\Нет.vop"};
+        p.templateFile = win + "Shablons\\DEMO.hbl";
+        p.useTemplate = true;
+        const QString project = m_base + "Projects/Экзамен.zpj";
+        const QByteArray bytes = WindowsRecords::projectBytes(p);
+        QVERIFY(WindowsRecords::write(project, bytes));
+        QVERIFY(WindowsRecords::write(AppFolders::optionsFile(m_base),
+                                      WindowsRecords::optionsBytes(win + "Projects\\Экзамен.zpj",
+                                                                   true)));
+
+        Workbench& wb = started();
+        QCOMPARE(wb.projectPath(), project);
+        QCOMPARE(wb.fileList().rows(), (QStringList{"Алгебра\t3", "ФИЗИКА\t2", "Нет\t0"}));
+        QCOMPARE(wb.projectStatus(1), QStringLiteral("Всего вопросов    5"));
+        QCOMPARE(wb.currentFile(), a);
+        QCOMPARE(m_doc->blockCount(), 4);
+        QCOMPARE(wb.project().Files[1], win + "Vops\\ФИЗИКА.VOP"); // the record as read
+        QVERIFY(!wb.projectModified());
+
+        wb.fileList().setSelected(1);
+        wb.listBoxClick();
+        QCOMPARE(wb.currentFile(), b);
+        QCOMPARE(m_doc->blockCount(), 3);
+
+        // A file found nowhere here is made in Vops, not under its Windows name.
+        wb.fileList().setSelected(2);
+        m_prompts->answers.push_back(Prompts::Answer::Yes);
+        wb.listBoxClick();
+        QCOMPARE(m_prompts->questions.last(),
+                 QStringLiteral("Файл %1 не существует. Создать?").arg(m_base + "Vops/Нет.vop"));
+        QCOMPARE(m_prompts->messages, QStringList{"Выполнено"});
+        QCOMPARE(wb.currentFile(), m_base + "Vops/Нет.vop");
+        QCOMPARE(linesIn(m_base + "Vops/Нет.vop"), 2);
+        QCOMPARE(QDir::current().entryList(QStringList{"C:*"}), QStringList());
+
+        // Saving writes the record as it was read.
+        wb.saveProject();
+        QCOMPARE(readProject(project), decodeProjectRec(bytes));
+    }
+
+    void projectListingAFileTwice()
+    {
+        const QString a = vop("Алгебра.vop", 3);
+        const QString b = vop("Б.vop", 2);
+        ProjectRec rec = defaultProjectRec(m_base);
+        rec.Files[0] = a;
+        rec.Files[1] = "C:\\Varnoq\\Vops\\Алгебра.vop";
+        rec.Files[2] = b;
+        rec.FileCount = 3;
+        writeProject(m_base + "Projects/Дважды.zpj", rec);
+
+        Workbench& wb = started();
+        QVERIFY(wb.loadProject(m_base + "Projects/Дважды.zpj"));
+        QCOMPARE(m_prompts->messages,
+                 QStringList{"Файл C:\\Varnoq\\Vops\\Алгебра.vop уже есть в списке файлов "
+                             "проекта"});
+        QCOMPARE(wb.fileList().rows(), (QStringList{"Алгебра\t3", "Б\t2"}));
+        QCOMPARE(wb.project().FileCount, 2);
+        QCOMPARE(wb.project().Files[1], b); // row 1 opens Б, not the left-out entry
+        QVERIFY(wb.projectModified());
+    }
+
+    void damagedOptionsFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("empty") << QByteArray() << QStringList();
+        QTest::newRow("one byte short") << QByteArray(289, '\x01') << QStringList();
+        QByteArray garbage(290, '\xFF');
+        garbage[2] = 1; // StartLoad on, LastProject 255 bytes of 0xFF
+        QTest::newRow("garbage") << garbage << QStringList();
+        QTest::newRow("last project is a folder")
+            << WindowsRecords::optionsBytes("/", true)
+            << QStringList{"Файл создан в более ранней версии программы. Заново соберите проект!"};
+    }
+    void damagedOptionsFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, messages);
+        QVERIFY(WindowsRecords::write(AppFolders::optionsFile(m_base), bytes));
+        Workbench& wb = started();
+        QCOMPARE(m_prompts->messages, messages);
+        QCOMPARE(wb.fileList().count(), 0);
+        QCOMPARE(wb.title(), QStringLiteral("UntitledFile - Varnoq 1.6"));
     }
 
     void algorithmCommandCaption()

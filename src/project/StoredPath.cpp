@@ -1,0 +1,103 @@
+#include "project/StoredPath.h"
+
+#include "project/ProjectTexts.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace StoredPath {
+
+namespace {
+
+QString folderOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::QuestionFile:
+        return ProjectTexts::questionsFolder;
+    case Kind::Template:
+        return ProjectTexts::templatesFolder;
+    case Kind::Project:
+        return ProjectTexts::projectsFolder;
+    }
+    return QString();
+}
+
+// The entry of dir called name, letter case ignored; an exact match wins, and
+// among several others the first in name order, so the choice never depends
+// on the order the file system lists them in.
+QString findEntry(const QString& dir, const QString& name, QDir::Filters filter)
+{
+    if (dir.isEmpty() || name.isEmpty())
+        return QString();
+    const QDir folder(dir);
+    const QFileInfo exact(folder.filePath(name));
+    if (filter == QDir::Files ? exact.isFile() : exact.isDir())
+        return exact.filePath();
+    const QStringList entries =
+        folder.entryList(filter | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return folder.filePath(entry);
+    return QString();
+}
+
+QString lookUp(const QString& stored, Kind kind, const QString& projectDir, const QString& baseDir)
+{
+    const QString name = fileName(stored);
+    QString hit = findEntry(projectDir, name, QDir::Files);
+    if (hit.isEmpty()) {
+        const QString sub = findEntry(baseDir, folderOf(kind), QDir::Dirs);
+        hit = findEntry(sub, name, QDir::Files);
+    }
+    return hit;
+}
+
+} // namespace
+
+QString fileName(const QString& stored)
+{
+    const qsizetype cut =
+        std::max(stored.lastIndexOf(QLatin1Char('/')), stored.lastIndexOf(QLatin1Char('\\')));
+    return stored.mid(cut + 1);
+}
+
+bool isWindowsPath(const QString& stored)
+{
+    if (stored.contains(QLatin1Char('\\')))
+        return true;
+    if (stored.size() < 2 || stored.at(1) != QLatin1Char(':'))
+        return false;
+    const char16_t drive = stored.at(0).toUpper().unicode();
+    return drive >= u'A' && drive <= u'Z';
+}
+
+QString locate(const QString& stored, Kind kind, const QString& projectDir, const QString& baseDir)
+{
+    if (stored.isEmpty() || QFileInfo::exists(stored))
+        return stored;
+    const QString hit = lookUp(stored, kind, projectDir, baseDir);
+    return hit.isEmpty() ? stored : hit;
+}
+
+bool found(const QString& stored, Kind kind, const QString& projectDir, const QString& baseDir)
+{
+    if (stored.isEmpty())
+        return false;
+    return QFileInfo::exists(stored) || !lookUp(stored, kind, projectDir, baseDir).isEmpty();
+}
+
+QString newFileTarget(const QString& stored, Kind kind, const QString& baseDir)
+{
+    if (!isWindowsPath(stored))
+        return stored;
+    return QDir(baseDir).filePath(folderOf(kind) + QLatin1Char('/') + fileName(stored));
+}
+
+QString projectDirOf(const QString& projectPath)
+{
+    if (projectPath.isEmpty() || projectPath == ProjectTexts::untitledProject)
+        return QString();
+    return QFileInfo(projectPath).absolutePath();
+}
+
+} // namespace StoredPath
