@@ -21,5 +21,18 @@ if(_count GREATER 0)
   if(NOT _rc EQUAL 0)
     message(FATAL_ERROR "varnoqc could not write the demo project")
   endif()
+  # The first start opens the demo: the options file names it as the last
+  # project and asks for it to be loaded. Options the user already has (the
+  # program writes them at every close) are left alone.
+  if(NOT EXISTS ${BASE}/Varnoq.dat)
+    execute_process(
+      COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+              ${VARNOQC} options new ${BASE}/Varnoq.dat --set StartLoad=true
+              --set LastProject=${BASE}/Projects/Демо.zpj
+      RESULT_VARIABLE _rc)
+    if(NOT _rc EQUAL 0)
+      message(FATAL_ERROR "varnoqc could not write the options file")
+    endif()
+  endif()
 endif()
 file(TOUCH ${BASE}/Projects/.staged)

@@ -41,6 +41,7 @@ private:
 
 // Each subsystem's commands; they throw UsageError or VarnoqError.
 int runProjectCommand(const QStringList& args, CliStreams io);
+int runOptionsCommand(const QStringList& args, CliStreams io);
 int runCompileCommand(const QStringList& args, CliStreams io);
 int runQuestionsCommand(const QStringList& args, CliStreams io);
 int runCountCommand(const QStringList& args, CliStreams io);

@@ -12,6 +12,8 @@ inline const QString usage = QStringLiteral(
     "  varnoqc convert IN OUT\n"
     "  varnoqc project show FILE.zpj\n"
     "  varnoqc project new FILE.zpj [--base DIR] [--set FIELD=VALUE]... [--add QUESTIONFILE]...\n"
+    "  varnoqc options show FILE.dat\n"
+    "  varnoqc options new FILE.dat [--set FIELD=VALUE]...\n"
     "  varnoqc text FILE\n"
     "  varnoqc pictures FILE\n");
 inline const QString unknownCommand = QStringLiteral("Неизвестная команда «%1»");
@@ -22,6 +24,8 @@ inline const QString unknownField = QStringLiteral("В проекте нет п�
 inline const QString badFieldValue = QStringLiteral("Недопустимое значение «%2» поля %1");
 inline const QString badSetArgument = QStringLiteral("Ожидается --set ПОЛЕ=ЗНАЧЕНИЕ, а не «%1»");
 inline const QString noSuchFile = QStringLiteral("Файл «%1» не найден");
+inline const QString unknownOptionField = QStringLiteral("В настройках программы нет поля «%1»");
+inline const QString notOptionsFile = QStringLiteral("Файл «%1» не является файлом настроек программы");
 // %1 pictures and objects in all, %2 of them shown.
 inline const QString picturesSummary = QStringLiteral("Рисунков и объектов: %1, показано: %2");
 inline const QString convertNoPdf =

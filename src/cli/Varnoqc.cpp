@@ -13,6 +13,7 @@ struct Command
 
 const Command kCommands[] = {
     {"project", runProjectCommand},
+    {"options", runOptionsCommand},
     {"compile", runCompileCommand},
     {"questions", runQuestionsCommand},
     {"count", runCountCommand},

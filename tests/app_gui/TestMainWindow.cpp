@@ -175,6 +175,34 @@ private slots:
         QCOMPARE(p->item(2, 0)->text(), QStringLiteral("     Размер"));
     }
 
+    // A user with no settings of his own starts the program on the base folder
+    // the build stages next to it: the demo project is open. The window is
+    // never closed, so nothing is written into the build.
+    void firstStartOpensTheDemo()
+    {
+        const QString staged = QStringLiteral(VARNOQ_BIN_DIR "/");
+        QVERIFY(QFileInfo(staged + "Varnoq.dat").isFile());
+        ScriptedPrompts prompts;
+        MainWindow window(staged, &prompts);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(prompts.messages, QStringList());
+
+        Workbench& wb = window.workbench();
+        QCOMPARE(QFileInfo(wb.projectPath()).fileName(), QStringLiteral("Демо.zpj"));
+        QCOMPARE(window.parametersPanel()->horizontalHeaderItem(1)->text(),
+                 QStringLiteral("Демо"));
+        QStringList names;
+        for (const QString& row : wb.fileList().rows()) {
+            names << row.section('\t', 0, 0);
+            QVERIFY2(row.section('\t', 1).toInt() > 0, qPrintable(row));
+        }
+        QCOMPARE(names, (QStringList{"Алгебра", "История", "Физика"}));
+        QCOMPARE(window.findChild<FileListView*>()->model()->rowCount(), 3);
+        QCOMPARE(wb.fileList().selected(), 0);
+        QVERIFY(wb.commands().run);
+    }
+
     void parametersFollowTheRecord()
     {
         ProjectRec& rec = wb().project();

@@ -44,6 +44,26 @@ private slots:
         QCOMPARE(files[1].toString(), QStringLiteral("/q/Физика.vop"));
     }
 
+    // What a base folder is staged with: the options naming the last project.
+    void optionsNewThenShow()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Varnoq.dat");
+        const CliRun made = varnoqc({"options", "new", path, "--set", "StartLoad=true", "--set",
+                                     "LastProject=/база/Projects/Демо.zpj", "--set", "Algorithm=1"});
+        QCOMPARE(made.err, QString());
+        QCOMPARE(made.status, 0);
+        QCOMPARE(QFileInfo(path).size(), 290);
+        const CliRun shown = varnoqc({"options", "show", path});
+        QCOMPARE(shown.status, 0);
+        const QJsonObject json = QJsonDocument::fromJson(shown.out.toUtf8()).object();
+        QCOMPARE(json["StartLoad"].toBool(), true);
+        QCOMPARE(json["HideAnswer"].toBool(), true);
+        QCOMPARE(json["Algorithm"].toInt(), 1);
+        QCOMPARE(json["LastProject"].toString(), QStringLiteral("/база/Projects/Демо.zpj"));
+        QCOMPARE(json["Preview"].toObject()["Scale"].toInt(), 500);
+    }
+
     void errors_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -69,6 +89,12 @@ private slots:
         QTest::newRow("a file listed twice")
             << QStringList{"project", "new", "@/p.zpj", "--add", "@/q.vop", "--add", "@/q.vop"} << 1
             << "Файл @/q.vop уже есть в списке файлов проекта";
+        QTest::newRow("unknown option field")
+            << QStringList{"options", "new", "@/p.zpj", "--set", "Colour=1"} << 2
+            << "В настройках программы нет поля «Colour»";
+        QTest::newRow("options file of another size")
+            << QStringList{"options", "show", "@/short.dat"} << 1
+            << "не является файлом настроек программы";
     }
     void errors()
     {
@@ -80,6 +106,10 @@ private slots:
         QVERIFY(shortFile.open(QIODevice::WriteOnly));
         shortFile.write(QByteArray(100, 'x'));
         shortFile.close();
+        QFile shortOptions(dir.filePath("short.dat"));
+        QVERIFY(shortOptions.open(QIODevice::WriteOnly));
+        shortOptions.write(QByteArray(100, 'x'));
+        shortOptions.close();
         for (QString& arg : args)
             arg.replace(QLatin1Char('@'), dir.path());
         message.replace(QLatin1Char('@'), dir.path());
