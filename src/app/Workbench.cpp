@@ -75,9 +75,8 @@ Workbench::Workbench(const QString& baseDir, Prompts& prompts, QTextDocument& ed
       m_algorithmCaption(BaseTexts::algorithmCaptionPrefix + QString::number(2))
 {
     m_fileOpenFolder = m_openDlgFolder = m_saveFolder = m_baseDir + ProjectTexts::questionsFolder;
-    m_list.setLocator([this](const QString& stored) {
-        return locate(stored, StoredPath::Kind::QuestionFile);
-    });
+    m_list.setLocator(
+        [this](const QString& stored) { return locate(stored, StoredPath::Kind::QuestionFile); });
     m_fileOpenEntry = m_openDlgEntry = m_saveEntry = WorkbenchTexts::textFilesEntry;
     m_title = BaseTexts::appVersionTitle;
 }
@@ -128,8 +127,8 @@ void Workbench::formShow()
     emit optionsChanged();
     setLabTime(m_algorithmCaption);
     // A last project written on another machine is looked for in Projects.
-    const QString last = StoredPath::locate(m_options.LastProject, StoredPath::Kind::Project,
-                                            QString(), m_baseDir);
+    const QString last =
+        StoredPath::locate(m_options.LastProject, StoredPath::Kind::Project, QString(), m_baseDir);
     if (m_options.StartLoad && QFileInfo::exists(last)) {
         loadProject(last);
     } else {

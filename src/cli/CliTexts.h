@@ -25,7 +25,8 @@ inline const QString badFieldValue = QStringLiteral("Недопустимое з
 inline const QString badSetArgument = QStringLiteral("Ожидается --set ПОЛЕ=ЗНАЧЕНИЕ, а не «%1»");
 inline const QString noSuchFile = QStringLiteral("Файл «%1» не найден");
 inline const QString unknownOptionField = QStringLiteral("В настройках программы нет поля «%1»");
-inline const QString notOptionsFile = QStringLiteral("Файл «%1» не является файлом настроек программы");
+inline const QString notOptionsFile =
+    QStringLiteral("Файл «%1» не является файлом настроек программы");
 // %1 pictures and objects in all, %2 of them shown.
 inline const QString picturesSummary = QStringLiteral("Рисунков и объектов: %1, показано: %2");
 inline const QString convertNoPdf =

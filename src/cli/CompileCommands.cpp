@@ -108,9 +108,9 @@ int runCompileCommand(const QStringList& argList, CliStreams io)
     if (positional.size() != 1)
         throw UsageError(CliTexts::wrongArgumentCount.arg(QStringLiteral("compile")));
 
-    const QString projectFile = QFileInfo(positional.first()).absoluteFilePath();
-    ProjectRec project = loadProject(projectFile);
-    const QString projectDir = StoredPath::projectDirOf(projectFile);
+    ProjectRec project = loadProject(positional.first());
+    const QString projectDir =
+        StoredPath::projectDirOf(QFileInfo(positional.first()).absoluteFilePath());
     // The list is rebuilt from the record as the window rebuilds it on
     // opening; a file listed twice would otherwise be drawn from twice.
     FileList list(project, QuestionReader::getStringCount);

@@ -31,8 +31,7 @@ bool isWindowsPath(const QString& stored);
 //    with letter case ignored too).
 // When none of these holds a file, the stored path itself, so that whatever
 // then fails to open it names the path as the record holds it.
-QString locate(const QString& stored, Kind kind, const QString& projectDir,
-               const QString& baseDir);
+QString locate(const QString& stored, Kind kind, const QString& projectDir, const QString& baseDir);
 
 // True when locate() would find a file for the stored path.
 bool found(const QString& stored, Kind kind, const QString& projectDir, const QString& baseDir);

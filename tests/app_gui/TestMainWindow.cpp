@@ -190,8 +190,7 @@ private slots:
 
         Workbench& wb = window.workbench();
         QCOMPARE(QFileInfo(wb.projectPath()).fileName(), QStringLiteral("Демо.zpj"));
-        QCOMPARE(window.parametersPanel()->horizontalHeaderItem(1)->text(),
-                 QStringLiteral("Демо"));
+        QCOMPARE(window.parametersPanel()->horizontalHeaderItem(1)->text(), QStringLiteral("Демо"));
         QStringList names;
         for (const QString& row : wb.fileList().rows()) {
             names << row.section('\t', 0, 0);

@@ -49,8 +49,9 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("Varnoq.dat");
-        const CliRun made = varnoqc({"options", "new", path, "--set", "StartLoad=true", "--set",
-                                     "LastProject=/база/Projects/Демо.zpj", "--set", "Algorithm=1"});
+        const CliRun made =
+            varnoqc({"options", "new", path, "--set", "StartLoad=true", "--set",
+                     "LastProject=/база/Projects/Демо.zpj", "--set", "Algorithm=1"});
         QCOMPARE(made.err, QString());
         QCOMPARE(made.status, 0);
         QCOMPARE(QFileInfo(path).size(), 290);

@@ -182,8 +182,7 @@ private slots:
         p.questionCount = 2;
         const QString project = m_base + "Projects/Windows.zpj";
         QVERIFY(WindowsRecords::write(project, WindowsRecords::projectBytes(p)));
-        const CliRun question =
-            varnoqc({"compile", project, "--base", m_base, "--algorithm", "2"});
+        const CliRun question = varnoqc({"compile", project, "--base", m_base, "--algorithm", "2"});
         QCOMPARE(question.status, 1);
         QVERIFY2(question.err.contains("«" + win + "Vops\\Нет.vop»"), qPrintable(question.err));
 

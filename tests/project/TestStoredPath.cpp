@@ -68,26 +68,25 @@ private slots:
         const QString win = "C:\\Program Files\\Varnoq\\";
         const int q = int(Kind::QuestionFile), t = int(Kind::Template), p = int(Kind::Project);
         QTest::newRow("base Vops") << win + "Vops\\Алгебра.vop" << q << true << "Vops/Алгебра.vop";
-        QTest::newRow("Cyrillic case") << win + "Vops\\АЛГЕБРА.VOP" << q << true
-                                       << "Vops/Алгебра.vop";
-        QTest::newRow("stored in capitals, found in small") << win + "Vops\\Физика.vop" << q
-                                                            << true << "Vops/физика.VOP";
-        QTest::newRow("project folder first") << win + "Vops\\Общий.vop" << q << true
-                                              << "Projects/Общий.vop";
-        QTest::newRow("no project folder") << win + "Vops\\Общий.vop" << q << false
-                                           << "Vops/Общий.vop";
-        QTest::newRow("template") << win + "Shablons\\DEMO.hbl" << t << true
-                                  << "Shablons/DEMO.hbl";
-        QTest::newRow("template, ё in capitals") << "E:\\Шаблоны\\зачёт.HBL" << t << true
-                                                 << "Shablons/ЗАЧЁТ.hbl";
-        QTest::newRow("template is not looked for in Vops") << win + "Vops\\Алгебра.vop" << t
-                                                            << false << "=";
-        QTest::newRow("last project") << win + "Projects\\Экзамен.zpj" << p << false
-                                      << "Projects/Экзамен.zpj";
+        QTest::newRow("Cyrillic case")
+            << win + "Vops\\АЛГЕБРА.VOP" << q << true << "Vops/Алгебра.vop";
+        QTest::newRow("stored in capitals, found in small")
+            << win + "Vops\\Физика.vop" << q << true << "Vops/физика.VOP";
+        QTest::newRow("project folder first")
+            << win + "Vops\\Общий.vop" << q << true << "Projects/Общий.vop";
+        QTest::newRow("no project folder")
+            << win + "Vops\\Общий.vop" << q << false << "Vops/Общий.vop";
+        QTest::newRow("template") << win + "Shablons\\DEMO.hbl" << t << true << "Shablons/DEMO.hbl";
+        QTest::newRow("template, ё in capitals")
+            << "E:\\Шаблоны\\зачёт.HBL" << t << true << "Shablons/ЗАЧЁТ.hbl";
+        QTest::newRow("template is not looked for in Vops")
+            << win + "Vops\\Алгебра.vop" << t << false << "=";
+        QTest::newRow("last project")
+            << win + "Projects\\Экзамен.zpj" << p << false << "Projects/Экзамен.zpj";
         QTest::newRow("not found anywhere") << win + "Vops\\Нет.vop" << q << true << "=";
         QTest::newRow("a file only elsewhere") << win + "Vops\\Местный.vop" << q << true << "=";
-        QTest::newRow("moved base folder") << "/old/base/Vops/Алгебра.vop" << q << true
-                                           << "Vops/Алгебра.vop";
+        QTest::newRow("moved base folder")
+            << "/old/base/Vops/Алгебра.vop" << q << true << "Vops/Алгебра.vop";
         QTest::newRow("empty") << "" << q << true << "=";
     }
     void locate()

@@ -163,16 +163,16 @@ private slots:
         const QString a = vop("Алгебра.vop", 3);
         const QString b = vop("физика.vop", 2);
         WindowsRecords::Project p;
-        p.files = QStringList{win + "Vops\\Алгебра.vop", win + "Vops\\ФИЗИКА.VOP",
-                              win + "Vops\\Нет.vop"};
+        p.files =
+            QStringList{win + "Vops\\Алгебра.vop", win + "Vops\\ФИЗИКА.VOP", win + "Vops\\Нет.vop"};
         p.templateFile = win + "Shablons\\DEMO.hbl";
         p.useTemplate = true;
         const QString project = m_base + "Projects/Экзамен.zpj";
         const QByteArray bytes = WindowsRecords::projectBytes(p);
         QVERIFY(WindowsRecords::write(project, bytes));
-        QVERIFY(WindowsRecords::write(AppFolders::optionsFile(m_base),
-                                      WindowsRecords::optionsBytes(win + "Projects\\Экзамен.zpj",
-                                                                   true)));
+        QVERIFY(WindowsRecords::write(
+            AppFolders::optionsFile(m_base),
+            WindowsRecords::optionsBytes(win + "Projects\\Экзамен.zpj", true)));
 
         Workbench& wb = started();
         QCOMPARE(wb.projectPath(), project);
