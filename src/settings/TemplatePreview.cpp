@@ -31,8 +31,9 @@ void TemplatePreview::choose(const QString& name)
 
 void TemplatePreview::save(TemplateLists& lists)
 {
-    if (QFileInfo(m_path).isFile())
-        DocumentFile::save(m_doc, m_path);
+    const QString here = located();
+    if (QFileInfo(here).isFile())
+        DocumentFile::save(m_doc, here);
     else
         saveAs(lists);
     m_doc.setModified(false);

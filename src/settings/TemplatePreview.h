@@ -3,6 +3,7 @@
 #include "base/Prompts.h"
 
 #include <QString>
+#include <functional>
 
 class QTextDocument;
 
@@ -30,6 +31,11 @@ public:
     // the project's template on opening.
     const QString& path() const { return m_path; }
     void setPath(const QString& path) { m_path = path; }
+    // Where the file a path of the project record names is found here (a
+    // project made on Windows names "C:\...\Shablons\X.hbl"); path() keeps
+    // the stored text, loading and saving use the file found.
+    void setLocator(std::function<QString(const QString&)> locate) { m_locate = std::move(locate); }
+    QString located() const { return m_locate ? m_locate(m_path) : m_path; }
 
     // Replaces the preview by the file; nothing changes when it cannot be read.
     void load(const QString& path);
@@ -54,4 +60,5 @@ private:
     QString m_folder;
     Prompts& m_prompts;
     QString m_path;
+    std::function<QString(const QString&)> m_locate;
 };

@@ -176,6 +176,9 @@ ToolDialog::ToolDialog(SettingsHost& host, QWidget* parent)
 
     m_template = std::make_unique<TemplatePreview>(*m_rxShabl->document(), m_templateFolder,
                                                    m_host.prompts());
+    m_template->setLocator([this](const QString& stored) {
+        return located(m_host, stored, StoredPath::Kind::Template);
+    });
     connectControls();
 }
 
@@ -617,7 +620,7 @@ void ToolDialog::readProjectRec(const ProjectRec& rec)
 
 void ToolDialog::loadProjectTemplate()
 {
-    const QString path = located(m_host, m_template->path(), StoredPath::Kind::Template);
+    const QString path = m_template->located();
     if (!QFileInfo(path).isFile())
         return;
     const QString caption = m_captName->currentText();
@@ -716,7 +719,7 @@ void ToolDialog::defaultsFromFiles()
                 });
         }
         readProjectRec(rec);
-        if (QFileInfo(located(m_host, m_template->path(), StoredPath::Kind::Template)).isFile()) {
+        if (QFileInfo(m_template->located()).isFile()) {
             loadProjectTemplate();
             m_rxShabl->document()->setModified(false);
         }

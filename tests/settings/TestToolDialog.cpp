@@ -93,6 +93,7 @@ private slots:
     void choosingTemplates();
     void saveAsAsksAgainForAnExistingName();
     void saveWithoutAFileIsSaveAs();
+    void windowsPathsOfTheProject();
     void saveAsIntoAFolderThatCannotBeWritten();
     void saveQuestionOnApply();
     void hintsFollowThePointer();
@@ -544,6 +545,36 @@ void TestToolDialog::saveWithoutAFileIsSaveAs()
     QTextDocument saved;
     DocumentFile::load(saved, templates() + "Found.hbl");
     QVERIFY(saved.toPlainText().startsWith("X"));
+}
+
+// A project made on Windows: its template and files are found in this base
+// folder, the record keeps the paths as stored.
+void TestToolDialog::windowsPathsOfTheProject()
+{
+    const QString win = "C:\\Program Files\\Varnoq\\";
+    m_host->rec.TemplateFile = win + "Shablons\\EXAM.HBL";
+    m_host->fakeLines = {{vop("a.vop"), 7}, {vop("b.vop"), 18}, {vop("c.vop"), 40}};
+    m_host->rec.Files[0] = win + "Vops\\a.vop";
+    m_dialog->show();
+    QTextEdit* preview = child<QTextEdit>("RxShabl");
+    QVERIFY(preview->toPlainText().contains("БИЛЕТ N"));
+    QCOMPARE(child<QComboBox>("ShablName1")->currentText(), QString("Exam"));
+    QVERIFY(!okEnabled());
+
+    // Saving the edited preview writes the file it came from.
+    QTextCursor(preview->document()).insertText("X");
+    child<QToolButton>("sbSaveShabl")->click();
+    QCOMPARE(m_host->scripted.messages, QStringList());
+    QTextDocument saved;
+    DocumentFile::load(saved, templates() + "Exam.hbl");
+    QVERIFY(saved.toPlainText().startsWith("X"));
+    QCOMPARE(m_dialog->templatePath(), win + "Shablons\\EXAM.HBL");
+
+    // Count planning reads the file the stored path names.
+    typeInto(child<BoundedSpinBox>("seCountVop"), "3");
+    child<QPushButton>("btOptim")->click();
+    QCOMPARE(child<BoundedSpinBox>("seCountBil")->model().upper(), 7);
+    QCOMPARE(m_host->rec.Files[0], win + "Vops\\a.vop");
 }
 
 void TestToolDialog::saveAsIntoAFolderThatCannotBeWritten()
