@@ -1,6 +1,7 @@
 // Paths stored on another machine found in this base folder, and the list
 // rebuilt from a record that names one file twice.
 #include "project/FileList.h"
+#include "project/ParametersTable.h"
 #include "project/StoredPath.h"
 #include "support/WindowsRecords.h"
 
@@ -132,6 +133,18 @@ private slots:
         QCOMPARE(StoredPath::projectDirOf("Untitled"), QString());
         QCOMPARE(StoredPath::projectDirOf(""), QString());
         QCOMPARE(StoredPath::projectDirOf(m_projects + "/Экзамен.zpj"), m_projects);
+    }
+
+    void parametersPanelNamesTheTemplate()
+    {
+        ProjectRec rec;
+        rec.UseTemplate = true;
+        rec.TemplateFile = "C:\\Program Files\\Varnoq\\Shablons\\DEMO.hbl";
+        const QList<ParametersTable::Row> rows = ParametersTable::rows(rec);
+        const auto templ = std::find_if(rows.begin(), rows.end(),
+                                        [](const auto& row) { return row.first == "Шаблон"; });
+        QVERIFY(templ != rows.end());
+        QCOMPARE(templ->second, QString("DEMO"));
     }
 
     // The list shows the file name of a Windows path and counts the file it
