@@ -2,6 +2,8 @@
 
 #include "print/PageDevice.h"
 
+#include "base/OptionsRec.h"
+
 #include <QPainter>
 #include <QPen>
 #include <QTextBlock>
@@ -27,6 +29,32 @@ int perMillimetre(int dpi)
 constexpr int numberInset = 30;
 
 } // namespace
+
+SheetSettings sheetSettingsFrom(const PreviewRec& preview)
+{
+    SheetSettings s;
+    s.Copies = preview.Copies;
+    s.Orient = preview.Orient;
+    s.Numering = preview.Numering;
+    s.Columns = std::clamp(int(preview.Columns), 1, 5);
+    s.LeftMargin = preview.LeftMargin;
+    s.TopMargin = preview.TopMargin;
+    s.RightMargin = preview.RightMargin;
+    s.BottomMargin = preview.BottomMargin;
+    return s;
+}
+
+void storeSheetSettings(const SheetSettings& s, PreviewRec& preview)
+{
+    preview.Copies = s.Copies;
+    preview.Orient = s.Orient;
+    preview.Numering = s.Numering;
+    preview.Columns = s.Columns;
+    preview.LeftMargin = s.LeftMargin;
+    preview.TopMargin = s.TopMargin;
+    preview.RightMargin = s.RightMargin;
+    preview.BottomMargin = s.BottomMargin;
+}
 
 SheetLayout::SheetLayout(PageDevice& device) : m_device(device)
 {

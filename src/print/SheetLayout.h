@@ -33,6 +33,11 @@ struct SheetSettings
     bool CutLines = false; // dashed lines to cut the sheet into its logical pages
 };
 
+struct PreviewRec;
+// The print settings kept in the options file's preview record, and back.
+SheetSettings sheetSettingsFrom(const PreviewRec& preview);
+void storeSheetSettings(const SheetSettings& settings, PreviewRec& preview);
+
 // Where each logical page begins: row r is sheet r + 1, entry k its logical
 // page k + 1, as a control position.
 struct PageList

@@ -2,6 +2,10 @@
 
 #include "print/SheetLayout.h"
 
+#include "base/SaveFile.h"
+
+#include <QBuffer>
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -24,5 +28,15 @@ int writeSheetsPdf(SheetLayout& layout, QIODevice& out)
         return 0;
     const int pages = layout.printSheets(painter, [&writer] { return writer.newPage(); });
     painter.end();
+    return pages;
+}
+
+int saveSheetsPdf(SheetLayout& layout, const QString& path)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const int pages = writeSheetsPdf(layout, buffer);
+    buffer.close();
+    saveBytes(path, buffer.data());
     return pages;
 }
