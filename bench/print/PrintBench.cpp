@@ -191,8 +191,10 @@ int main(int argc, char** argv)
     SheetLayout layout(device);
     layout.settings = settings;
     layout.PageMark = AppFolders::pageMarkLine();
-    layout.setDocument(doc);
-    layout.paginate();
+    const double copyMs = timeMs([&] { layout.setDocument(doc); });
+    const double paginateMs = timeMs([&] { layout.paginate(); });
+    std::printf("    of which: copy of the text %.1f ms, layout and pagination %.1f ms\n", copyMs,
+                paginateMs);
     const auto draw = [&](int sheet) {
         return [&layout, sheet] {
             layout.Sheet = sheet;

@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
 #include <QTextLayout>
 #include <cmath>
 
@@ -35,6 +36,43 @@ std::pair<double, double> lineBand(const QTextLayout& lines, int i, const QTextB
     return {top, height};
 }
 
+// A copy of the text for laying out: paragraph by paragraph, each run of
+// characters with its format, pictures with their images. Faster than a
+// clone through a document fragment, which copies the text twice.
+std::unique_ptr<QTextDocument> layoutCopy(const QTextDocument& source)
+{
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setUndoRedoEnabled(false);
+    doc->setDefaultFont(source.defaultFont());
+    doc->setDefaultTextOption(source.defaultTextOption());
+    doc->setIndentWidth(source.indentWidth());
+    QTextCursor cursor(doc.get());
+    cursor.beginEditBlock();
+    for (QTextBlock block = source.begin(); block.isValid(); block = block.next()) {
+        if (block == source.begin()) {
+            cursor.setBlockFormat(block.blockFormat());
+            cursor.setBlockCharFormat(block.charFormat());
+        } else {
+            cursor.insertBlock(block.blockFormat(), block.charFormat());
+        }
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.isImageFormat()) {
+                const QUrl name(format.toImageFormat().name());
+                if (!doc->resource(QTextDocument::ImageResource, name).isValid()) {
+                    const QVariant image = source.resource(QTextDocument::ImageResource, name);
+                    if (image.isValid())
+                        doc->addResource(QTextDocument::ImageResource, name, image);
+                }
+            }
+            cursor.insertText(fragment.text(), format);
+        }
+    }
+    cursor.endEditBlock();
+    return doc;
+}
+
 } // namespace
 
 // Lines placed on the page from one document, one after the other: their
@@ -49,11 +87,10 @@ struct FormatRange::Run
 };
 
 FormatRange::FormatRange(const QTextDocument& source)
-    : m_surface(1, 1, QImage::Format_RGB32), m_doc(source.clone())
+    : m_surface(1, 1, QImage::Format_RGB32), m_doc(layoutCopy(source))
 {
     m_surface.setDotsPerMeterX(surfaceDotsPerMetre);
     m_surface.setDotsPerMeterY(surfaceDotsPerMetre);
-    m_doc->setUndoRedoEnabled(false);
     m_doc->setDocumentMargin(0);
     m_doc->documentLayout()->setPaintDevice(&m_surface);
 }
