@@ -132,7 +132,8 @@ int runCompileCommand(const QStringList& argList, CliStreams io)
         // The tickets as the preview would print them with the saved settings.
         PrintOptions print;
         print.settings = sheetSettingsFrom(options.Preview);
-        const int pages = writePrintPdf(doc, print, *pdf);
+        auto copy = std::unique_ptr<QTextDocument>(doc.clone());
+        const int pages = writePrintPdf(std::move(copy), print, *pdf);
         io.out << CliTexts::pdfWritten.arg(QDir::toNativeSeparators(*pdf)).arg(pages) << '\n';
     }
     io.out.flush();

@@ -17,14 +17,14 @@ int runConvertCommand(const QStringList& args, CliStreams io)
         throw UsageError(CliTexts::wrongArgumentCount.arg(QStringLiteral("convert")));
     const QString& in = files[0];
     const QString& out = files[1];
-    QTextDocument doc;
-    DocumentFile::load(doc, in);
+    auto doc = std::make_unique<QTextDocument>();
+    DocumentFile::load(*doc, in);
     // A PDF is the sheets as printing lays them out with the saved settings.
     if (QFileInfo(out).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0) {
         CliArgs none({});
-        writePrintPdf(doc, takePrintOptions(none, AppFolders::baseDir()), out);
+        writePrintPdf(std::move(doc), takePrintOptions(none, AppFolders::baseDir()), out);
         return 0;
     }
-    DocumentFile::save(doc, out);
+    DocumentFile::save(*doc, out);
     return 0;
 }

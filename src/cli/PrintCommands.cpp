@@ -36,11 +36,14 @@ QString withSeparator(const QString& dir)
     return path;
 }
 
-void loadDocument(const QString& path, QTextDocument& doc)
+std::unique_ptr<QTextDocument> loadDocument(const QString& path)
 {
     if (!QFileInfo(path).isFile())
         throw VarnoqError(CliTexts::noSuchFile.arg(QDir::toNativeSeparators(path)));
-    DocumentFile::load(doc, path);
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setUndoRedoEnabled(false);
+    DocumentFile::load(*doc, path);
+    return doc;
 }
 
 // Every sheet of the layout when no range was asked for.
@@ -102,21 +105,22 @@ PrintOptions takePrintOptions(CliArgs& args, const QString& fallbackBase)
     return options;
 }
 
-void preparePrintLayout(SheetLayout& layout, const QTextDocument& doc,
+void preparePrintLayout(SheetLayout& layout, std::unique_ptr<QTextDocument> doc,
                         const PrintOptions& options)
 {
     layout.settings = options.settings;
     layout.PageMark = AppFolders::pageMarkLine();
-    layout.setDocument(doc);
+    layout.setDocument(std::move(doc));
     layout.paginate();
     setRange(layout, options);
 }
 
-int writePrintPdf(const QTextDocument& doc, const PrintOptions& options, const QString& pdf)
+int writePrintPdf(std::unique_ptr<QTextDocument> doc, const PrintOptions& options,
+                  const QString& pdf)
 {
     FixedPageDevice device;
     SheetLayout layout(device);
-    preparePrintLayout(layout, doc, options);
+    preparePrintLayout(layout, std::move(doc), options);
     const auto [from, to] = layout.printRange();
     if (to < from)
         throw VarnoqError(PrintTexts::nothingToPrint);
@@ -135,10 +139,9 @@ int runPrintCommand(const QStringList& argList, CliStreams io)
     if (pdf.has_value() == printerName.has_value())
         throw UsageError(CliTexts::printTarget);
 
-    QTextDocument doc;
-    loadDocument(positional.first(), doc);
+    std::unique_ptr<QTextDocument> doc = loadDocument(positional.first());
     if (pdf) {
-        const int pages = writePrintPdf(doc, options, *pdf);
+        const int pages = writePrintPdf(std::move(doc), options, *pdf);
         io.out << CliTexts::pdfWritten.arg(QDir::toNativeSeparators(*pdf)).arg(pages) << '\n';
         io.out.flush();
         return 0;
@@ -149,7 +152,7 @@ int runPrintCommand(const QStringList& argList, CliStreams io)
     printer.setPrinterName(*printerName);
     PrinterDevice device(printer);
     SheetLayout layout(device);
-    preparePrintLayout(layout, doc, options);
+    preparePrintLayout(layout, std::move(doc), options);
     const int sheets = PrinterOutput::print(layout, printer);
     io.out << CliTexts::printed.arg(*printerName).arg(sheets).arg(layout.settings.Copies) << '\n';
     io.out.flush();
@@ -163,11 +166,9 @@ int runPagesCommand(const QStringList& argList, CliStreams io)
     const QStringList positional = args.positional();
     if (positional.size() != 1)
         throw UsageError(CliTexts::wrongArgumentCount.arg(QStringLiteral("pages")));
-    QTextDocument doc;
-    loadDocument(positional.first(), doc);
     FixedPageDevice device;
     SheetLayout layout(device);
-    preparePrintLayout(layout, doc, options);
+    preparePrintLayout(layout, loadDocument(positional.first()), options);
     io.out << layout.PageCount << '\n';
     io.out.flush();
     return 0;

@@ -3,6 +3,7 @@
 #include "cli/CliCommand.h"
 #include "print/SheetLayout.h"
 
+#include <memory>
 #include <optional>
 
 class QTextDocument;
@@ -21,7 +22,9 @@ struct PrintOptions
 // --cut-lines, --from, --to and --copies. Throws UsageError on a bad value.
 PrintOptions takePrintOptions(CliArgs& args, const QString& fallbackBase);
 // Lays the document out on the layout's page and sets the print range.
-void preparePrintLayout(SheetLayout& layout, const QTextDocument& doc,
+// The layout keeps the document.
+void preparePrintLayout(SheetLayout& layout, std::unique_ptr<QTextDocument> doc,
                         const PrintOptions& options);
 // Writes the sheets as a PDF on an A4 page at 600 dpi; returns the pages.
-int writePrintPdf(const QTextDocument& doc, const PrintOptions& options, const QString& pdf);
+int writePrintPdf(std::unique_ptr<QTextDocument> doc, const PrintOptions& options,
+                  const QString& pdf);

@@ -89,6 +89,18 @@ struct FormatRange::Run
 FormatRange::FormatRange(const QTextDocument& source)
     : m_surface(1, 1, QImage::Format_RGB32), m_doc(layoutCopy(source))
 {
+    prepare();
+}
+
+FormatRange::FormatRange(std::unique_ptr<QTextDocument> own)
+    : m_surface(1, 1, QImage::Format_RGB32), m_doc(std::move(own))
+{
+    m_doc->setUndoRedoEnabled(false);
+    prepare();
+}
+
+void FormatRange::prepare()
+{
     m_surface.setDotsPerMeterX(surfaceDotsPerMetre);
     m_surface.setDotsPerMeterY(surfaceDotsPerMetre);
     m_doc->setDocumentMargin(0);

@@ -40,6 +40,8 @@ public:
     static constexpr int surfaceDpi = 96;
 
     explicit FormatRange(const QTextDocument& source);
+    // Lays out a document nobody else uses, without copying it.
+    explicit FormatRange(std::unique_ptr<QTextDocument> own);
     ~FormatRange();
     FormatRange(const FormatRange&) = delete;
     FormatRange& operator=(const FormatRange&) = delete;
@@ -58,6 +60,7 @@ public:
 
 private:
     struct Run;
+    void prepare();
     void setWidth(double width);
     void drawRun(QPainter* painter, const QTextDocument& doc, const Run& run, double width,
                  double height) const;

@@ -72,6 +72,17 @@ SheetLayout::~SheetLayout() = default;
 void SheetLayout::setDocument(const QTextDocument& doc)
 {
     m_range = std::make_unique<FormatRange>(doc);
+    readText();
+}
+
+void SheetLayout::setDocument(std::unique_ptr<QTextDocument> doc)
+{
+    m_range = std::make_unique<FormatRange>(std::move(doc));
+    readText();
+}
+
+void SheetLayout::readText()
+{
     m_docText.clear();
     m_returns.clear();
     m_blockStarts.clear();

@@ -62,6 +62,8 @@ public:
 
     // The text to lay out; the layout keeps its own copy. Marks the layout stale.
     void setDocument(const QTextDocument& doc);
+    // The same for a document the layout may keep and change: no copy is made.
+    void setDocument(std::unique_ptr<QTextDocument> doc);
     bool hasDocument() const { return m_range != nullptr; }
 
     SheetSettings settings;
@@ -116,6 +118,7 @@ public:
     QSize scaledSize(int value) const;
 
 private:
+    void readText();
     int textIndex(int position) const;
     LayoutRect layoutRect(int column);
 
