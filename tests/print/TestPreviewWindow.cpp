@@ -1,4 +1,6 @@
 #include "PdfProbe.h"
+#include "app/MainWindow.h"
+#include "app/Workbench.h"
 #include "print/DrawPanel.h"
 #include "print/PageDevice.h"
 #include "print/PreviewWindow.h"
@@ -18,6 +20,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <QTextEdit>
+#include <QTimer>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QtTest>
@@ -267,6 +271,32 @@ private slots:
         other.show();
         other.close();
         QCOMPARE(other.result(), int(QDialog::Rejected));
+    }
+
+    // "Предпросмотр" is there while the editor holds a line; its close button
+    // hands the settings to the options record.
+    void mainWindowCommand()
+    {
+        QTemporaryDir base;
+        ScriptedPrompts prompts;
+        MainWindow window(base.path() + "/", &prompts);
+        QAction* preview = window.command("PrintDlg");
+        QVERIFY(preview);
+        QCOMPARE(preview->text(), QStringLiteral("Предпросмотр"));
+        QVERIFY(!preview->isEnabled());
+        window.editor()->setPlainText("Вопрос");
+        QVERIFY(preview->isEnabled());
+        const int scale = window.workbench().options().Preview.Scale;
+        QTimer::singleShot(0, [] {
+            auto* shown = qobject_cast<PreviewWindow*>(QApplication::activeModalWidget());
+            QVERIFY(shown);
+            shown->button("tbPlus")->click();
+            shown->button("tbClose")->click();
+        });
+        preview->trigger();
+        QCOMPARE(window.workbench().options().Preview.Scale, (scale > 0 ? scale : 356) + 80);
+        window.editor()->clear();
+        QVERIFY(!preview->isEnabled());
     }
 
     void dialogControls_data()
