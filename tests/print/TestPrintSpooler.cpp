@@ -39,7 +39,9 @@ private slots:
         start.start("bash", {script(), "start", m_server});
         const bool finished = start.waitForFinished(60000);
         const QString out = QString::fromUtf8(start.readAllStandardOutput()).trimmed();
-        const QString err = QString::fromUtf8(start.readAllStandardError());
+        QString err = QString::fromUtf8(start.readAllStandardError());
+        if (err.isEmpty())
+            err = start.errorString();
         if (!finished || start.exitCode() != 0) {
             const QString why = "the private CUPS server did not start: " + err;
             // In CI the spooler is part of the test set-up: its absence is a failure.
