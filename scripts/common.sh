@@ -9,6 +9,7 @@ VARNOQ_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libgl-dev fonts-liberation2 fonts-dejavu-core xvfb xauth
+  poppler-utils cups-daemon cups-client
 )
 
 # Runs a command as root: directly when we are root (a minimal Debian has no

@@ -7,14 +7,17 @@
 #include "app/MainWindowTexts.h"
 #include "app/ProgressWindow.h"
 #include "app/PromptsQt.h"
+#include "base/AppFolders.h"
 #include "compiler/CompileObserver.h"
 #include "compiler/CompileRandom.h"
 #include "compiler/CompileRun.h"
 #include "compiler/QuestionReader.h"
+#include "print/PreviewWindow.h"
 #include "project/FileListView.h"
 #include "project/ParametersPanel.h"
 #include "project/ProjectTexts.h"
 #include "richtext/DocumentFile.h"
+#include "richtext/Holder.h"
 #include "settings/SettingsHost.h"
 #include "settings/ToolDialog.h"
 
@@ -31,6 +34,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QStyle>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolBar>
@@ -335,6 +339,31 @@ void MainWindow::buildActions()
     on(makeAction("FileClear", T::fileClear, T::fileClearHint, QStringLiteral("file-close"),
                   QString()),
        [wb] { wb->fileClear(); });
+    a = makeAction("PrintDlg", T::printDlg, T::printDlg, QString(), QString());
+    a->setIcon(QIcon::fromTheme(QStringLiteral("document-print-preview"),
+                                style()->standardIcon(QStyle::SP_FileDialogContentsView)));
+    on(a, [this] { printDlgExecute(); });
+}
+
+void MainWindow::printDlgExecute()
+{
+    OptionsRec& options = m_workbench->options();
+    PreviewRequest request;
+    request.document = m_editor->document();
+    // The editor's base font, in which the sheet numbers are drawn.
+    request.TextFont = QFont(QStringLiteral("Times New Roman"));
+    request.TextFont.setPixelSize(11);
+    const QTextCursor cursor = m_editor->textCursor();
+    request.FromChar = cursor.selectionStart();
+    request.ToChar = cursor.selectionEnd();
+    request.PageMark = AppFolders::pageMarkLine();
+    request.settings = sheetSettingsFrom(options.Preview);
+    request.Scale = options.Preview.Scale;
+    request.Title = QFileInfo(m_workbench->currentFile()).fileName();
+    if (!Preview::execute(request, m_workbench->prompts(), this))
+        return;
+    storeSheetSettings(request.settings, options.Preview);
+    options.Preview.Scale = request.Scale;
 }
 
 void MainWindow::editCommand(const char* method)
@@ -422,7 +451,7 @@ void MainWindow::buildLayout()
     left->setSpacing(0);
     QToolBar* fileBar = smallToolBar(m_filePanel);
     fileBar->setObjectName(QStringLiteral("FileBar"));
-    fileBar->addActions(acts({"OpenFileRed", "FileSave", "FileSaveAs", "FileClear"}));
+    fileBar->addActions(acts({"OpenFileRed", "FileSave", "FileSaveAs", "FileClear", "PrintDlg"}));
     left->addWidget(fileBar);
     left->addWidget(m_editor, 1);
     m_fileBar = new QStatusBar(m_filePanel);
@@ -518,6 +547,13 @@ void MainWindow::bindWorkbench()
     save->setEnabled(false);
     connect(m_editor->document(), &QTextDocument::contentsChanged, this,
             [this, save] { save->setEnabled(!m_editor->document()->isEmpty()); });
+    // "Предпросмотр" while the editor holds at least one line.
+    QAction* preview = command(QStringLiteral("PrintDlg"));
+    const auto enablePreview = [this, preview] {
+        preview->setEnabled(Holder::lineCount(*m_editor->document()) >= 1);
+    };
+    enablePreview();
+    connect(m_editor->document(), &QTextDocument::contentsChanged, this, enablePreview);
 }
 
 void MainWindow::refreshStatus()

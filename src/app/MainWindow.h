@@ -72,6 +72,8 @@ public slots:
     void toolsExecute();
     void setCompiling(bool compiling);
     void runExecute();
+    // "Предпросмотр": the editor's text in the preview; the settings kept on closing.
+    void printDlgExecute();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -57,4 +57,5 @@ inline const QString fileSaveAs = QStringLiteral("Сохранить файл к
 inline const QString fileSaveAsHint = QStringLiteral("Сохранить файл как...");
 inline const QString fileClear = QStringLiteral("Закрыть файл");
 inline const QString fileClearHint = QStringLiteral("Закрыть файл ");
+inline const QString printDlg = QStringLiteral("Предпросмотр");
 } // namespace MainWindowTexts

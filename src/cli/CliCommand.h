@@ -48,3 +48,5 @@ int runCountCommand(const QStringList& args, CliStreams io);
 int runConvertCommand(const QStringList& args, CliStreams io);
 int runTextCommand(const QStringList& args, CliStreams io);
 int runPicturesCommand(const QStringList& args, CliStreams io);
+int runPrintCommand(const QStringList& args, CliStreams io);
+int runPagesCommand(const QStringList& args, CliStreams io);

@@ -6,7 +6,7 @@ namespace CliTexts {
 inline const QString usage = QStringLiteral(
     "Использование:\n"
     "  varnoqc compile PROJECT.zpj [--out FILE] [--seed N] [--selected ROW] [--algorithm 1|2]\n"
-    "                  [--answers cut|keep] [--base DIR] [--key FILE.csv]\n"
+    "                  [--answers cut|keep] [--base DIR] [--key FILE.csv] [--pdf FILE.pdf]\n"
     "  varnoqc count FILE...\n"
     "  varnoqc questions FILE [--answers cut|keep]\n"
     "  varnoqc convert IN OUT\n"
@@ -15,7 +15,11 @@ inline const QString usage = QStringLiteral(
     "  varnoqc options show FILE.dat\n"
     "  varnoqc options new FILE.dat [--set FIELD=VALUE]...\n"
     "  varnoqc text FILE\n"
-    "  varnoqc pictures FILE\n");
+    "  varnoqc pictures FILE\n"
+    "  varnoqc print FILE (--pdf OUT.pdf | --printer NAME [--copies N]) [--columns N]\n"
+    "                [--landscape|--portrait] [--margins L,T,R,B] [--numbers]\n"
+    "                [--from A] [--to B] [--cut-lines] [--base DIR]\n"
+    "  varnoqc pages FILE [те же ключи раскладки]\n");
 inline const QString unknownCommand = QStringLiteral("Неизвестная команда «%1»");
 inline const QString unknownOption = QStringLiteral("Неизвестный ключ «%1»");
 inline const QString missingValue = QStringLiteral("После «%1» нужно значение");
@@ -29,6 +33,17 @@ inline const QString notOptionsFile =
     QStringLiteral("Файл «%1» не является файлом настроек программы");
 // %1 pictures and objects in all, %2 of them shown.
 inline const QString picturesSummary = QStringLiteral("Рисунков и объектов: %1, показано: %2");
-inline const QString convertNoPdf =
-    QStringLiteral("Преобразование в PDF пока не поддерживается");
+inline const QString badOptionNumber = QStringLiteral("После %1 нужно целое число, а не «%2»");
+inline const QString badColumns =
+    QStringLiteral("Страниц на листе (--columns) может быть от 1 до 5, а не «%1»");
+inline const QString badMargins = QStringLiteral(
+    "Поля (--margins) задаются четырьмя целыми числами миллиметров не меньше 0 через "
+    "запятую: слева, сверху, справа, снизу; «%1» не подходит");
+inline const QString badCopies = QStringLiteral("Число копий (--copies) должно быть не меньше 1, а не «%1»");
+inline const QString bothOrientations =
+    QStringLiteral("Укажите одну ориентацию: --landscape или --portrait");
+inline const QString printTarget =
+    QStringLiteral("Укажите, куда печатать: --pdf ФАЙЛ или --printer ИМЯ (одно из двух)");
+inline const QString pdfWritten = QStringLiteral("Записан файл PDF «%1», листов: %2");
+inline const QString printed = QStringLiteral("Отправлено на принтер «%1»: листов %2, копий %3");
 } // namespace CliTexts

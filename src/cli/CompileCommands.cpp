@@ -5,6 +5,7 @@
 #include "base/SaveFile.h"
 #include "cli/CliCommand.h"
 #include "cli/CliTexts.h"
+#include "cli/PrintOptions.h"
 #include "compiler/AnswerKey.h"
 #include "compiler/CompileObserver.h"
 #include "compiler/CompileRandom.h"
@@ -88,6 +89,7 @@ int runCompileCommand(const QStringList& argList, CliStreams io)
     const std::optional<QString> algorithm = args.take(QStringLiteral("algorithm"));
     const std::optional<QString> base = args.take(QStringLiteral("base"));
     const std::optional<QString> key = args.take(QStringLiteral("key"));
+    const std::optional<QString> pdf = args.take(QStringLiteral("pdf"));
 
     const QString baseDir = base ? withSeparator(*base) : AppFolders::baseDir();
     OptionsRec options = readOptions(AppFolders::optionsFile(baseDir));
@@ -139,6 +141,14 @@ int runCompileCommand(const QStringList& argList, CliStreams io)
     if (key) {
         AnswerKey::save(*key, result.placements);
         io.out << CompilerTexts::keyWritten.arg(QDir::toNativeSeparators(*key)) << '\n';
+    }
+    if (pdf) {
+        // The tickets as the preview would print them with the saved settings.
+        PrintOptions print;
+        print.settings = sheetSettingsFrom(options.Preview);
+        auto copy = std::unique_ptr<QTextDocument>(doc.clone());
+        const int pages = writePrintPdf(std::move(copy), print, *pdf);
+        io.out << CliTexts::pdfWritten.arg(QDir::toNativeSeparators(*pdf)).arg(pages) << '\n';
     }
     io.out.flush();
     return 0;

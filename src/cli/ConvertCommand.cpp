@@ -1,5 +1,7 @@
 #include "cli/CliCommand.h"
+#include "base/AppFolders.h"
 #include "cli/CliTexts.h"
+#include "cli/PrintOptions.h"
 #include "richtext/DocumentFile.h"
 
 #include <QFileInfo>
@@ -15,12 +17,14 @@ int runConvertCommand(const QStringList& args, CliStreams io)
         throw UsageError(CliTexts::wrongArgumentCount.arg(QStringLiteral("convert")));
     const QString& in = files[0];
     const QString& out = files[1];
-    // PDF needs the page layout of printing, which this command does not have yet.
-    if (QFileInfo(out).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
-        throw VarnoqError(CliTexts::convertNoPdf);
-
-    QTextDocument doc;
-    DocumentFile::load(doc, in);
-    DocumentFile::save(doc, out);
+    auto doc = std::make_unique<QTextDocument>();
+    DocumentFile::load(*doc, in);
+    // A PDF is the sheets as printing lays them out with the saved settings.
+    if (QFileInfo(out).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0) {
+        CliArgs none({});
+        writePrintPdf(std::move(doc), takePrintOptions(none, AppFolders::baseDir()), out);
+        return 0;
+    }
+    DocumentFile::save(*doc, out);
     return 0;
 }

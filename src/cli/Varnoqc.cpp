@@ -20,6 +20,8 @@ const Command kCommands[] = {
     {"convert", runConvertCommand},
     {"text", runTextCommand},
     {"pictures", runPicturesCommand},
+    {"print", runPrintCommand},
+    {"pages", runPagesCommand},
 };
 
 } // namespace

@@ -1,0 +1,175 @@
+#include "base/AppFolders.h"
+#include "base/Errors.h"
+#include "base/OptionsRec.h"
+#include "cli/CliCommand.h"
+#include "cli/CliTexts.h"
+#include "cli/PrintOptions.h"
+#include "print/PageDevice.h"
+#include "print/PrintTexts.h"
+#include "print/PrinterOutput.h"
+#include "print/SheetLayout.h"
+#include "print/SheetPdf.h"
+#include "richtext/DocumentFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTextDocument>
+
+namespace {
+
+int number(const QString& option, const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok)
+        throw UsageError(CliTexts::badOptionNumber.arg(option, text));
+    return value;
+}
+
+QString withSeparator(const QString& dir)
+{
+    QString path = QFileInfo(dir).absoluteFilePath();
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+
+std::unique_ptr<QTextDocument> loadDocument(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        throw VarnoqError(CliTexts::noSuchFile.arg(QDir::toNativeSeparators(path)));
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setUndoRedoEnabled(false);
+    DocumentFile::load(*doc, path);
+    return doc;
+}
+
+// Every sheet of the layout when no range was asked for.
+void setRange(SheetLayout& layout, const PrintOptions& options)
+{
+    layout.FromPage = options.from.value_or(1);
+    layout.ToPage = options.to.value_or(layout.PageCount);
+}
+
+} // namespace
+
+PrintOptions takePrintOptions(CliArgs& args, const QString& fallbackBase)
+{
+    PrintOptions options;
+    const std::optional<QString> base = args.take(QStringLiteral("base"));
+    options.baseDir = base ? withSeparator(*base) : fallbackBase;
+    options.settings =
+        sheetSettingsFrom(readOptions(AppFolders::optionsFile(options.baseDir)).Preview);
+    SheetSettings& s = options.settings;
+
+    if (const auto columns = args.take(QStringLiteral("columns"))) {
+        s.Columns = number(QStringLiteral("--columns"), *columns);
+        if (s.Columns < 1 || s.Columns > 5)
+            throw UsageError(CliTexts::badColumns.arg(*columns));
+    }
+    const bool landscape = args.takeFlag(QStringLiteral("landscape"));
+    const bool portrait = args.takeFlag(QStringLiteral("portrait"));
+    if (landscape && portrait)
+        throw UsageError(CliTexts::bothOrientations);
+    if (landscape || portrait)
+        s.Orient = landscape;
+    if (const auto margins = args.take(QStringLiteral("margins"))) {
+        const QStringList parts = margins->split(QLatin1Char(','));
+        bool ok = parts.size() == 4;
+        int values[4] = {};
+        for (int i = 0; ok && i < 4; ++i) {
+            values[i] = parts[i].trimmed().toInt(&ok);
+            ok = ok && values[i] >= 0;
+        }
+        if (!ok)
+            throw UsageError(CliTexts::badMargins.arg(*margins));
+        s.LeftMargin = values[0];
+        s.TopMargin = values[1];
+        s.RightMargin = values[2];
+        s.BottomMargin = values[3];
+    }
+    if (args.takeFlag(QStringLiteral("numbers")))
+        s.Numering = true;
+    s.CutLines = args.takeFlag(QStringLiteral("cut-lines"));
+    if (const auto from = args.take(QStringLiteral("from")))
+        options.from = number(QStringLiteral("--from"), *from);
+    if (const auto to = args.take(QStringLiteral("to")))
+        options.to = number(QStringLiteral("--to"), *to);
+    if (const auto copies = args.take(QStringLiteral("copies"))) {
+        s.Copies = number(QStringLiteral("--copies"), *copies);
+        if (s.Copies < 1)
+            throw UsageError(CliTexts::badCopies.arg(*copies));
+    }
+    return options;
+}
+
+void preparePrintLayout(SheetLayout& layout, std::unique_ptr<QTextDocument> doc,
+                        const PrintOptions& options)
+{
+    layout.settings = options.settings;
+    layout.PageMark = AppFolders::pageMarkLine();
+    layout.setDocument(std::move(doc));
+    layout.paginate();
+    setRange(layout, options);
+}
+
+int writePrintPdf(std::unique_ptr<QTextDocument> doc, const PrintOptions& options,
+                  const QString& pdf)
+{
+    FixedPageDevice device;
+    SheetLayout layout(device);
+    preparePrintLayout(layout, std::move(doc), options);
+    const auto [from, to] = layout.printRange();
+    if (to < from)
+        throw VarnoqError(PrintTexts::nothingToPrint);
+    return saveSheetsPdf(layout, pdf);
+}
+
+int runPrintCommand(const QStringList& argList, CliStreams io)
+{
+    CliArgs args(argList);
+    const std::optional<QString> pdf = args.take(QStringLiteral("pdf"));
+    const std::optional<QString> printerName = args.take(QStringLiteral("printer"));
+    const PrintOptions options = takePrintOptions(args, AppFolders::baseDir());
+    const QStringList positional = args.positional();
+    if (positional.size() != 1)
+        throw UsageError(CliTexts::wrongArgumentCount.arg(QStringLiteral("print")));
+    if (pdf.has_value() == printerName.has_value())
+        throw UsageError(CliTexts::printTarget);
+
+    std::unique_ptr<QTextDocument> doc = loadDocument(positional.first());
+    if (pdf) {
+        const int pages = writePrintPdf(std::move(doc), options, *pdf);
+        io.out << CliTexts::pdfWritten.arg(QDir::toNativeSeparators(*pdf)).arg(pages) << '\n';
+        io.out.flush();
+        return 0;
+    }
+    if (QPrinterInfo::printerInfo(*printerName).isNull())
+        throw VarnoqError(PrintTexts::noSuchPrinter.arg(*printerName));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(*printerName);
+    PrinterDevice device(printer);
+    SheetLayout layout(device);
+    preparePrintLayout(layout, std::move(doc), options);
+    const int sheets = PrinterOutput::print(layout, printer);
+    io.out << CliTexts::printed.arg(*printerName).arg(sheets).arg(layout.settings.Copies) << '\n';
+    io.out.flush();
+    return 0;
+}
+
+int runPagesCommand(const QStringList& argList, CliStreams io)
+{
+    CliArgs args(argList);
+    const PrintOptions options = takePrintOptions(args, AppFolders::baseDir());
+    const QStringList positional = args.positional();
+    if (positional.size() != 1)
+        throw UsageError(CliTexts::wrongArgumentCount.arg(QStringLiteral("pages")));
+    FixedPageDevice device;
+    SheetLayout layout(device);
+    preparePrintLayout(layout, loadDocument(positional.first()), options);
+    io.out << layout.PageCount << '\n';
+    io.out.flush();
+    return 0;
+}

@@ -1,0 +1,288 @@
+#include "print/FormatRange.h"
+
+#include "richtext/Holder.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextLayout>
+#include <cmath>
+
+namespace {
+
+// Dots per metre of a 96-per-inch surface (QImage rounds it back to 96).
+constexpr int surfaceDotsPerMetre = 3780;
+
+// The layout's own positions run in surface units; two lines touch where one
+// ends and the next begins. Asking the document layout to draw a band shrunk
+// by this much picks exactly the lines inside the band.
+constexpr double bandInset = 0.25;
+
+// The band a line takes in its paragraph, from the layout's own positions:
+// its top and its height including the paragraph's line spacing (a line
+// of fixed height stands inside a taller band).
+std::pair<double, double> lineBand(const QTextLayout& lines, int i, const QTextBlockFormat& format)
+{
+    const QTextLine line = lines.lineAt(i);
+    const double top = lines.position().y() + (i == 0 ? 0.0 : line.y() - lines.lineAt(0).y());
+    double height = line.height();
+    if (i + 1 < lines.lineCount())
+        height = lines.lineAt(i + 1).y() - line.y();
+    else if (format.lineHeightType() != QTextBlockFormat::SingleHeight)
+        height = format.lineHeight(line.height(), 1.0);
+    return {top, height};
+}
+
+// A copy of the text for laying out: paragraph by paragraph, each run of
+// characters with its format, pictures with their images. Faster than a
+// clone through a document fragment, which copies the text twice.
+std::unique_ptr<QTextDocument> layoutCopy(const QTextDocument& source)
+{
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setUndoRedoEnabled(false);
+    doc->setDefaultFont(source.defaultFont());
+    doc->setDefaultTextOption(source.defaultTextOption());
+    doc->setIndentWidth(source.indentWidth());
+    QTextCursor cursor(doc.get());
+    cursor.beginEditBlock();
+    for (QTextBlock block = source.begin(); block.isValid(); block = block.next()) {
+        if (block == source.begin()) {
+            cursor.setBlockFormat(block.blockFormat());
+            cursor.setBlockCharFormat(block.charFormat());
+        } else {
+            cursor.insertBlock(block.blockFormat(), block.charFormat());
+        }
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.isImageFormat()) {
+                const QUrl name(format.toImageFormat().name());
+                if (!doc->resource(QTextDocument::ImageResource, name).isValid()) {
+                    const QVariant image = source.resource(QTextDocument::ImageResource, name);
+                    if (image.isValid())
+                        doc->addResource(QTextDocument::ImageResource, name, image);
+                }
+            }
+            cursor.insertText(fragment.text(), format);
+        }
+    }
+    cursor.endEditBlock();
+    return doc;
+}
+
+} // namespace
+
+// Lines placed on the page from one document, one after the other: their
+// top and bottom in that document's layout and where the first one stands
+// on the page.
+struct FormatRange::Run
+{
+    double top = 0;
+    double bottom = 0;
+    double pageTop = 0;
+    bool empty = true;
+};
+
+FormatRange::FormatRange(const QTextDocument& source)
+    : m_surface(1, 1, QImage::Format_RGB32), m_doc(layoutCopy(source))
+{
+    prepare();
+}
+
+FormatRange::FormatRange(std::unique_ptr<QTextDocument> own)
+    : m_surface(1, 1, QImage::Format_RGB32), m_doc(std::move(own))
+{
+    m_doc->setUndoRedoEnabled(false);
+    prepare();
+}
+
+void FormatRange::prepare()
+{
+    m_surface.setDotsPerMeterX(surfaceDotsPerMetre);
+    m_surface.setDotsPerMeterY(surfaceDotsPerMetre);
+    m_doc->setDocumentMargin(0);
+    m_doc->documentLayout()->setPaintDevice(&m_surface);
+}
+
+FormatRange::~FormatRange() = default;
+
+int FormatRange::textEnd() const
+{
+    return Holder::textEnd(*m_doc);
+}
+
+void FormatRange::setWidth(double width)
+{
+    if (width == m_width)
+        return;
+    m_width = width;
+    m_doc->setTextWidth(width);
+}
+
+std::unique_ptr<QTextDocument> FormatRange::piece(const QTextBlock& block, int from, int to,
+                                                  double width) const
+{
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setUndoRedoEnabled(false);
+    doc->setDocumentMargin(0);
+    doc->setDefaultFont(m_doc->defaultFont());
+    doc->setDefaultTextOption(m_doc->defaultTextOption());
+    doc->documentLayout()->setPaintDevice(const_cast<QImage*>(&m_surface));
+    // The piece goes on where its paragraph left off: no first-line indent and
+    // no space before unless it is the paragraph's start, no space after
+    // unless it is its end.
+    QTextBlockFormat format = block.blockFormat();
+    const int blockEnd = block.position() + block.length() - 1;
+    if (from > block.position()) {
+        format.setTextIndent(0);
+        format.setTopMargin(0);
+    }
+    if (to < blockEnd)
+        format.setBottomMargin(0);
+    QTextCursor cursor(doc.get());
+    cursor.setBlockFormat(format);
+    cursor.setBlockCharFormat(block.charFormat());
+    Holder::copyRange(*m_doc, from, to, cursor);
+    doc->setTextWidth(width);
+    return doc;
+}
+
+void FormatRange::drawRun(QPainter* painter, const QTextDocument& doc, const Run& run,
+                          double width, double height) const
+{
+    if (!painter || run.empty)
+        return;
+    const double bandHeight = std::min(run.bottom - run.top, height - run.pageTop);
+    painter->save();
+    painter->translate(0, run.pageTop - run.top);
+    // The clip keeps what reaches out of the band (a cut tall line, overhangs)
+    // off the neighbouring pages; the paint context keeps the lines outside
+    // the band from being drawn at all, so that a PDF holds only this page's text.
+    painter->setClipRect(QRectF(0, run.top, width, bandHeight), Qt::IntersectClip);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    context.clip = QRectF(-width, run.top + bandInset, 3 * width,
+                          std::max(run.bottom - run.top - 2 * bandInset, bandInset));
+    doc.documentLayout()->draw(painter, context);
+    painter->restore();
+}
+
+int FormatRange::format(QPainter* painter, const LayoutRect& rect, int first, int end)
+{
+    const int last = textEnd();
+    if (end < 0 || end > last)
+        end = last;
+    first = std::clamp(first, 0, last);
+    const double width = double(rect.right - rect.left) / unitsPerSurfaceUnit;
+    const double height = double(rect.bottom - rect.top) / unitsPerSurfaceUnit;
+    if (first >= end || width <= 0 || height <= 0)
+        return first;
+    setWidth(width);
+
+    if (painter) {
+        painter->save();
+        painter->translate(double(rect.left) / unitsPerSurfaceUnit,
+                           double(rect.top) / unitsPerSurfaceUnit);
+    }
+    QAbstractTextDocumentLayout* layout = m_doc->documentLayout();
+    double used = 0;        // page height taken by the lines placed so far
+    double lastMargin = 0;  // space after the last paragraph placed
+    bool pageEmpty = true;
+    Run run;                // lines of the main layout waiting to be drawn
+    int result = end;
+
+    // Places one line; false when it does not fit.
+    auto place = [&](double pageTop, double lineHeight) {
+        if (pageTop + lineHeight > height + 1e-6 && !pageEmpty)
+            return false;
+        used = pageTop + lineHeight;
+        pageEmpty = false;
+        return true;
+    };
+
+    for (QTextBlock block = m_doc->findBlock(first); block.isValid() && block.position() < end;
+         block = block.next()) {
+        layout->blockBoundingRect(block); // lays the text out down to this paragraph
+        const QTextLayout* lines = block.layout();
+        const int blockStart = block.position();
+        const int blockEnd = blockStart + block.length() - 1;
+        const int from = std::max(first, blockStart);
+        const int to = std::min(end, blockEnd);
+        const QTextBlockFormat blockFormat = block.blockFormat();
+        const double spaceBefore =
+            from == blockStart ? std::max(blockFormat.topMargin(), pageEmpty ? 0.0 : lastMargin)
+                               : 0.0;
+        const auto lineAt = [&](int position) {
+            return lines->lineForTextPosition(position - blockStart);
+        };
+        if (from == blockEnd && from > blockStart) {
+            // Only the paragraph's break is left: nothing to show.
+            lastMargin = blockFormat.bottomMargin();
+            continue;
+        }
+        const bool fromAtLine = from == blockStart || lineAt(from).textStart() == from - blockStart;
+        const bool toAtLine = to == blockEnd || lineAt(to).textStart() == to - blockStart;
+
+        if (fromAtLine && toAtLine && lines->lineCount() > 0) {
+            const int firstLine = lineAt(from).lineNumber();
+            const int endLine = to == blockEnd ? lines->lineCount() : lineAt(to).lineNumber();
+            for (int i = firstLine; i < endLine; ++i) {
+                const QTextLine line = lines->lineAt(i);
+                const auto [top, lineHeight] = lineBand(*lines, i, blockFormat);
+                const double pageTop = i == firstLine ? used + (i == 0 ? spaceBefore : 0.0)
+                                                      : run.pageTop + (top - run.top);
+                if (!place(pageTop, lineHeight)) {
+                    result = blockStart + line.textStart();
+                    break;
+                }
+                if (run.empty || i == firstLine) {
+                    // A new run begins where the page stands; a run of the
+                    // main layout that the gap keeps in step just goes on.
+                    const bool joins = !run.empty && std::abs((run.pageTop - run.top) -
+                                                              (pageTop - top)) < 1e-6;
+                    if (!joins) {
+                        drawRun(painter, *m_doc, run, width, height);
+                        run = Run{top, top, pageTop, false};
+                    }
+                }
+                run.bottom = top + lineHeight;
+            }
+        } else {
+            // Begins or ends inside a line: lay the piece out on its own.
+            drawRun(painter, *m_doc, run, width, height);
+            run = Run{};
+            const std::unique_ptr<QTextDocument> part = piece(block, from, to, width);
+            const QTextBlock partBlock = part->firstBlock();
+            part->documentLayout()->blockBoundingRect(partBlock);
+            const QTextLayout* partLines = partBlock.layout();
+            Run partRun;
+            // The piece's own layout holds the space before its paragraph.
+            const double offset =
+                used + (from == blockStart ? std::max(0.0, spaceBefore - blockFormat.topMargin())
+                                           : 0.0);
+            for (int i = 0; i < partLines->lineCount(); ++i) {
+                const QTextLine line = partLines->lineAt(i);
+                const auto [top, lineHeight] = lineBand(*partLines, i, partBlock.blockFormat());
+                const double pageTop = offset + top;
+                if (!place(pageTop, lineHeight)) {
+                    result = from + line.textStart();
+                    break;
+                }
+                if (partRun.empty)
+                    partRun = Run{top, top, pageTop, false};
+                partRun.bottom = top + lineHeight;
+            }
+            drawRun(painter, *part, partRun, width, height);
+        }
+        if (result != end)
+            break;
+        lastMargin = to == blockEnd ? blockFormat.bottomMargin() : 0.0;
+    }
+    drawRun(painter, *m_doc, run, width, height);
+    if (painter)
+        painter->restore();
+    return result;
+}

@@ -1,0 +1,168 @@
+#include "PdfProbe.h"
+#include "base/OptionsRec.h"
+#include "support/CliRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+void writeText(const QString& path, const QString& text)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+}
+
+QString ticketTitle(int n)
+{
+    return QStringLiteral("ЭКЗАМЕНАЦИОННЫЙ БИЛЕТ N %1\n").arg(n);
+}
+
+} // namespace
+
+class TestCliPrint : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_base;
+    QString m_tickets;
+
+    CliRun run(QStringList args)
+    {
+        args << "--base" << m_base;
+        return varnoqc(args);
+    }
+
+private slots:
+    // Seven tickets of a project without template, three to a logical page.
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_base = m_dir.path();
+        for (const char* sub : {"Vops", "Tickets", "Shablons"})
+            QVERIFY(QDir(m_base).mkpath(sub));
+        QString questions;
+        for (int i = 1; i <= 20; ++i)
+            questions += QStringLiteral("Вопрос %1 о главном\n").arg(i);
+        writeText(m_base + "/Vops/q.txt", questions);
+        writeText(m_base + "/Shablons/DEMO.hbl", "Шаблон\n");
+        const QString project = m_base + "/p.zpj";
+        const CliRun made = varnoqc({"project", "new", project, "--base", m_base, "--set",
+                                     "UseTemplate=false", "--set", "OneFile=true", "--set",
+                                     "TicketCount=7", "--set", "QuestionCount=2", "--set",
+                                     "TicketsPerPage=3", "--add", m_base + "/Vops/q.txt"});
+        QCOMPARE(made.status, 0);
+        m_tickets = m_base + "/tickets.vop";
+        const CliRun compiled =
+            run({"compile", project, "--seed", "5", "--out", m_tickets, "--pdf",
+                 m_base + "/compiled.pdf"});
+        QCOMPARE(compiled.status, 0);
+        // With the default preview record: landscape, two logical pages a sheet.
+        QCOMPARE(PdfProbe::pageCount(m_base + "/compiled.pdf"), 2);
+    }
+
+    void ticketsLandOnTheirSheet()
+    {
+        const QString pdf = m_base + "/two.pdf";
+        const CliRun printed = run({"print", m_tickets, "--pdf", pdf, "--columns", "2",
+                                    "--landscape", "--numbers"});
+        QCOMPARE(printed.err, QString());
+        QCOMPARE(printed.status, 0);
+        QCOMPARE(PdfProbe::pageCount(pdf), 2);
+        const QSizeF size = PdfProbe::pageSize(pdf, 1);
+        QVERIFY(size.width() > size.height());
+        const QString sheet1 = PdfProbe::pageText(pdf, 1);
+        const QString sheet2 = PdfProbe::pageText(pdf, 2);
+        for (int n = 1; n <= 7; ++n) {
+            const int on1 = int(sheet1.count(ticketTitle(n)));
+            const int on2 = int(sheet2.count(ticketTitle(n)));
+            QCOMPARE(on1 + on2, 1);
+            QCOMPARE(on1, n <= 6 ? 1 : 0);
+        }
+        // The sheet number stands alone on its line at the foot of sheet 2.
+        QVERIFY(sheet2.contains(QRegularExpression("(^|\\n)2\\n")));
+
+        const CliRun pages = run({"pages", m_tickets, "--columns", "2", "--landscape"});
+        QCOMPARE(pages.status, 0);
+        QCOMPARE(pages.out, QString("2\n"));
+    }
+
+    void portraitOneColumn()
+    {
+        const QString pdf = m_base + "/portrait.pdf";
+        QCOMPARE(run({"print", m_tickets, "--pdf", pdf, "--portrait", "--columns", "1",
+                      "--from", "1", "--to", "1"})
+                     .status,
+                 0);
+        QCOMPARE(PdfProbe::pageCount(pdf), 1);
+        const QSizeF size = PdfProbe::pageSize(pdf, 1);
+        QVERIFY(size.width() < size.height());
+        QCOMPARE(run({"pages", m_tickets, "--portrait", "--columns", "1"}).out, QString("3\n"));
+    }
+
+    // The options file's preview record gives the defaults.
+    void defaultsFromOptionsFile()
+    {
+        QTemporaryDir other;
+        OptionsRec options = defaultOptionsRec(defaultPreviewRec());
+        options.Preview.Columns = 1;
+        options.Preview.Orient = false;
+        writeOptions(other.path() + "/Varnoq.dat", options);
+        const CliRun pages = varnoqc({"pages", m_tickets, "--base", other.path()});
+        QCOMPARE(pages.out, QString("3\n"));
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("columns 7") << QStringList{"--pdf", "@/x.pdf", "--columns", "7"} << 2
+                                   << "от 1 до 5";
+        QTest::newRow("columns 0") << QStringList{"--pdf", "@/x.pdf", "--columns", "0"} << 2
+                                   << "от 1 до 5";
+        QTest::newRow("three margins") << QStringList{"--pdf", "@/x.pdf", "--margins", "1,2,3"}
+                                       << 2 << "--margins";
+        QTest::newRow("both orientations")
+            << QStringList{"--pdf", "@/x.pdf", "--landscape", "--portrait"} << 2 << "--landscape";
+        QTest::newRow("no target") << QStringList{} << 2 << "--pdf";
+        QTest::newRow("two targets") << QStringList{"--pdf", "@/x.pdf", "--printer", "P"} << 2
+                                     << "--pdf";
+        QTest::newRow("unknown printer") << QStringList{"--printer", "НетТакого"} << 1
+                                         << "Принтер «НетТакого» не найден";
+        QTest::newRow("range past the end") << QStringList{"--pdf", "@/x.pdf", "--from", "5"}
+                                            << 1 << "Печатать нечего";
+        QTest::newRow("folder missing") << QStringList{"--pdf", "@/no/such/x.pdf"} << 1
+                                        << "no/such/x.pdf";
+    }
+
+    void refusals()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        args.replaceInStrings("@", m_base);
+        const CliRun result = run(QStringList{"print", m_tickets} + args);
+        QCOMPARE(result.status, status);
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+        QVERIFY(!QFile::exists(m_base + "/x.pdf"));
+    }
+
+    void emptyDocumentHasNoSheets()
+    {
+        writeText(m_base + "/empty.txt", "");
+        QCOMPARE(run({"pages", m_base + "/empty.txt"}).out, QString("0\n"));
+        const CliRun printed = run({"print", m_base + "/empty.txt", "--pdf", m_base + "/e.pdf"});
+        QCOMPARE(printed.status, 1);
+        QVERIFY(!QFile::exists(m_base + "/e.pdf"));
+    }
+};
+
+QTEST_MAIN(TestCliPrint)
+#include "TestCliPrint.moc"
