@@ -134,6 +134,23 @@ private slots:
                "01050000020000000b0000004571756174696f6e2e3300}{\\result " +
                    pictureRtf("wmetafile8", kWmf) + "}} + 1"
             << "object Equation.3";
+        QTest::newRow("formula")
+            << "x {\\mmath {\\*\\moMath {\\mr x}}{\\mmathPict {\\*\\shppict" +
+                   pictureRtf("pngblip", imageBytes("PNG")) + "}}} y"
+            << "object 1";
+        QTest::newRow("footnotes and an endnote")
+            << QByteArray("a{\\super\\chftn{\\footnote\\pard\\plain{\\super\\chftn} one}}"
+                          " b\\chftn{\\*\\footnote\\ftnalt\\chftn end} c{\\super\\chftn}"
+                          "{\\footnote\\pard\\plain{\\super\\chftn} one}\\par")
+            << "note(end) nfc2";
+        QTest::newRow("numbered with letters")
+            << QByteArray("\\ftnnalc\\aftnnauc a\\chftn{\\footnote x}\\chftn{\\footnote\\ftnalt y}")
+            << "note nfc4";
+        QTest::newRow("headers and footers")
+            << QByteArray("{\\*\\mmathPr\\mmathFont34}\\sectd{\\header \\pard h\\par}"
+                          "{\\footerf \\pard f\\par}\\pard text\\par\\sect\\sectd"
+                          "{\\footer \\pard g\\par}\\pard more")
+            << "kept 24 ";
     }
 
     void roundTrip()
@@ -164,6 +181,40 @@ private slots:
         RtfReader::read(rtfDoc("a" + object + "b"), doc);
         const QByteArray written = RtfWriter::write(doc);
         QVERIFY2(written.contains(object), written.constData());
+    }
+
+    void keptContentIsWrittenWhereItWas()
+    {
+        const QByteArray header = "{\\header \\pard\\plain \\'e2\\'e5\\'f0\\'f5\\par}";
+        const QByteArray footer = "{\\footerr \\pard\\plain \\'ed\\'e8\\'e7\\par}";
+        const QByteArray note = "{\\*\\footnote \\chftn\\pard\\plain note}";
+        const QByteArray formula = "{\\mmath {\\*\\moMath {\\mr x}}}";
+        QTextDocument doc;
+        RtfReader::read(rtfDoc(header + "\\sectd " + footer + "\\pard a{\\super\\chftn}" + note +
+                               " b " + formula + "\\par"),
+                        doc);
+        const QByteArray written = RtfWriter::write(doc);
+        // Headers and footers after the tables, before the first paragraph.
+        const qsizetype footerEnd = written.indexOf(footer) + footer.size();
+        QVERIFY(written.indexOf("{\\colortbl") < written.indexOf(header));
+        QVERIFY(written.indexOf(header) < written.indexOf(footer));
+        QVERIFY2(written.indexOf("\\pard", footerEnd) < written.indexOf("a\\super"), written.constData());
+        // The note right after its automatic mark, the formula as it was.
+        QVERIFY2(written.contains("a\\super\\chftn" + note), written.constData());
+        QVERIFY2(written.contains(formula), written.constData());
+        // The mark's number is not written as text beside the automatic one.
+        QTextDocument again;
+        RtfReader::read(written, again);
+        QCOMPARE(again.toPlainText(), QString("a1 b \uFFFC\n"));
+        // A damaged note (cut short) writes its mark as text.
+        QTextDocument cut;
+        RtfReader::read(rtfDoc("a\\chftn{\\footnote {note"), cut);
+        QCOMPARE(cut.toPlainText(), QString("a1"));
+        const QByteArray cutWritten = RtfWriter::write(cut);
+        QVERIFY(!cutWritten.contains("footnote"));
+        QTextDocument cutAgain;
+        RtfReader::read(cutWritten, cutAgain);
+        QCOMPARE(cutAgain.toPlainText(), QString("a1"));
     }
 
     void header()
