@@ -860,6 +860,7 @@ void TestRtfReader::fixtures_data()
     QTest::newRow("nested table") << "erdomke__RtfPipe__Issue34.rtf" << 0;
     QTest::newRow("png as bin") << "tbluemel__rtf.js__simplepngbin.rtf" << 1;
     QTest::newRow("wmf") << "c00kiemon5ter__rtf2latex2e__RtfInterpreterTest_6.rtf" << 1;
+    QTest::newRow("formula, header, footer, footnote") << "kept-content-question.rtf" << 1;
 }
 
 void TestRtfReader::fixtures()

@@ -8,6 +8,7 @@
 #include "richtext/RtfWriter.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -215,6 +216,47 @@ private slots:
         QTextDocument cutAgain;
         RtfReader::read(cutWritten, cutAgain);
         QCOMPARE(cutAgain.toPlainText(), QString("a1"));
+    }
+
+    // A question file LibreOffice wrote with a formula, a header, a footer
+    // and a footnote: loaded, saved and loaded again, all four are the same
+    // bytes and the text reads the same.
+    void questionFileKeepsWhatItDoesNotShow()
+    {
+        QFile file(VARNOQ_TEST_DATA "/rtf/kept-content-question.rtf");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray original = file.readAll();
+        QTextDocument first;
+        RtfReader::read(original, first);
+        QTextDocument second;
+        RtfReader::read(RtfWriter::write(first), second);
+
+        QCOMPARE(second.toPlainText(), first.toPlainText());
+        QCOMPARE(first.toPlainText(),
+                 QString("1. Решите уравнение \uFFFC и проверьте ответ1.\n"
+                         "2. Назовите столицу Франции.\n"));
+        for (const QTextDocument* doc : {&first, &second}) {
+            const QByteArrayList kept = RichText::keptPreamble(*doc);
+            QCOMPARE(kept.size(), 2);
+            QVERIFY(kept[0].startsWith("{\\header"));
+            QVERIFY(kept[1].startsWith("{\\footer"));
+            QTextCursor formula(const_cast<QTextDocument*>(doc));
+            formula.setPosition(doc->toPlainText().indexOf(QChar::ObjectReplacementCharacter) + 1);
+            const QByteArray math = RichText::officeMathGroup(formula.charFormat());
+            QVERIFY(math.startsWith("{\\mmath {\\*\\moMath {\\msSup"));
+            QVERIFY(!formula.charFormat().boolProperty(RichText::PicturePlaceholder));
+            QTextCursor mark(const_cast<QTextDocument*>(doc));
+            mark.setPosition(doc->toPlainText().indexOf("ответ1") + 6);
+            QVERIFY(mark.charFormat().property(RichText::FootnoteRtf).toByteArray().startsWith(
+                "{\\*\\footnote \\chftn"));
+            QCOMPARE(mark.charFormat().verticalAlignment(), QTextCharFormat::AlignSuperScript);
+            // Every kept group is the file's own bytes.
+            for (const QByteArray& group :
+                 kept + QByteArrayList{math, mark.charFormat().property(RichText::FootnoteRtf)
+                                                 .toByteArray()})
+                QVERIFY(original.contains(group));
+        }
+        QCOMPARE(describeDocument(second), describeDocument(first));
     }
 
     void header()
