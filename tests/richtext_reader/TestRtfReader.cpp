@@ -701,7 +701,7 @@ void TestRtfReader::formulaIsOneKeptObject_data()
                                         pict + "}{\\nonshppict{\\pict\\wmetafile8 0100}}}}"
                                  << true;
     QTest::newRow("Word, picture only") << "{\\mmath{\\*\\moMathPara{\\*\\moMath{\\mr\\i x}}}"
-                                           "{\\mmathPict " +
+                                           "{\\*\\mmathPict " +
                                                pict + "}}"
                                         << true;
     // Text in the group outside its math is no body text either.
