@@ -44,6 +44,10 @@ enum Property {
     // int: how the document numbers such notes, as \levelnfc counts formats
     // (0 arabic, 1 upper and 2 lower roman, 3 upper and 4 lower letters).
     FootnoteNumbering,
+    // QString: the mark as it was read. Text typed after the mark takes the
+    // mark's format; saving writes that text, and only the mark becomes the
+    // automatic number.
+    FootnoteMark,
 };
 
 // What a kept object (ObjectRtf) is.

@@ -538,6 +538,7 @@ void Parser::closeGroup(qsizetype end)
         note.setProperty(RichText::FootnoteId, ++m_noteIds);
         note.setProperty(RichText::FootnoteIsEndnote, m_endnote);
         note.setProperty(RichText::FootnoteNumbering, m_endnote ? m_endnoteNfc : m_footnoteNfc);
+        note.setProperty(RichText::FootnoteMark, mark);
         insertRun(mark, note, numbered ? &m_chftnState : nullptr);
     }
     if (keptEnds) {

@@ -512,6 +512,7 @@ private:
             }
             bool empty = true;
             int lastNote = -1; // the format of the mark just written
+            QString markLeft;  // what of its mark has not been met yet
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextFragment fragment = it.fragment();
                 if (!fragment.isValid())
@@ -522,12 +523,24 @@ private:
                 switchTo(current, state);
                 if (state.note) {
                     // The mark's number is the reader's own: an automatic
-                    // number and the note, once for the whole mark.
+                    // number and the note, once for the whole mark. What
+                    // else the run holds was typed after the mark, in its
+                    // format, and is written as text.
+                    const QTextFormat& format = m_formats.at(formatIndex);
                     if (formatIndex != lastNote) {
                         word("chftn");
-                        raw(m_formats.value(formatIndex).property(RichText::FootnoteRtf).toByteArray());
+                        raw(format.property(RichText::FootnoteRtf).toByteArray());
                         lastNote = formatIndex;
+                        markLeft = format.stringProperty(RichText::FootnoteMark);
                     }
+                    const QString text = fragment.text();
+                    qsizetype same = 0;
+                    while (same < text.size() && same < markLeft.size() &&
+                           text.at(same) == markLeft.at(same))
+                        ++same;
+                    markLeft.remove(0, same);
+                    if (same < text.size())
+                        writeText(text.mid(same), formatIndex);
                     continue;
                 }
                 lastNote = -1;

@@ -207,6 +207,20 @@ private slots:
         QTextDocument again;
         RtfReader::read(written, again);
         QCOMPARE(again.toPlainText(), QString("a1 b \uFFFC\n"));
+        // Text typed right after the mark takes the mark's format: it is
+        // saved as text after the note, the mark itself stays the number.
+        QTextCursor typing(&doc);
+        typing.setPosition(2);
+        typing.insertText(", x");
+        QCOMPARE(typing.charFormat().property(RichText::FootnoteRtf).toByteArray(), note);
+        RtfReader::read(RtfWriter::write(doc), again);
+        QCOMPARE(again.toPlainText(), QString("a1, x b \uFFFC\n"));
+        QTextCursor typed(&again);
+        typed.setPosition(2);
+        QCOMPARE(typed.charFormat().property(RichText::FootnoteRtf).toByteArray(), note);
+        typed.setPosition(3);
+        QVERIFY(!typed.charFormat().hasProperty(RichText::FootnoteRtf));
+        QCOMPARE(typed.charFormat().verticalAlignment(), QTextCharFormat::AlignSuperScript);
         // A damaged note (cut short) writes its mark as text.
         QTextDocument cut;
         RtfReader::read(rtfDoc("a\\chftn{\\footnote {note"), cut);
