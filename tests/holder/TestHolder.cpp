@@ -149,7 +149,8 @@ private slots:
         t.insertText("Ticket 1: ");
         const int line = 1;
         Holder::copyRange(question, Holder::lineStart(question, line),
-                          Holder::lineStart(question, line) + Holder::lineLength(question, line), t);
+                          Holder::lineStart(question, line) + Holder::lineLength(question, line),
+                          t);
         QCOMPARE(paragraphs(tickets), QStringList{"Ticket 1: Q1 is \uFFFC"});
         QTextCursor at(&tickets);
         at.setPosition(12); // after the mark

@@ -713,8 +713,8 @@ void TestRtfReader::formulaIsOneKeptObject()
     QFETCH(QByteArray, formula);
     QFETCH(bool, hasPicture);
     QTextDocument doc;
-    RtfReader::read(rtf("\\f0 \\'d4\\'ee\\'f0\\'ec\\'f3\\'eb\\'e0 {\\i " + formula + "} \\'e8\\par"),
-                    doc);
+    RtfReader::read(
+        rtf("\\f0 \\'d4\\'ee\\'f0\\'ec\\'f3\\'eb\\'e0 {\\i " + formula + "} \\'e8\\par"), doc);
     QCOMPARE(doc.toPlainText(), QString("Формула \uFFFC и\n"));
     const auto pics = pictures(doc);
     QCOMPARE(pics.size(), 1);
@@ -737,11 +737,12 @@ void TestRtfReader::formulaIsOneKeptObject()
 
 void TestRtfReader::footnoteIsKeptOnItsMark()
 {
-    const QByteArray note = "{\\footnote\\pard\\plain{\\super\\chftn} \\'f1\\'ed\\'ee\\'f1\\'ea\\'e0}";
+    const QByteArray note =
+        "{\\footnote\\pard\\plain{\\super\\chftn} \\'f1\\'ed\\'ee\\'f1\\'ea\\'e0}";
     const QByteArray endnote = "{\\*\\footnote\\ftnalt \\chftn end}";
     QTextDocument doc;
-    RtfReader::read(rtf("\\aftnnar a{\\super\\chftn" + note + "}b\\chftn" + endnote + " c{\\super\\chftn" +
-                        note + "}\\par"),
+    RtfReader::read(rtf("\\aftnnar a{\\super\\chftn" + note + "}b\\chftn" + endnote +
+                        " c{\\super\\chftn" + note + "}\\par"),
                     doc);
     QCOMPARE(doc.toPlainText(), QString("a1b1 c2\n"));
     const QTextCharFormat first = formatAt(doc, 1);
@@ -771,8 +772,9 @@ void TestRtfReader::headersAndFootersAreKept()
         "{\\headerr \\pard right\\par}",
     };
     QTextDocument doc;
-    RtfReader::read(rtf(groups[0] + "\\sectd" + groups[1] + groups[2] + "\\pard text\\par\\sect\\sectd" +
-                        groups[3] + groups[4] + "\\pard more\\par"),
+    RtfReader::read(rtf(groups[0] + "\\sectd" + groups[1] + groups[2] +
+                        "\\pard text\\par\\sect\\sectd" + groups[3] + groups[4] +
+                        "\\pard more\\par"),
                     doc);
     QCOMPARE(doc.toPlainText(), QString("text\nmore\n"));
     QCOMPARE(RichText::keptPreamble(doc), groups);

@@ -135,10 +135,11 @@ private slots:
     void plainTextLossCountsNotesAndHeaders()
     {
         QTextDocument doc;
-        DocumentFile::read(doc,
-                           "{\\rtf1\\ansi{\\*\\mmathPr\\mdispDef1}{\\header \\pard h\\par}"
-                           "\\pard a{\\super\\chftn}{\\footnote one} b\\chftn{\\footnote two}\\par}",
-                           "q.vop");
+        DocumentFile::read(
+            doc,
+            "{\\rtf1\\ansi{\\*\\mmathPr\\mdispDef1}{\\header \\pard h\\par}"
+            "\\pard a{\\super\\chftn}{\\footnote one} b\\chftn{\\footnote two}\\par}",
+            "q.vop");
         PlainText::Loss loss;
         QCOMPARE(PlainText::write(doc, &loss), QByteArray("a1 b2\r\n"));
         QCOMPARE(loss.objects, 3);

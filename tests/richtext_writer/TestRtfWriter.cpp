@@ -135,10 +135,9 @@ private slots:
                "01050000020000000b0000004571756174696f6e2e3300}{\\result " +
                    pictureRtf("wmetafile8", kWmf) + "}} + 1"
             << "object Equation.3";
-        QTest::newRow("formula")
-            << "x {\\mmath {\\*\\moMath {\\mr x}}{\\mmathPict {\\*\\shppict" +
-                   pictureRtf("pngblip", imageBytes("PNG")) + "}}} y"
-            << "object 1";
+        QTest::newRow("formula") << "x {\\mmath {\\*\\moMath {\\mr x}}{\\mmathPict {\\*\\shppict" +
+                                        pictureRtf("pngblip", imageBytes("PNG")) + "}}} y"
+                                 << "object 1";
         QTest::newRow("footnotes and an endnote")
             << QByteArray("a{\\super\\chftn{\\footnote\\pard\\plain{\\super\\chftn} one}}"
                           " b\\chftn{\\*\\footnote\\ftnalt\\chftn end} c{\\super\\chftn}"
@@ -199,7 +198,8 @@ private slots:
         const qsizetype footerEnd = written.indexOf(footer) + footer.size();
         QVERIFY(written.indexOf("{\\colortbl") < written.indexOf(header));
         QVERIFY(written.indexOf(header) < written.indexOf(footer));
-        QVERIFY2(written.indexOf("\\pard", footerEnd) < written.indexOf("a\\super"), written.constData());
+        QVERIFY2(written.indexOf("\\pard", footerEnd) < written.indexOf("a\\super"),
+                 written.constData());
         // The note right after its automatic mark, the formula as it was.
         QVERIFY2(written.contains("a\\super\\chftn" + note), written.constData());
         QVERIFY2(written.contains(formula), written.constData());
@@ -246,9 +246,8 @@ private slots:
         RtfReader::read(RtfWriter::write(first), second);
 
         QCOMPARE(second.toPlainText(), first.toPlainText());
-        QCOMPARE(first.toPlainText(),
-                 QString("1. Решите уравнение \uFFFC и проверьте ответ1.\n"
-                         "2. Назовите столицу Франции.\n"));
+        QCOMPARE(first.toPlainText(), QString("1. Решите уравнение \uFFFC и проверьте ответ1.\n"
+                                              "2. Назовите столицу Франции.\n"));
         for (const QTextDocument* doc : {&first, &second}) {
             const QByteArrayList kept = RichText::keptPreamble(*doc);
             QCOMPARE(kept.size(), 2);
@@ -261,13 +260,15 @@ private slots:
             QVERIFY(!formula.charFormat().boolProperty(RichText::PicturePlaceholder));
             QTextCursor mark(const_cast<QTextDocument*>(doc));
             mark.setPosition(doc->toPlainText().indexOf("ответ1") + 6);
-            QVERIFY(mark.charFormat().property(RichText::FootnoteRtf).toByteArray().startsWith(
-                "{\\*\\footnote \\chftn"));
+            QVERIFY(mark.charFormat()
+                        .property(RichText::FootnoteRtf)
+                        .toByteArray()
+                        .startsWith("{\\*\\footnote \\chftn"));
             QCOMPARE(mark.charFormat().verticalAlignment(), QTextCharFormat::AlignSuperScript);
             // Every kept group is the file's own bytes.
             for (const QByteArray& group :
-                 kept + QByteArrayList{math, mark.charFormat().property(RichText::FootnoteRtf)
-                                                 .toByteArray()})
+                 kept + QByteArrayList{
+                            math, mark.charFormat().property(RichText::FootnoteRtf).toByteArray()})
                 QVERIFY(original.contains(group));
         }
         QCOMPARE(describeDocument(second), describeDocument(first));
