@@ -1,7 +1,9 @@
 // The RTF reader on arbitrary bytes: it must neither crash, hang nor grow
-// without bound, whatever the file holds.
+// without bound, whatever the file holds. What it read is written and read
+// again, so that kept groups cut from damaged files go through the writer.
 
 #include "richtext/RtfReader.h"
+#include "richtext/RtfWriter.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>
@@ -23,5 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QTextDocument doc;
     RtfReader::looksLikeRtf(bytes);
     RtfReader::read(bytes, doc);
+    QTextDocument again;
+    RtfReader::read(RtfWriter::write(doc), again);
     return 0;
 }

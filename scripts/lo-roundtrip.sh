@@ -4,11 +4,17 @@
 # the original and our copy and exports both as UTF-8 text; the two texts must
 # match once runs of white space are one blank. LibreOffice's reading of the
 # original is the reference, so a difference is what our writing changed.
+# What the text leaves out is compared too, from the flat ODT LibreOffice saves
+# of both: formulas (as formula objects), headers, footers and notes
+# (scripts/lo-kept-content.py); the program does not show them, but a copy it
+# saved must still have them.
 #
 #   scripts/lo-roundtrip.sh [-b BUILD_DIR] [FILE...]
 #
 # Without files: the demo question files, a file with every kind of formatting
-# the writer handles, and a handful of Cyrillic files of the shared corpus.
+# the writer handles, a question file with a formula, a header, a footer and a
+# footnote, and a handful of Cyrillic files and files with notes and headers
+# of the shared corpus.
 # Needs soffice (Debian: libreoffice-writer-nogui) and python3. Exit status 1 on a difference.
 set -euo pipefail
 
@@ -38,7 +44,7 @@ EOF
 
 files=("$@")
 if [[ ${#files[@]} -eq 0 ]]; then
-    files=("$work/in/features.rtf")
+    files=("$work/in/features.rtf" "$here/tests/data/rtf/kept-content-question.rtf")
     for f in "$here"/resources/base/Vops/*.vop "$here"/resources/base/Shablons/*.hbl; do
         [[ -f $f ]] && files+=("$f")
     done
@@ -47,7 +53,8 @@ if [[ ${#files[@]} -eq 0 ]]; then
              bbottema__rtf-to-html/complex-test.rtf bbottema__rtf-to-html/russian-test.rtf \
              c00kiemon5ter__rtf2latex2e/russian-short.rtf erdomke__RtfPipe/utf8.rtf \
              joshy__striprtf/bytes.rtf ivan386__Shareaza/russian.rtf GetEnvy__Envy/Serbian.rtf \
-             KDE__qrtfreader/test_libreoffice_cyrillic.rtf LibreOffice__core/fdo68076.rtf; do
+             KDE__qrtfreader/test_libreoffice_cyrillic.rtf LibreOffice__core/fdo68076.rtf \
+             jgm__pandoc/footnote.rtf erdomke__RtfPipe/footnotes.rtf AbiWord__abiword-testsuite/guadec-4.rtf; do
         [[ -f $corpus/$f ]] && files+=("$corpus/$f")
     done
 fi
@@ -65,10 +72,12 @@ done
 
 lo() {
     soffice -env:UserInstallation=file://"$work/profile" --headless \
-        --convert-to 'txt:Text (encoded):UTF8' --outdir "$1" "${@:2}" >/dev/null 2>&1 || true
+        --convert-to "$1" --outdir "$2" "${@:3}" >/dev/null 2>&1 || true
 }
-lo "$work/lo-in" "$work"/lo-in/*.rtf
-lo "$work/lo-ours" "$work"/ours/*.rtf
+for to in 'txt:Text (encoded):UTF8' fodt; do
+    lo "$to" "$work/lo-in" "$work"/lo-in/*.rtf
+    lo "$to" "$work/lo-ours" "$work"/ours/*.rtf
+done
 
 # LibreOffice's text without its byte-order mark, every run of white space
 # (line ends, nbsp, and the U+2006 it writes for repeated blanks) one blank.
@@ -78,6 +87,11 @@ lo "$work/lo-ours" "$work"/ours/*.rtf
 normal() {
     python3 -c 'import re, sys; print(re.sub(r"\s+", " ", open(sys.argv[1], encoding="utf-8-sig").read()).replace("\uf0b7", "\u2022").strip())' "$1"
 }
+
+# Files whose original LibreOffice reads wrongly, and how.
+declare -A known=(
+    [erdomke__RtfPipe/footnotes.rtf]="LibreOffice numbers an endnote of the original 0; our copy's automatic numbers read 3 and 4"
+)
 
 same=0
 differ=0
@@ -95,13 +109,27 @@ for k in "${!names[@]}"; do
         differ=$((differ + 1))
         continue
     fi
-    if [[ $(normal "$a") == "$(normal "$b")" ]]; then
-        echo "SAME  $file ($(wc -c <"$a") bytes of text)"
+    ka=$work/lo-in/$name.kept
+    kb=$work/lo-ours/$name.kept
+    python3 "$here/scripts/lo-kept-content.py" "$work/lo-in/$name.fodt" >"$ka" 2>/dev/null || : >"$ka"
+    python3 "$here/scripts/lo-kept-content.py" "$work/lo-ours/$name.fodt" >"$kb" 2>/dev/null || : >"$kb"
+    if [[ $(normal "$a") == "$(normal "$b")" ]] && cmp -s "$ka" "$kb"; then
+        echo "SAME  $file ($(wc -c <"$a") bytes of text; formulas, headers, footers, notes: $(wc -l <"$kb"))"
+        sed 's/^/      /' "$kb"
         same=$((same + 1))
     else
-        echo "DIFF  $file"
+        why=""
+        for k in "${!known[@]}"; do
+            [[ $file == */"$k" ]] && why=${known[$k]}
+        done
+        if [[ -n $why ]]; then
+            echo "KNOWN $file: $why"
+        else
+            echo "DIFF  $file"
+            differ=$((differ + 1))
+        fi
         diff <(normal "$a" | tr ' ' '\n') <(normal "$b" | tr ' ' '\n') | head -10 || true
-        differ=$((differ + 1))
+        diff "$ka" "$kb" | head -10 || true
     fi
 done
 echo "LibreOffice reads our copy with the same text: $same, differently: $differ"

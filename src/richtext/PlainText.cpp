@@ -1,6 +1,7 @@
 #include "richtext/PlainText.h"
 
 #include "base/Cp1251.h"
+#include "richtext/RichTextFormat.h"
 #include "richtext/RichTextTexts.h"
 
 #include <QDir>
@@ -104,9 +105,28 @@ QByteArray write(const QTextDocument& doc, Loss* loss)
         QString text = block.text();
         // A picture or object has no plain-text form: it is counted as lost.
         lost.objects += int(text.count(QChar::ObjectReplacementCharacter));
+        // So has a footnote, kept on its mark.
+        int lastNote = -1;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int format = fragment.charFormatIndex();
+            if (!fragment.charFormat().hasProperty(RichText::FootnoteRtf)) {
+                lastNote = -1;
+            } else if (format != lastNote) {
+                ++lost.objects;
+                lastNote = format;
+            }
+        }
         text.remove(QChar::ObjectReplacementCharacter);
         text.replace(QChar::LineSeparator, QLatin1String("\r\n"));
         out.append(Cp1251::encode(text, &lost.characters));
+    }
+    // Headers and footers are not shown, and would be lost all the same;
+    // formula settings, which every Word document carries, matter only to
+    // formulas, and those are counted already.
+    for (const QByteArray& group : RichText::keptPreamble(doc)) {
+        if (!group.startsWith("{\\*\\mmathPr"))
+            ++lost.objects;
     }
     if (loss)
         *loss = lost;

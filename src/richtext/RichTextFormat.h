@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayList>
 #include <QTextFormat>
+
+class QTextDocument;
 
 // How the rich-text layer keeps in a QTextDocument what Qt has no notion of.
 // Reader, writer and the holder operations all agree on these.
@@ -26,7 +30,57 @@ enum Property {
     // bool: the image is only a stand-in of the right size, because the
     // picture's data could not be drawn (its original bytes are still kept).
     PicturePlaceholder,
+    // int, an ObjectKind: what ObjectRtf holds. Absent means Embedded.
+    ObjectKindProperty,
+    // QByteArray, on the characters of a footnote's or endnote's mark: the
+    // note's whole RTF group ({\footnote ...}), kept verbatim. The mark shows
+    // the note's number; saving writes an automatic number and the group.
+    FootnoteRtf,
+    // int: tells two notes apart whose groups are the same bytes, so that
+    // their marks stay two runs of text.
+    FootnoteId,
+    // bool: the note is an endnote (its group has \ftnalt).
+    FootnoteIsEndnote,
+    // int: how the document numbers such notes, as \levelnfc counts formats
+    // (0 arabic, 1 upper and 2 lower roman, 3 upper and 4 lower letters).
+    FootnoteNumbering,
+    // QString: the mark as it was read. Text typed after the mark takes the
+    // mark's format; saving writes that text, and only the mark becomes the
+    // automatic number.
+    FootnoteMark,
 };
+
+// What a kept object (ObjectRtf) is.
+enum class ObjectKind {
+    Embedded = 0, // {\object ...}: an OLE object, shown by its result picture
+    OfficeMath,   // {\mmath ...}: an Office Math formula, shown by its \mmathPict picture
+};
+
+inline ObjectKind objectKind(const QTextFormat& format)
+{
+    return ObjectKind(format.intProperty(ObjectKindProperty));
+}
+
+// The character is an Office Math formula kept as it was read.
+inline bool isOfficeMath(const QTextFormat& format)
+{
+    return format.hasProperty(ObjectRtf) && objectKind(format) == ObjectKind::OfficeMath;
+}
+
+// The formula's whole group, "{\mmath ...}" with its picture, exactly as the
+// file carried it; empty when the character is no formula.
+inline QByteArray officeMathGroup(const QTextFormat& format)
+{
+    return isOfficeMath(format) ? format.property(ObjectRtf).toByteArray() : QByteArray();
+}
+
+// What a document carries outside its text and does not show: the groups of
+// its headers and footers (all sections') and its formula settings
+// ({\*\mmathPr ...}), each exactly as read. They live in a document
+// resource, so clearing the document drops them with its content; saving
+// writes them back in front of the first paragraph.
+QByteArrayList keptPreamble(const QTextDocument& doc);
+void setKeptPreamble(QTextDocument& doc, const QByteArrayList& groups);
 
 // Lengths in block and image formats (indents, spacing, picture width and
 // height) are in Qt's document units, pixels at 96 dpi, as Qt's own HTML

@@ -17,6 +17,10 @@ const std::pair<const char*, RtfWord> kWords[] = {
     {"nonshppict", W::Nonshppict}, {"fldinst", W::Fldinst}, {"upr", W::Upr}, {"ud", W::Ud},
     {"footnote", W::Footnote}, {"listtext", W::Listtext}, {"pntext", W::Pntext},
     {"shp", W::Shp}, {"shpinst", W::Shpinst}, {"shprslt", W::Shprslt}, {"shptxt", W::Shptxt},
+    {"chftn", W::Chftn}, {"mmath", W::Mmath}, {"mmathPict", W::Mmathpict},
+    {"header", W::Kept}, {"headerl", W::Kept}, {"headerr", W::Kept}, {"headerf", W::Kept},
+    {"footer", W::Kept}, {"footerl", W::Kept}, {"footerr", W::Kept}, {"footerf", W::Kept},
+    {"mmathPr", W::Kept},
     {"sn", W::Sn},
     {"sv", W::Sv},
     // Groups that only wrap what we read anyway.
@@ -77,17 +81,15 @@ const std::pair<const char*, RtfWord> kWords[] = {
 };
 
 // Groups whose content is never part of the body text: document properties,
-// styles, headers and footers, annotations, index entries, revision and
-// theme data, and the like.
+// styles, annotations, index entries, revision and theme data, and the like.
 const char* const kSkipped[] = {
-    "info", "stylesheet", "header", "headerl", "headerr", "headerf", "footer", "footerl",
-    "footerr", "footerf", "annotation", "atnid", "atnauthor", "xe", "tc", "tcn", "txe", "rxe",
+    "info", "stylesheet", "annotation", "atnid", "atnauthor", "xe", "tc", "tcn", "txe", "rxe",
     "listname", "revtbl", "rsidtbl", "generator", "themedata",
     "colorschememapping", "latentstyles", "datastore", "xmlnstbl", "pgdsctbl", "filetbl",
     "bkmkstart", "bkmkend", "template", "author", "operator", "title", "subject", "keywords",
     "comment", "doccomm", "hlinkbase", "userprops", "do", "ftnsep", "ftnsepc",
     "aftnsep", "aftnsepc", "ftncn", "aftncn", "private", "company", "category", "manager",
-    "mmathPr", "fchars", "lchars", "docvar", "wgrffmtfilter", "passwordhash", "protusertbl",
+    "fchars", "lchars", "docvar", "wgrffmtfilter", "passwordhash", "protusertbl",
     "nonesttables", "pgptbl", "stylesheet", "buptim", "creatim", "revtim", "printim",
 };
 // clang-format on

@@ -31,6 +31,10 @@ enum class RtfWord : quint8 {
     Upr,
     Ud,
     Footnote,
+    Chftn,     // a note's automatic number
+    Mmath,     // an Office Math formula
+    Mmathpict, // the formula's picture
+    Kept,      // a document-level group kept verbatim: headers, footers, formula settings
     Shp,
     Shpinst,
     Shprslt,

@@ -191,6 +191,8 @@ QString formatNumber(int value, int nfc)
 constexpr qsizetype kMaxInstruction = 1024;
 // Distinct old-style number definitions kept for one document.
 constexpr size_t kMaxPnDefs = 256;
+// Header, footer and formula-setting groups kept for one document.
+constexpr qsizetype kMaxKeptGroups = 1024;
 
 class Parser
 {
@@ -233,6 +235,8 @@ private:
     void beginContent();
     void endParagraph();
     void insertObjectChar(const QTextImageFormat& format);
+    void insertRun(const QString& text, const QTextCharFormat& format,
+                   const CharState* state = nullptr);
     void finishPicture();
     void finishObject(qsizetype end);
     void abandonObject();
@@ -306,6 +310,12 @@ private:
     int m_footnotes = 0;
     int m_endnotes = 0;
     size_t m_footnoteDepth = 0;
+    qsizetype m_footnoteStart = 0; // offset of the note's "{"
+    int m_noteIds = 0;
+    // The last automatic number in the body text: a note that follows it
+    // straight away takes its format for the mark ({\super\chftn}{\footnote ...}).
+    int m_chftnAt = -1;
+    CharState m_chftnState;
     bool m_endnote = false;
     int m_footnoteNfc = 0;
     int m_endnoteNfc = 2;
@@ -329,8 +339,9 @@ private:
     size_t m_pictDepth = 0;
     int m_nibble = -1;
 
-    // The object being collected.
+    // The object being collected: an embedded object or a formula.
     size_t m_objectDepth = 0;
+    RichText::ObjectKind m_objectKind = RichText::ObjectKind::Embedded;
     qsizetype m_objectStart = 0;
     QByteArray m_objectClass;
     int m_objw = 0, m_objh = 0;
@@ -348,6 +359,11 @@ private:
     bool m_shapeShown = false;
     size_t m_textBoxDepth = 0; // a text box's text runs on in its anchor's paragraph
     QByteArray m_shapeProperty;
+
+    // Headers, footers and formula settings, kept as read for saving.
+    size_t m_keptDepth = 0;
+    qsizetype m_keptStart = 0;
+    QByteArrayList m_preamble;
 
     char16_t m_highSurrogate = 0; // waiting for its low half
     bool m_objectHasPicture = false;
@@ -410,6 +426,8 @@ void Parser::run()
     if (!m_blockState.sameLook(last))
         m_cursor.setBlockFormat(blockFormat(last));
     m_cursor.endEditBlock();
+    if (!m_preamble.isEmpty())
+        RichText::setKeptPreamble(*m_cursor.document(), m_preamble);
 }
 
 void Parser::openGroup(qsizetype start)
@@ -471,6 +489,7 @@ void Parser::closeGroup(qsizetype end)
     }
     const bool objectEnds = m_objectDepth == depth;
     const bool footnoteEnds = m_footnoteDepth == depth;
+    const bool keptEnds = m_keptDepth == depth;
     if (m_fieldDepth == depth) {
         m_fieldDepth = 0;
         flushMultiByte();
@@ -506,10 +525,28 @@ void Parser::closeGroup(qsizetype end)
         top().para.pn = int(known - m_pnDefs.begin());
     }
     if (footnoteEnds) {
+        // The mark shows the note's number and carries the whole note, so
+        // that saving, and copying the mark elsewhere, keeps the note.
         m_footnoteDepth = 0;
         const QString mark = m_endnote ? formatNumber(++m_endnotes, m_endnoteNfc)
                                        : formatNumber(++m_footnotes, m_footnoteNfc);
-        appendText(mark.constData(), mark.size());
+        flushMultiByte();
+        const bool numbered = m_chftnAt == m_cursor.position() + int(m_text.size());
+        QTextCharFormat note;
+        note.setProperty(RichText::FootnoteRtf,
+                         QByteArray(m_data.constData() + m_footnoteStart, end - m_footnoteStart));
+        note.setProperty(RichText::FootnoteId, ++m_noteIds);
+        note.setProperty(RichText::FootnoteIsEndnote, m_endnote);
+        note.setProperty(RichText::FootnoteNumbering, m_endnote ? m_endnoteNfc : m_footnoteNfc);
+        note.setProperty(RichText::FootnoteMark, mark);
+        insertRun(mark, note, numbered ? &m_chftnState : nullptr);
+    }
+    if (keptEnds) {
+        m_keptDepth = 0;
+        // Real documents have a few per section; a hostile one gets no more
+        // than this many copies of its bytes.
+        if (m_preamble.size() < kMaxKeptGroups)
+            m_preamble.append(QByteArray(m_data.constData() + m_keptStart, end - m_keptStart));
     }
     if (objectEnds)
         finishObject(end);
@@ -538,6 +575,9 @@ void Parser::word(const Token& token)
         case W::Listtable:
         case W::Listoverridetable:
         case W::Footnote:
+        case W::Mmath:
+        case W::Mmathpict:
+        case W::Kept:
         case W::Pn:
         case W::Pntxta:
         case W::Pntxtb:
@@ -779,9 +819,48 @@ void Parser::destinationWord(W w, const Token& token)
         // when the group ends (\ftnalt inside makes it an endnote).
         if (g.dest == Dest::Text && m_footnoteDepth == 0) {
             m_footnoteDepth = m_stack.size();
+            m_footnoteStart = g.start;
             m_endnote = false;
         }
         g.dest = Dest::Skip;
+        return;
+    case W::Chftn:
+        if (g.dest == Dest::Text && m_footnoteDepth == 0) {
+            flushMultiByte();
+            m_chftnAt = m_cursor.position() + int(m_text.size());
+            m_chftnState = g.ch;
+        }
+        return;
+    case W::Kept:
+        // Headers, footers and formula settings are not shown; their groups
+        // are kept for saving.
+        if (g.dest == Dest::Text && m_keptDepth == 0) {
+            m_keptDepth = m_stack.size();
+            m_keptStart = g.start;
+        }
+        g.dest = Dest::Skip;
+        return;
+    case W::Mmath:
+        // A formula is one object: kept whole, shown by its picture; its
+        // text is no body text (readers without formulas show the picture).
+        if (m_objectDepth != 0 || g.dest != Dest::Text) {
+            g.dest = Dest::Skip;
+            return;
+        }
+        flushMultiByte();
+        g.dest = Dest::Object;
+        m_objectDepth = m_stack.size();
+        m_objectStart = g.start;
+        m_objectKind = RichText::ObjectKind::OfficeMath;
+        m_objectClass.clear();
+        m_objw = m_objh = 0;
+        m_objectHasPicture = false;
+        m_objectHasData = true;
+        return;
+    case W::Mmathpict:
+        // Outside a formula, a picture like any other.
+        if (g.dest == Dest::Object && m_objectKind == RichText::ObjectKind::OfficeMath)
+            g.dest = Dest::Result;
         return;
     case W::Pict:
         if (m_pictDepth != 0 ||
@@ -803,6 +882,7 @@ void Parser::destinationWord(W w, const Token& token)
         g.dest = Dest::Object;
         m_objectDepth = m_stack.size();
         m_objectStart = g.start;
+        m_objectKind = RichText::ObjectKind::Embedded;
         m_objectClass.clear();
         m_objw = m_objh = 0;
         m_objectHasData = m_objectHasPicture = false;
@@ -816,7 +896,7 @@ void Parser::destinationWord(W w, const Token& token)
         g.dest = Dest::Skip;
         return;
     case W::Result:
-        if (g.dest == Dest::Object) {
+        if (g.dest == Dest::Object && m_objectKind == RichText::ObjectKind::Embedded) {
             g.dest = Dest::Result;
             m_objectHasData = true;
         }
@@ -1937,14 +2017,21 @@ QTextBlockFormat Parser::blockFormat(const ParaState& p) const
 
 void Parser::insertObjectChar(const QTextImageFormat& format)
 {
+    insertRun(QString(QChar::ObjectReplacementCharacter), format);
+}
+
+// Text in the current character format (or the given one) with properties
+// of its own.
+void Parser::insertRun(const QString& text, const QTextCharFormat& format, const CharState* state)
+{
     flushMultiByte();
     if (m_cellPending)
         appendChar(u'\t');
     beginContent();
     flushText();
-    QTextCharFormat merged = charFormat(top().ch);
+    QTextCharFormat merged = charFormat(state ? *state : top().ch);
     merged.merge(format);
-    m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), merged);
+    m_cursor.insertText(text, merged);
 }
 
 void Parser::finishPicture()
@@ -1974,7 +2061,10 @@ void Parser::finishObject(qsizetype end)
     // A deep copy: the data may be a view of the caller's bytes.
     format.setProperty(RichText::ObjectRtf,
                        QByteArray(m_data.constData() + m_objectStart, end - m_objectStart));
-    format.setProperty(RichText::ObjectClass, QString::fromLatin1(m_objectClass).trimmed());
+    if (m_objectKind == RichText::ObjectKind::OfficeMath)
+        format.setProperty(RichText::ObjectKindProperty, int(m_objectKind));
+    else
+        format.setProperty(RichText::ObjectClass, QString::fromLatin1(m_objectClass).trimmed());
     m_objectPicture = QTextImageFormat();
     insertObjectChar(format);
 }

@@ -187,6 +187,7 @@ struct CharState
     int vertical = 0; // 0 on the line, 1 superscript, 2 subscript
     int color = 0;    // colour table index; 0 is "automatic"
     int highlight = 0;
+    bool note = false; // a footnote's mark: the note goes in its place
 };
 
 struct ParaState
@@ -271,12 +272,43 @@ public:
         m_out.put("}\r\n{\\colortbl;");
         m_out.put(m_colorTable);
         m_out.put("}\r\n");
+        writeNoteNumbering();
+        // Headers, footers and formula settings as they were read: after the
+        // document's own words, in front of the first paragraph.
+        for (const QByteArray& group : RichText::keptPreamble(m_doc)) {
+            if (isOneGroup(group)) {
+                m_out.put(group);
+                m_out.put("\r\n");
+            }
+        }
         m_out.put(body.data(), body.size());
         m_out.put("}\r\n");
         return m_out.take();
     }
 
 private:
+    // How footnotes and endnotes are numbered, as the first kept note of each
+    // kind was numbered where it came from.
+    void writeNoteNumbering()
+    {
+        static const char* const formats[] = {"ar", "ruc", "rlc", "auc", "alc"};
+        bool footnote = false, endnote = false;
+        for (const QTextFormat& format : m_formats) {
+            if (!format.hasProperty(RichText::FootnoteRtf))
+                continue;
+            const bool isEndnote = format.boolProperty(RichText::FootnoteIsEndnote);
+            bool& done = isEndnote ? endnote : footnote;
+            const int nfc = format.intProperty(RichText::FootnoteNumbering);
+            if (done || nfc < 0 || nfc > 4)
+                continue;
+            done = true;
+            m_out.put(isEndnote ? "\\aftnn" : "\\ftnn");
+            m_out.put(formats[nfc]);
+        }
+        if (footnote || endnote)
+            m_out.put("\r\n");
+    }
+
     // --- output primitives: a control word needs a delimiter before literal text
     void word(const char* name)
     {
@@ -412,6 +444,7 @@ private:
             s.color = colorIndex(f.foreground().color());
         if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
             s.highlight = colorIndex(f.background().color());
+        s.note = isOneGroup(f.property(RichText::FootnoteRtf).toByteArray());
         return s;
     }
 
@@ -478,13 +511,39 @@ private:
                 writePara(para);
             }
             bool empty = true;
+            int lastNote = -1; // the format of the mark just written
+            QString markLeft;  // what of its mark has not been met yet
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextFragment fragment = it.fragment();
                 if (!fragment.isValid())
                     continue;
                 empty = false;
                 const int formatIndex = fragment.charFormatIndex();
-                switchTo(current, charState(formatIndex));
+                const CharState& state = charState(formatIndex);
+                switchTo(current, state);
+                if (state.note) {
+                    // The mark's number is the reader's own: an automatic
+                    // number and the note, once for the whole mark. What
+                    // else the run holds was typed after the mark, in its
+                    // format, and is written as text.
+                    const QTextFormat& format = m_formats.at(formatIndex);
+                    if (formatIndex != lastNote) {
+                        word("chftn");
+                        raw(format.property(RichText::FootnoteRtf).toByteArray());
+                        lastNote = formatIndex;
+                        markLeft = format.stringProperty(RichText::FootnoteMark);
+                    }
+                    const QString text = fragment.text();
+                    qsizetype same = 0;
+                    while (same < text.size() && same < markLeft.size() &&
+                           text.at(same) == markLeft.at(same))
+                        ++same;
+                    markLeft.remove(0, same);
+                    if (same < text.size())
+                        writeText(text.mid(same), formatIndex);
+                    continue;
+                }
+                lastNote = -1;
                 const QString text = fragment.text();
                 writeText(text, formatIndex);
             }

@@ -1,5 +1,7 @@
 #include "richtext/Holder.h"
 #include "richtext/RichTextFormat.h"
+#include "richtext/RtfReader.h"
+#include "richtext/RtfWriter.h"
 #include "support/DocumentProbes.h"
 
 #include <QImage>
@@ -127,6 +129,42 @@ private slots:
         at.setPosition(6); // the target's own ']'
 
         QCOMPARE(Holder::stylesOf(at.charFormat()), 0);
+    }
+
+    // A question copied from a file into the tickets brings its footnote and
+    // its formula, and saving the tickets writes both.
+    void copiedQuestionCarriesNoteAndFormula()
+    {
+        const QByteArray note = "{\\*\\footnote \\chftn\\pard\\plain Note text}";
+        const QByteArray formula = "{\\mmath {\\*\\moMath {\\mr x}}}";
+        QTextDocument question;
+        RtfReader::read("{\\rtf1\\ansi{\\header \\pard head\\par}\\pard first\\par\\pard "
+                        "Q{\\super\\chftn}" +
+                            note + " is " + formula + "\\par}",
+                        question);
+        QCOMPARE(paragraphs(question), (QStringList{"first", "Q1 is \uFFFC", ""}));
+
+        QTextDocument tickets;
+        QTextCursor t(&tickets);
+        t.insertText("Ticket 1: ");
+        const int line = 1;
+        Holder::copyRange(question, Holder::lineStart(question, line),
+                          Holder::lineStart(question, line) + Holder::lineLength(question, line),
+                          t);
+        QCOMPARE(paragraphs(tickets), QStringList{"Ticket 1: Q1 is \uFFFC"});
+        QTextCursor at(&tickets);
+        at.setPosition(12); // after the mark
+        QCOMPARE(at.charFormat().property(RichText::FootnoteRtf).toByteArray(), note);
+        QCOMPARE(at.charFormat().verticalAlignment(), QTextCharFormat::AlignSuperScript);
+
+        const QByteArray written = RtfWriter::write(tickets);
+        QVERIFY2(written.contains("\\chftn" + note), written.constData());
+        QVERIFY(written.contains(formula));
+        // The question file's header stays with the question file.
+        QVERIFY(!written.contains("\\header"));
+        QTextDocument again;
+        RtfReader::read(written, again);
+        QCOMPARE(paragraphs(again), QStringList{"Ticket 1: Q1 is \uFFFC"});
     }
 
     // A copied break ends the target paragraph with the source paragraph's

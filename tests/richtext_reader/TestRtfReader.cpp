@@ -128,6 +128,10 @@ private slots:
     void metafileFixtureShows();
     void objectKeepsItsGroupVerbatim();
     void objectWithoutResultGetsPlaceholder();
+    void formulaIsOneKeptObject_data();
+    void formulaIsOneKeptObject();
+    void footnoteIsKeptOnItsMark();
+    void headersAndFootersAreKept();
     void replacesContentAndClearsHistory();
     void badInput_data();
     void badInput();
@@ -684,6 +688,101 @@ void TestRtfReader::objectWithoutResultGetsPlaceholder()
     QCOMPARE(read(rtf("{\\object\\objemb\\objw180 \\par text")), QString("\ntext"));
 }
 
+void TestRtfReader::formulaIsOneKeptObject_data()
+{
+    const QByteArray png = pngBytes(30, 15, Qt::black);
+    const QByteArray pict = "{\\pict\\pngblip\\picwgoal600\\pichgoal300 " + png.toHex() + "}";
+    QTest::addColumn<QByteArray>("formula");
+    QTest::addColumn<bool>("hasPicture");
+    // LibreOffice: the picture twice, as a PNG for newer readers and as a
+    // metafile for older ones, inside the formula's group.
+    QTest::newRow("LibreOffice") << "{\\mmath {\\*\\moMath {\\mr x}{\\mr =}{\\mr 1}}"
+                                    "{\\mmathPict {\\*\\shppict" +
+                                        pict + "}{\\nonshppict{\\pict\\wmetafile8 0100}}}}"
+                                 << true;
+    QTest::newRow("Word, picture only") << "{\\mmath{\\*\\moMathPara{\\*\\moMath{\\mr\\i x}}}"
+                                           "{\\*\\mmathPict " +
+                                               pict + "}}"
+                                        << true;
+    // Text in the group outside its math is no body text either.
+    QTest::newRow("no picture") << QByteArray("{\\mmath x{\\*\\moMath{\\mr x}}}") << false;
+}
+
+void TestRtfReader::formulaIsOneKeptObject()
+{
+    QFETCH(QByteArray, formula);
+    QFETCH(bool, hasPicture);
+    QTextDocument doc;
+    RtfReader::read(
+        rtf("\\f0 \\'d4\\'ee\\'f0\\'ec\\'f3\\'eb\\'e0 {\\i " + formula + "} \\'e8\\par"), doc);
+    QCOMPARE(doc.toPlainText(), QString("Формула \uFFFC и\n"));
+    const auto pics = pictures(doc);
+    QCOMPARE(pics.size(), 1);
+    const QTextImageFormat f = pics.first();
+    QVERIFY(RichText::isOfficeMath(f));
+    QCOMPARE(RichText::officeMathGroup(f), formula);
+    QVERIFY(!f.hasProperty(RichText::ObjectClass));
+    QCOMPARE(f.boolProperty(RichText::PicturePlaceholder), !hasPicture);
+    if (hasPicture) {
+        QCOMPARE(QSizeF(f.width(), f.height()), QSizeF(40, 20));
+        QCOMPARE(f.property(RichText::OriginalPictureData).toByteArray(),
+                 pngBytes(30, 15, Qt::black));
+    }
+    // An embedded object is no formula.
+    QTextDocument object;
+    RtfReader::read(rtf("{\\object\\objemb{\\*\\objclass Paint}{\\*\\objdata 00}}"), object);
+    QVERIFY(!RichText::isOfficeMath(pictures(object).value(0)));
+    QVERIFY(RichText::officeMathGroup(pictures(object).value(0)).isEmpty());
+}
+
+void TestRtfReader::footnoteIsKeptOnItsMark()
+{
+    const QByteArray note =
+        "{\\footnote\\pard\\plain{\\super\\chftn} \\'f1\\'ed\\'ee\\'f1\\'ea\\'e0}";
+    const QByteArray endnote = "{\\*\\footnote\\ftnalt \\chftn end}";
+    QTextDocument doc;
+    RtfReader::read(rtf("\\aftnnar a{\\super\\chftn" + note + "}b\\chftn" + endnote +
+                        " c{\\super\\chftn" + note + "}\\par"),
+                    doc);
+    QCOMPARE(doc.toPlainText(), QString("a1b1 c2\n"));
+    const QTextCharFormat first = formatAt(doc, 1);
+    QCOMPARE(first.property(RichText::FootnoteRtf).toByteArray(), note);
+    QCOMPARE(first.verticalAlignment(), QTextCharFormat::AlignSuperScript);
+    QVERIFY(!first.boolProperty(RichText::FootnoteIsEndnote));
+    const QTextCharFormat second = formatAt(doc, 3);
+    QCOMPARE(second.property(RichText::FootnoteRtf).toByteArray(), endnote);
+    QVERIFY(second.boolProperty(RichText::FootnoteIsEndnote));
+    QCOMPARE(second.intProperty(RichText::FootnoteNumbering), 0);
+    // Two notes with the same text stay two marks.
+    const QTextCharFormat third = formatAt(doc, 6);
+    QCOMPARE(third.property(RichText::FootnoteRtf).toByteArray(), note);
+    QVERIFY(third.intProperty(RichText::FootnoteId) != first.intProperty(RichText::FootnoteId));
+    // Text around the marks carries no note.
+    for (int position : {0, 2, 4, 5})
+        QVERIFY(!formatAt(doc, position).hasProperty(RichText::FootnoteRtf));
+}
+
+void TestRtfReader::headersAndFootersAreKept()
+{
+    const QByteArrayList groups = {
+        "{\\*\\mmathPr\\mmathFont34\\mdispDef1}",
+        "{\\header \\pard\\plain \\'e2\\'e5\\'f0\\'f5\\par}",
+        "{\\footerf \\pard\\plain first page\\par}",
+        "{\\footer \\pard\\plain {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}",
+        "{\\headerr \\pard right\\par}",
+    };
+    QTextDocument doc;
+    RtfReader::read(rtf(groups[0] + "\\sectd" + groups[1] + groups[2] +
+                        "\\pard text\\par\\sect\\sectd" + groups[3] + groups[4] +
+                        "\\pard more\\par"),
+                    doc);
+    QCOMPARE(doc.toPlainText(), QString("text\nmore\n"));
+    QCOMPARE(RichText::keptPreamble(doc), groups);
+    // A new reading replaces them; one without any keeps none.
+    RtfReader::read(rtf("plain"), doc);
+    QVERIFY(RichText::keptPreamble(doc).isEmpty());
+}
+
 void TestRtfReader::replacesContentAndClearsHistory()
 {
     QTextDocument doc;
@@ -763,6 +862,7 @@ void TestRtfReader::fixtures_data()
     QTest::newRow("nested table") << "erdomke__RtfPipe__Issue34.rtf" << 0;
     QTest::newRow("png as bin") << "tbluemel__rtf.js__simplepngbin.rtf" << 1;
     QTest::newRow("wmf") << "c00kiemon5ter__rtf2latex2e__RtfInterpreterTest_6.rtf" << 1;
+    QTest::newRow("formula, header, footer, footnote") << "kept-content-question.rtf" << 1;
 }
 
 void TestRtfReader::fixtures()

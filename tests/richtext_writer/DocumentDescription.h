@@ -37,6 +37,11 @@ inline QString charDescription(const QTextCharFormat& f, const QString& defaultF
         d << "fg" + f.foreground().color().name();
     if (f.hasProperty(QTextFormat::BackgroundBrush))
         d << "bg" + f.background().color().name();
+    if (f.hasProperty(RichText::FootnoteRtf))
+        d << QString("note%1 nfc%2 %3")
+                 .arg(f.boolProperty(RichText::FootnoteIsEndnote) ? "(end)" : "")
+                 .arg(f.intProperty(RichText::FootnoteNumbering))
+                 .arg(qHash(f.property(RichText::FootnoteRtf).toByteArray()));
     if (f.isImageFormat()) {
         const QTextImageFormat image = f.toImageFormat();
         const QByteArray data = f.property(RichText::OriginalPictureData).toByteArray();
@@ -47,7 +52,8 @@ inline QString charDescription(const QTextCharFormat& f, const QString& defaultF
                  .arg(data.size())
                  .arg(qHash(data));
         if (f.hasProperty(RichText::ObjectRtf))
-            d << "object " + f.property(RichText::ObjectClass).toString() + " " +
+            d << "object " + f.property(RichText::ObjectClass).toString() +
+                     QString::number(f.intProperty(RichText::ObjectKindProperty)) + " " +
                      QString::number(qHash(f.property(RichText::ObjectRtf).toByteArray()));
     }
     return d.join(' ');
@@ -73,6 +79,9 @@ inline QString blockDescription(const QTextBlockFormat& f)
 inline QString describeDocument(const QTextDocument& doc)
 {
     QStringList lines;
+    // Headers, footers and formula settings are not shown but kept.
+    for (const QByteArray& group : RichText::keptPreamble(doc))
+        lines << "kept " + QString::number(group.size()) + " " + QString::number(qHash(group));
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         lines << "P " + blockDescription(block.blockFormat());
         QString lastFormat;

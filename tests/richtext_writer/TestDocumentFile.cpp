@@ -130,6 +130,26 @@ private slots:
         QCOMPARE(loss.objects, 1);
     }
 
+    // Footnotes and headers are not shown, but a plain-text copy would lose
+    // them all the same; formula settings alone lose nothing.
+    void plainTextLossCountsNotesAndHeaders()
+    {
+        QTextDocument doc;
+        DocumentFile::read(
+            doc,
+            "{\\rtf1\\ansi{\\*\\mmathPr\\mdispDef1}{\\header \\pard h\\par}"
+            "\\pard a{\\super\\chftn}{\\footnote one} b\\chftn{\\footnote two}\\par}",
+            "q.vop");
+        PlainText::Loss loss;
+        QCOMPARE(PlainText::write(doc, &loss), QByteArray("a1 b2\r\n"));
+        QCOMPARE(loss.objects, 3);
+        QTextDocument settingsOnly;
+        DocumentFile::read(settingsOnly, "{\\rtf1\\ansi{\\*\\mmathPr\\mdispDef1}\\pard a\\par}",
+                           "q.vop");
+        PlainText::write(settingsOnly, &loss);
+        QVERIFY(loss.isEmpty());
+    }
+
     void extensionRuleOnLoad_data()
     {
         QTest::addColumn<QString>("name");

@@ -8,6 +8,7 @@
 #include "richtext/RtfWriter.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -134,6 +135,22 @@ private slots:
                "01050000020000000b0000004571756174696f6e2e3300}{\\result " +
                    pictureRtf("wmetafile8", kWmf) + "}} + 1"
             << "object Equation.3";
+        QTest::newRow("formula") << "x {\\mmath {\\*\\moMath {\\mr x}}{\\mmathPict {\\*\\shppict" +
+                                        pictureRtf("pngblip", imageBytes("PNG")) + "}}} y"
+                                 << "object 1";
+        QTest::newRow("footnotes and an endnote")
+            << QByteArray("a{\\super\\chftn{\\footnote\\pard\\plain{\\super\\chftn} one}}"
+                          " b\\chftn{\\*\\footnote\\ftnalt\\chftn end} c{\\super\\chftn}"
+                          "{\\footnote\\pard\\plain{\\super\\chftn} one}\\par")
+            << "note(end) nfc2";
+        QTest::newRow("numbered with letters")
+            << QByteArray("\\ftnnalc\\aftnnauc a\\chftn{\\footnote x}\\chftn{\\footnote\\ftnalt y}")
+            << "note nfc4";
+        QTest::newRow("headers and footers")
+            << QByteArray("{\\*\\mmathPr\\mmathFont34}\\sectd{\\header \\pard h\\par}"
+                          "{\\footerf \\pard f\\par}\\pard text\\par\\sect\\sectd"
+                          "{\\footer \\pard g\\par}\\pard more")
+            << "kept 24 ";
     }
 
     void roundTrip()
@@ -164,6 +181,97 @@ private slots:
         RtfReader::read(rtfDoc("a" + object + "b"), doc);
         const QByteArray written = RtfWriter::write(doc);
         QVERIFY2(written.contains(object), written.constData());
+    }
+
+    void keptContentIsWrittenWhereItWas()
+    {
+        const QByteArray header = "{\\header \\pard\\plain \\'e2\\'e5\\'f0\\'f5\\par}";
+        const QByteArray footer = "{\\footerr \\pard\\plain \\'ed\\'e8\\'e7\\par}";
+        const QByteArray note = "{\\*\\footnote \\chftn\\pard\\plain note}";
+        const QByteArray formula = "{\\mmath {\\*\\moMath {\\mr x}}}";
+        QTextDocument doc;
+        RtfReader::read(rtfDoc(header + "\\sectd " + footer + "\\pard a{\\super\\chftn}" + note +
+                               " b " + formula + "\\par"),
+                        doc);
+        const QByteArray written = RtfWriter::write(doc);
+        // Headers and footers after the tables, before the first paragraph.
+        const qsizetype footerEnd = written.indexOf(footer) + footer.size();
+        QVERIFY(written.indexOf("{\\colortbl") < written.indexOf(header));
+        QVERIFY(written.indexOf(header) < written.indexOf(footer));
+        QVERIFY2(written.indexOf("\\pard", footerEnd) < written.indexOf("a\\super"),
+                 written.constData());
+        // The note right after its automatic mark, the formula as it was.
+        QVERIFY2(written.contains("a\\super\\chftn" + note), written.constData());
+        QVERIFY2(written.contains(formula), written.constData());
+        // The mark's number is not written as text beside the automatic one.
+        QTextDocument again;
+        RtfReader::read(written, again);
+        QCOMPARE(again.toPlainText(), QString("a1 b \uFFFC\n"));
+        // Text typed right after the mark takes the mark's format: it is
+        // saved as text after the note, the mark itself stays the number.
+        QTextCursor typing(&doc);
+        typing.setPosition(2);
+        typing.insertText(", x");
+        QCOMPARE(typing.charFormat().property(RichText::FootnoteRtf).toByteArray(), note);
+        RtfReader::read(RtfWriter::write(doc), again);
+        QCOMPARE(again.toPlainText(), QString("a1, x b \uFFFC\n"));
+        QTextCursor typed(&again);
+        typed.setPosition(2);
+        QCOMPARE(typed.charFormat().property(RichText::FootnoteRtf).toByteArray(), note);
+        typed.setPosition(3);
+        QVERIFY(!typed.charFormat().hasProperty(RichText::FootnoteRtf));
+        QCOMPARE(typed.charFormat().verticalAlignment(), QTextCharFormat::AlignSuperScript);
+        // A damaged note (cut short) writes its mark as text.
+        QTextDocument cut;
+        RtfReader::read(rtfDoc("a\\chftn{\\footnote {note"), cut);
+        QCOMPARE(cut.toPlainText(), QString("a1"));
+        const QByteArray cutWritten = RtfWriter::write(cut);
+        QVERIFY(!cutWritten.contains("footnote"));
+        QTextDocument cutAgain;
+        RtfReader::read(cutWritten, cutAgain);
+        QCOMPARE(cutAgain.toPlainText(), QString("a1"));
+    }
+
+    // A question file LibreOffice wrote with a formula, a header, a footer
+    // and a footnote: loaded, saved and loaded again, all four are the same
+    // bytes and the text reads the same.
+    void questionFileKeepsWhatItDoesNotShow()
+    {
+        QFile file(VARNOQ_TEST_DATA "/rtf/kept-content-question.rtf");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray original = file.readAll();
+        QTextDocument first;
+        RtfReader::read(original, first);
+        QTextDocument second;
+        RtfReader::read(RtfWriter::write(first), second);
+
+        QCOMPARE(second.toPlainText(), first.toPlainText());
+        QCOMPARE(first.toPlainText(), QString("1. Решите уравнение \uFFFC и проверьте ответ1.\n"
+                                              "2. Назовите столицу Франции.\n"));
+        for (const QTextDocument* doc : {&first, &second}) {
+            const QByteArrayList kept = RichText::keptPreamble(*doc);
+            QCOMPARE(kept.size(), 2);
+            QVERIFY(kept[0].startsWith("{\\header"));
+            QVERIFY(kept[1].startsWith("{\\footer"));
+            QTextCursor formula(const_cast<QTextDocument*>(doc));
+            formula.setPosition(doc->toPlainText().indexOf(QChar::ObjectReplacementCharacter) + 1);
+            const QByteArray math = RichText::officeMathGroup(formula.charFormat());
+            QVERIFY(math.startsWith("{\\mmath {\\*\\moMath {\\msSup"));
+            QVERIFY(!formula.charFormat().boolProperty(RichText::PicturePlaceholder));
+            QTextCursor mark(const_cast<QTextDocument*>(doc));
+            mark.setPosition(doc->toPlainText().indexOf("ответ1") + 6);
+            QVERIFY(mark.charFormat()
+                        .property(RichText::FootnoteRtf)
+                        .toByteArray()
+                        .startsWith("{\\*\\footnote \\chftn"));
+            QCOMPARE(mark.charFormat().verticalAlignment(), QTextCharFormat::AlignSuperScript);
+            // Every kept group is the file's own bytes.
+            for (const QByteArray& group :
+                 kept + QByteArrayList{
+                            math, mark.charFormat().property(RichText::FootnoteRtf).toByteArray()})
+                QVERIFY(original.contains(group));
+        }
+        QCOMPARE(describeDocument(second), describeDocument(first));
     }
 
     void header()
