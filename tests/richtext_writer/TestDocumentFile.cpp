@@ -344,7 +344,6 @@ private slots:
             << QStringList{"convert", "nothing.vop", "out.txt"} << 1 << "nothing.vop";
         QTest::newRow("unencodable into txt")
             << QStringList{"convert", "alpha.rtf", "out.txt"} << 1 << "«α»";
-        QTest::newRow("pdf") << QStringList{"convert", "in.vop", "out.pdf"} << 1 << "PDF";
     }
 
     void convertCommandErrors()
@@ -363,7 +362,19 @@ private slots:
         e.flush();
         QVERIFY2(errText.contains(message), qPrintable(errText));
         QVERIFY(!QFile::exists(dir.filePath("out.txt")));
-        QVERIFY(!QFile::exists(dir.filePath("out.pdf")));
+    }
+
+    void convertToPdfLaysOutSheets()
+    {
+        // A ".pdf" target is the document's sheets as printing lays them out.
+        QTemporaryDir dir;
+        writeFile(dir.filePath("in.vop"), kRtf);
+        QString outText, errText;
+        QTextStream o(&outText), e(&errText);
+        QCOMPARE(runVarnoqc({"convert", dir.filePath("in.vop"), dir.filePath("out.pdf")},
+                            CliStreams{o, e}),
+                 0);
+        QVERIFY(readFile(dir.filePath("out.pdf")).startsWith("%PDF"));
     }
 };
 
