@@ -11,6 +11,8 @@
 #include "compiler/CompileRandom.h"
 #include "compiler/CompileRun.h"
 #include "compiler/QuestionReader.h"
+#include "editor/EditorToolBar.h"
+#include "editor/QuestionEdit.h"
 #include "project/FileListView.h"
 #include "project/ParametersPanel.h"
 #include "project/ProjectTexts.h"
@@ -104,9 +106,8 @@ public:
     Prompts& prompts() override { return wb().prompts(); }
     void projectApplied() override { wb().settingsApplied(); }
     void showHelp() override { HelpViewer::showHelp(wb().baseDir(), &m_window); }
-    // The font command belongs to the editor's formatting toolbar, which
-    // comes with the formatting commands.
-    void runFontCommand() override {}
+    void runFontCommand() override { m_window.m_editorBar->fontExecute(); }
+    QMenu* editorContextMenu() override { return m_window.m_editorBar->contextMenu(); }
 
 private:
     Workbench& wb() const { return *m_window.m_workbench; }
@@ -177,13 +178,14 @@ MainWindow::MainWindow(const QString& baseDir, Prompts* prompts, const Workbench
         m_ownPrompts = std::make_unique<PromptsQt>(this);
         prompts = m_ownPrompts.get();
     }
-    m_editor = new QTextEdit(this);
+    auto* editor = new QuestionEdit(this);
+    m_editor = editor;
     m_editor->setObjectName(QStringLiteral("RxRed"));
-    m_editor->setAcceptRichText(true);
     m_workbench =
         new Workbench(baseDir, *prompts, *m_editor->document(), io ? *io : defaultIo(), this);
 
     buildActions();
+    buildEditorToolBar(*prompts);
     buildLayout();
     bindWorkbench();
 
@@ -195,6 +197,7 @@ MainWindow::MainWindow(const QString& baseDir, Prompts* prompts, const Workbench
     m_settingsLink = std::make_unique<SettingsLink>(*this);
     m_toolDialog = new ToolDialog(*m_settingsLink, this);
     m_toolDialog->setObjectName(QStringLiteral("fmTool"));
+    m_editorBar->setSettingsDialog(m_toolDialog);
 }
 
 MainWindow::~MainWindow()
@@ -424,6 +427,8 @@ void MainWindow::buildLayout()
     fileBar->setObjectName(QStringLiteral("FileBar"));
     fileBar->addActions(acts({"OpenFileRed", "FileSave", "FileSaveAs", "FileClear"}));
     left->addWidget(fileBar);
+    m_editorBar->setParent(m_filePanel);
+    left->addWidget(m_editorBar);
     left->addWidget(m_editor, 1);
     m_fileBar = new QStatusBar(m_filePanel);
     m_fileBar->setObjectName(QStringLiteral("StatusBar"));
@@ -513,11 +518,50 @@ void MainWindow::bindWorkbench()
     connect(wb, &Workbench::optionsChanged, this, &MainWindow::refreshOptions);
     connect(wb, &Workbench::parametersChanged, this, &MainWindow::setMemo);
     connect(wb, &Workbench::labTimeChanged, m_labTime, &QLabel::setText);
-    // "Сохранить файл" is there only while the editor holds some text.
-    QAction* save = command(QStringLiteral("FileSave"));
-    save->setEnabled(false);
-    connect(m_editor->document(), &QTextDocument::contentsChanged, this,
-            [this, save] { save->setEnabled(!m_editor->document()->isEmpty()); });
+    // "Сохранить файл" and the preview are there only while the editor holds
+    // some text.
+    const auto textCommands = [this](bool hasText) {
+        for (const char* name : {"FileSave", "PrintDlg"})
+            if (QAction* a = command(QLatin1String(name)))
+                a->setEnabled(hasText);
+    };
+    textCommands(false);
+    connect(m_editorBar, &EditorToolBar::hasTextChanged, this, textCommands);
+    connect(m_editorBar, &EditorToolBar::caretPositionChanged, this,
+            [wb](const QString& text) { wb->setFileStatus(0, text); });
+    m_editorBar->selectionChange();
+    nameToolBarButtons();
+}
+
+void MainWindow::buildEditorToolBar(Prompts& prompts)
+{
+    m_editorBar = new EditorToolBar(static_cast<QuestionEdit*>(m_editor), prompts, this);
+    for (QAction* a : m_editorBar->commands())
+        m_actions.insert(a->objectName(), a);
+    m_editorBar->setEditActions({command(QStringLiteral("EditCopy")),
+                                 command(QStringLiteral("EditCut")),
+                                 command(QStringLiteral("EditDelete")),
+                                 command(QStringLiteral("EditPaste")),
+                                 command(QStringLiteral("EditSelectAll")),
+                                 command(QStringLiteral("EditUndo"))});
+    Workbench* wb = m_workbench;
+    m_editorBar->setHidePageMark([wb] { return wb->project().HidePageMark; });
+    m_editorBar->setCompiling([wb] { return wb->compiling(); });
+}
+
+void MainWindow::nameToolBarButtons()
+{
+    // Screen readers and tests over the accessibility bus find a button by
+    // its caption, or by its hint where it has none.
+    for (QToolBar* bar : findChildren<QToolBar*>()) {
+        for (QAction* a : bar->actions()) {
+            QWidget* button = bar->widgetForAction(a);
+            if (!qobject_cast<QToolButton*>(button) || !button->accessibleName().isEmpty())
+                continue;
+            const QString caption = a->text().remove(QLatin1Char('&'));
+            button->setAccessibleName(caption.isEmpty() ? a->statusTip() : caption);
+        }
+    }
 }
 
 void MainWindow::refreshStatus()

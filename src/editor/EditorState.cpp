@@ -15,6 +15,8 @@ namespace EditorStates {
 EditorState of(const QTextCursor& caret)
 {
     EditorState s;
+    if (caret.isNull())
+        return s;
     const QTextDocument* doc = caret.document();
     s.hasText = Holder::lineCount(*doc) > 0;
 
