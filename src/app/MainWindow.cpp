@@ -66,6 +66,15 @@ QLabel* heading(const QString& text, QWidget* parent)
     return label;
 }
 
+// The hint belongs to the handle the user drags: set on the whole splitter it
+// would stand in the status bar wherever the pointer is over the panes.
+void hintOnHandle(QSplitter* splitter)
+{
+    QSplitterHandle* handle = splitter->handle(1);
+    handle->setToolTip(MainWindowTexts::splitterHint);
+    handle->setStatusTip(MainWindowTexts::splitterHint);
+}
+
 QToolBar* smallToolBar(QWidget* parent)
 {
     auto* bar = new QToolBar(parent);
@@ -105,7 +114,14 @@ public:
     QString lastProject() const override { return wb().projectPath(); }
     Prompts& prompts() override { return wb().prompts(); }
     void projectApplied() override { wb().settingsApplied(); }
-    void showHelp() override { HelpViewer::showHelp(wb().baseDir(), &m_window); }
+    // Above the modal dialog, which would otherwise block the help window.
+    void showHelp() override
+    {
+        QWidget* owner = m_window.m_toolDialog && m_window.m_toolDialog->isVisible()
+                             ? static_cast<QWidget*>(m_window.m_toolDialog)
+                             : &m_window;
+        HelpViewer::showHelp(wb().baseDir(), owner);
+    }
     void runFontCommand() override { m_window.m_editorBar->fontExecute(); }
     QMenu* editorContextMenu() override { return m_window.m_editorBar->contextMenu(); }
 
@@ -413,8 +429,6 @@ void MainWindow::buildLayout()
     outer->addWidget(strip);
 
     m_splitter = new QSplitter(Qt::Horizontal, central);
-    m_splitter->setToolTip(T::splitterHint);
-    m_splitter->setStatusTip(T::splitterHint);
     m_splitter->setChildrenCollapsible(false);
 
     // Left: the file toolbar, the editor and the file status bar.
@@ -458,7 +472,6 @@ void MainWindow::buildLayout()
 
     auto* inner = new QSplitter(Qt::Vertical, m_projectPanel);
     inner->setChildrenCollapsible(false);
-    inner->setToolTip(T::splitterHint);
     m_parameters = new ParametersPanel(inner);
     m_parameters->setObjectName(QStringLiteral("ProjectList"));
     connect(m_parameters, &ParametersPanel::doubleClicked, this, [this] {
@@ -484,6 +497,7 @@ void MainWindow::buildLayout()
     inner->addWidget(m_parameters);
     inner->addWidget(files);
     inner->setSizes({250, 300});
+    hintOnHandle(inner);
     right->addWidget(inner, 1);
     m_projectBar = new QStatusBar(m_projectPanel);
     m_projectBar->setObjectName(QStringLiteral("StatusBar1"));
@@ -500,6 +514,7 @@ void MainWindow::buildLayout()
     m_splitter->setStretchFactor(1, 0);
     m_projectPanel->resize(288, m_projectPanel->height());
     m_splitter->setSizes({712, 288});
+    hintOnHandle(m_splitter);
     // The panels get their sizes from the layouts after the window's own
     // resize (and from the splitter), so it is their resizes that count.
     m_filePanel->installEventFilter(this);
@@ -554,6 +569,9 @@ void MainWindow::nameToolBarButtons()
     // Screen readers and tests over the accessibility bus find a button by
     // its caption, or by its hint where it has none.
     for (QToolBar* bar : findChildren<QToolBar*>()) {
+        // The button that shows what does not fit.
+        if (auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+            more->setAccessibleName(T::toolBarMore);
         for (QAction* a : bar->actions()) {
             QWidget* button = bar->widgetForAction(a);
             if (!qobject_cast<QToolButton*>(button) || !button->accessibleName().isEmpty())
@@ -718,6 +736,10 @@ void MainWindow::runExecute()
 {
     Workbench& wb = *m_workbench;
     if (wb.compiling())
+        return;
+    // The tickets replace the editor's document: its unsaved edits are asked
+    // about first, as every other command that replaces it does.
+    if (!runCommand([&wb] { wb.checkFileSave(); }))
         return;
     CompileRandom random(m_compileSeed ? *m_compileSeed : CompileRandom::freshSeed());
     const CompileRequest request{wb.project(), wb.options(), wb.fileList().count(),

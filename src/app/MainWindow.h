@@ -101,7 +101,7 @@ private:
     void editCommand(const char* method);
     void buildEditorToolBar(Prompts& prompts);
     void nameToolBarButtons();
-    template <typename F> void runCommand(F&& f) { m_workbench->run(std::forward<F>(f)); }
+    template <typename F> bool runCommand(F&& f) { return m_workbench->run(std::forward<F>(f)); }
 
     std::unique_ptr<Prompts> m_ownPrompts;
     QTextEdit* m_editor = nullptr;

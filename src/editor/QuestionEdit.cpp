@@ -14,28 +14,23 @@ void QuestionEdit::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
                        !(event->modifiers() & Qt::ShiftModifier) && !isReadOnly();
-    QTextCursor caret = textCursor();
-    // A paragraph break at the very end of the text takes the attributes of
-    // the text before it, not the editor's default font: an empty last
-    // paragraph has none of its own to hand on.
-    if (enter && caret.atEnd() && caret.block().length() == 1 && !caret.hasSelection() &&
-        caret.block().previous().isValid()) {
-        const QTextBlock previous = caret.block().previous();
-        QTextCursor before(document());
-        before.setPosition(previous.position() + previous.length() - 1);
-        QTextCharFormat inherited =
-            previous.length() > 1 ? before.charFormat() : previous.charFormat();
-        if (caret.charFormat().fontFamilies() != inherited.fontFamilies() ||
-            caret.charFormat().fontPointSize() != inherited.fontPointSize()) {
-            caret.setBlockCharFormat(inherited);
-            caret.setCharFormat(inherited);
-            setTextCursor(caret);
-        }
-    }
+    const QTextCharFormat before = textCursor().charFormat();
     const int blocks = document()->blockCount();
     QTextEdit::keyPressEvent(event);
-    if (enter && document()->blockCount() > blocks)
-        emit paragraphSplit();
+    if (!enter || document()->blockCount() <= blocks)
+        return;
+    // A break typed in an empty paragraph gives the new one the attributes of
+    // the break before it, which a file rarely formats, so the new line came
+    // in the editor's default font: it gets those the caret had instead.
+    QTextCursor caret = textCursor();
+    if (caret.block().length() == 1 && caret.charFormat() != before) {
+        caret.joinPreviousEditBlock();
+        caret.setBlockCharFormat(before);
+        caret.endEditBlock();
+        caret.setCharFormat(before);
+        setTextCursor(caret);
+    }
+    emit paragraphSplit();
 }
 
 void QuestionEdit::contextMenuEvent(QContextMenuEvent* event)
