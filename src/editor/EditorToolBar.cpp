@@ -48,6 +48,22 @@ QIcon glyphIcon(const QString& glyph, bool bold = false, bool italic = false,
     return QIcon(pixmap);
 }
 
+// Four lines of text, aligned left (0), centred (1) or right (2).
+QIcon alignIcon(int code)
+{
+    QPixmap pixmap(40, 40);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(QPen(QColor(0x20, 0x30, 0x50), 3));
+    const int widths[] = {30, 20, 30, 16};
+    for (int i = 0; i < 4; ++i) {
+        const int w = widths[i];
+        const int x = code == 0 ? 5 : code == 1 ? (40 - w) / 2 : 35 - w;
+        p.drawLine(x, 8 + i * 8, x + w, 8 + i * 8);
+    }
+    return QIcon(pixmap);
+}
+
 quint32 bgrOf(const QColor& c)
 {
     return quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16;
@@ -69,6 +85,34 @@ QString findCalculator()
     }
     return {};
 }
+
+// A toolbar button whose check mark, when something other than its command
+// changes it (a screen reader's toggle action), runs the command as a click
+// does: a plain button would only flip the mark and leave the text as it was.
+class CommandButton : public QToolButton
+{
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void checkStateSet() override
+    {
+        QAction* a = defaultAction();
+        if (!a || !a->isCheckable() || a->isChecked() == isChecked() || m_triggering) {
+            QToolButton::checkStateSet();
+            return;
+        }
+        m_triggering = true;
+        a->trigger();
+        m_triggering = false;
+        // An exclusive group keeps its checked command checked.
+        if (isChecked() != a->isChecked())
+            setChecked(a->isChecked());
+    }
+
+private:
+    bool m_triggering = false;
+};
 
 } // namespace
 
@@ -136,10 +180,12 @@ QAction* EditorToolBar::makeAction(const char* name, const QString& category,
 
 void EditorToolBar::buildActions()
 {
-    m_left = makeAction("Left", T::formatCategory, T::left, T::left, QStringLiteral("⯇≡"));
-    m_centre = makeAction("Centre", T::formatCategory, T::centre, T::centreHint,
-                          QStringLiteral("≡"));
-    m_richt = makeAction("Richt", T::formatCategory, T::richt, T::richt, QStringLiteral("≡⯈"));
+    m_left = makeAction("Left", T::formatCategory, T::left, T::left, QString());
+    m_left->setIcon(alignIcon(0));
+    m_centre = makeAction("Centre", T::formatCategory, T::centre, T::centreHint, QString());
+    m_centre->setIcon(alignIcon(1));
+    m_richt = makeAction("Richt", T::formatCategory, T::richt, T::richt, QString());
+    m_richt->setIcon(alignIcon(2));
     m_alignGroup = new QActionGroup(this);
     for (QAction* a : {m_left, m_centre, m_richt}) {
         a->setCheckable(true);
@@ -239,7 +285,8 @@ void EditorToolBar::buildControls()
     m_fontName->setToolTip(T::fontNameHint);
     m_fontName->setAccessibleName(T::fontNameHint);
     m_fontName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_fontName->setMinimumContentsLength(12);
+    m_fontName->setMinimumContentsLength(10);
+    m_fontName->setMaximumWidth(150);
     m_fontColor = new ColorPicker(this);
     m_fontColor->setObjectName(QStringLiteral("FontColor"));
     m_fontColor->setStatusTip(T::fontColorHint);
@@ -251,6 +298,13 @@ void EditorToolBar::buildControls()
     m_backColor->setToolTip(T::backColorHint);
     m_backColor->setAccessibleName(T::backColorHint);
     m_backColor->setColor(bgrOf(Qt::white));
+    // The swatch tells the colour; its name is in the list.
+    for (ColorPicker* box : {m_fontColor, m_backColor}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(0);
+        box->setMinimumWidth(60);
+        box->setMaximumWidth(72);
+    }
 
     addWidget(m_fontSize);
     addWidget(m_fontName);
@@ -269,8 +323,14 @@ void EditorToolBar::buildControls()
     for (const auto& c : checks) {
         if (c.action == m_font || c.action == m_insertSymbol || c.action == m_autoNumer)
             addSeparator();
-        addAction(c.action);
-        QWidget* button = widgetForAction(c.action);
+        auto* button = new CommandButton(this);
+        button->setDefaultAction(c.action);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setIconSize(iconSize());
+        button->setToolButtonStyle(toolButtonStyle());
+        addWidget(button);
+        m_buttons.insert(c.action, button);
         button->setObjectName(QLatin1String(c.button));
         // Screen readers and tests over the accessibility bus find the button
         // by its caption, or by its hint where it has none.
@@ -279,7 +339,7 @@ void EditorToolBar::buildControls()
     }
     // Names follow the captions the numbering command changes.
     connect(m_autoNumer, &QAction::changed, this, [this] {
-        if (QWidget* b = widgetForAction(m_autoNumer))
+        if (QWidget* b = buttonFor(m_autoNumer))
             b->setAccessibleName(m_autoNumer->text());
     });
 
@@ -323,6 +383,11 @@ void EditorToolBar::buildControls()
         mergeCurrText(change);
         m_editor->setFocus();
     });
+}
+
+QToolButton* EditorToolBar::buttonFor(QAction* action) const
+{
+    return m_buttons.value(action);
 }
 
 QList<QAction*> EditorToolBar::commands() const

@@ -3,6 +3,7 @@
 #include "editor/EditorState.h"
 
 #include <QFont>
+#include <QHash>
 #include <QTextCharFormat>
 #include <QToolBar>
 #include <functional>
@@ -14,6 +15,7 @@ class QActionGroup;
 class QComboBox;
 class QMenu;
 class QSpinBox;
+class QToolButton;
 class QuestionEdit;
 class SymbolWindow;
 class ToolDialog;
@@ -38,6 +40,8 @@ public:
     // Every command of the toolbar, with its established name as object name.
     QList<QAction*> commands() const;
     QAction* command(const QString& name) const;
+    // The toolbar's button of a command, null for commands it has none for.
+    QToolButton* buttonFor(QAction* action) const;
 
     // The context menu of the editor: the edit commands given (copy, cut,
     // delete, paste, select all, undo), then bold, italic, underline and the
@@ -133,6 +137,7 @@ private:
     QActionGroup* m_alignGroup = nullptr;
     QActionGroup* m_indexGroup = nullptr;
     QList<QAction*> m_commands;
+    QHash<QAction*, QToolButton*> m_buttons;
     QMenu* m_redMenu = nullptr;
     SymbolWindow* m_symbolWindow = nullptr;
 };

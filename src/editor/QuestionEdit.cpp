@@ -1,5 +1,7 @@
 #include "editor/QuestionEdit.h"
 
+#include "richtext/metafile/SymbolFonts.h"
+
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -8,6 +10,7 @@
 QuestionEdit::QuestionEdit(QWidget* parent) : QTextEdit(parent)
 {
     setAcceptRichText(true);
+    SymbolFonts::installDisplaySubstitute();
 }
 
 void QuestionEdit::keyPressEvent(QKeyEvent* event)

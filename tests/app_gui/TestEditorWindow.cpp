@@ -176,7 +176,7 @@ private slots:
             QCOMPARE(a->actionGroup()->actions().size(), group == 1 ? 3 : 2);
         }
         // The toolbar button reads its caption, or its hint without one.
-        QWidget* button = bar()->widgetForAction(a);
+        QWidget* button = bar()->buttonFor(a);
         QVERIFY(button);
         QCOMPARE(button->accessibleName(), caption.isEmpty() ? hint : caption);
     }
@@ -198,6 +198,26 @@ private slots:
         setCaret(0);
         editor()->setPlainText("текст");
         QTRY_VERIFY(m_window->fileStatusText(0).startsWith("Строка:"));
+    }
+
+    // A screen reader (or a test over the accessibility bus) presses a check
+    // button by its toggle action: the command runs as for a click.
+    void accessibleToggleRunsTheCommand()
+    {
+        editor()->setPlainText("один два");
+        setCaret(1);
+        QAccessibleInterface* ia =
+            QAccessible::queryAccessibleInterface(bar()->buttonFor(cmd("Bold")));
+        QAccessibleActionInterface* actions = ia->actionInterface();
+        QVERIFY(actions);
+        const QString name = actions->actionNames().contains(QAccessibleActionInterface::toggleAction())
+                                 ? QAccessibleActionInterface::toggleAction()
+                                 : QAccessibleActionInterface::pressAction();
+        actions->doAction(name);
+        QTRY_VERIFY(boldAt(editor(), 0));
+        QVERIFY(cmd("Bold")->isChecked());
+        actions->doAction(name);
+        QTRY_VERIFY(!boldAt(editor(), 0));
     }
 
     void contextMenu()
@@ -372,7 +392,7 @@ private slots:
         QTest::keyClick(editor(), Qt::Key_End);
         QTest::keyClick(editor(), Qt::Key_Return);
         QCOMPARE(editor()->textCursor().block().text(), QString());
-        QCOMPARE(bar()->widgetForAction(cmd("AutoNumer"))->accessibleName(),
+        QCOMPARE(bar()->buttonFor(cmd("AutoNumer"))->accessibleName(),
                  QStringLiteral("Включить автонумерацию"));
     }
 
@@ -417,6 +437,8 @@ private slots:
         QCOMPARE(w->list()->count(), 159);
         QCOMPARE(w->list()->item(0)->data(Qt::UserRole).toInt(), 97);
         QCOMPARE(w->list()->item(0)->text(), QString(QChar(0x03B1)));
+        // Drawn as the letter it is, whatever font the desktop gives "Symbol".
+        QVERIFY(QFontMetrics(w->list()->font()).inFont(QChar(0x03B1)));
         QVERIFY(!w->insertButton()->isEnabled() && !w->cancelButton()->isEnabled());
 
         QListWidgetItem* first = w->list()->item(0);
