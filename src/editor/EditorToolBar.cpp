@@ -612,10 +612,17 @@ void EditorToolBar::autoNumerExecute()
 
 void EditorToolBar::insertLabelExecute()
 {
-    QTextCursor caret = m_editor->textCursor();
+    // From the template editor's context menu the marker goes into the
+    // template: templates carry marker lines too, and the main editor lies
+    // hidden under the dialog.
+    QTextEdit* target = m_editor;
+    if (templateRouted())
+        if (auto* shabl = m_toolDialog->findChild<QTextEdit*>(QStringLiteral("RxShabl")))
+            target = shabl;
+    QTextCursor caret = target->textCursor();
     Numbering::insertPageMarker(caret, m_pageMarkLine, m_hidePageMark && m_hidePageMark());
-    m_editor->setTextCursor(caret);
-    m_editor->setFocus();
+    target->setTextCursor(caret);
+    target->setFocus();
 }
 
 void EditorToolBar::calculatorExecute()

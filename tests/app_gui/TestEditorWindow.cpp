@@ -356,6 +356,10 @@ private slots:
         QCOMPARE(charAt(shabl, 3).fontPointSize(), 18.0);
         QVERIFY(charAt(shabl, 3).fontItalic());
         QVERIFY(charAt(editor(), 3).fontPointSize() != 18.0);
+        // The marker from the template's context menu goes into the template.
+        bar()->contextMenu()->actions().last()->trigger();
+        QVERIFY(shabl->toPlainText().contains(AppFolders::pageMarkText()));
+        QCOMPARE(editor()->toPlainText(), QStringLiteral("главный текст"));
         dialog->hide();
 
         // Without the dialog the font command acts on the main editor.
