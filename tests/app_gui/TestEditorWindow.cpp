@@ -248,6 +248,15 @@ private slots:
         cmd("Bold")->trigger();
         QVERIFY(!boldAt(editor(), 6));
         QVERIFY(!cmd("Bold")->isChecked());
+
+        // At the end of the text the change is for what is typed next.
+        editor()->setFocus();
+        setCaret(12);
+        cmd("Bold")->trigger();
+        QVERIFY(!boldAt(editor(), 11));
+        QVERIFY(cmd("Bold")->isChecked());
+        QTest::keyClicks(editor(), "xy");
+        QVERIFY(boldAt(editor(), 12) && boldAt(editor(), 13));
     }
 
     void superscriptTakesOverSubscript()
