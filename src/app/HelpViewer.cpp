@@ -36,6 +36,7 @@ QWidget* showHelp(const QString& baseDir, QWidget* parent)
     static QPointer<QWidget> window;
     if (!window) {
         window = new QWidget(parent, Qt::Window);
+        window->setObjectName(QStringLiteral("HelpWindow"));
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setWindowTitle(AppTexts::helpTitle);
         auto* browser = new QTextBrowser(window);
@@ -52,6 +53,13 @@ QWidget* showHelp(const QString& baseDir, QWidget* parent)
             browser->setPlainText(AppTexts::helpMissing.arg(index));
         }
         window->resize(760, 600);
+    }
+    // A window owned by a modal dialog is usable while it shows; one owned
+    // by the window beneath it is not.
+    if (window->parentWidget() != parent) {
+        const QRect geometry = window->geometry();
+        window->setParent(parent, Qt::Window);
+        window->setGeometry(geometry);
     }
     window->show();
     window->raise();

@@ -12,6 +12,8 @@
 #include "compiler/CompileRandom.h"
 #include "compiler/CompileRun.h"
 #include "compiler/QuestionReader.h"
+#include "editor/EditorToolBar.h"
+#include "editor/QuestionEdit.h"
 #include "print/PreviewWindow.h"
 #include "project/FileListView.h"
 #include "project/ParametersPanel.h"
@@ -68,6 +70,15 @@ QLabel* heading(const QString& text, QWidget* parent)
     return label;
 }
 
+// The hint belongs to the handle the user drags: set on the whole splitter it
+// would stand in the status bar wherever the pointer is over the panes.
+void hintOnHandle(QSplitter* splitter)
+{
+    QSplitterHandle* handle = splitter->handle(1);
+    handle->setToolTip(MainWindowTexts::splitterHint);
+    handle->setStatusTip(MainWindowTexts::splitterHint);
+}
+
 QToolBar* smallToolBar(QWidget* parent)
 {
     auto* bar = new QToolBar(parent);
@@ -107,10 +118,16 @@ public:
     QString lastProject() const override { return wb().projectPath(); }
     Prompts& prompts() override { return wb().prompts(); }
     void projectApplied() override { wb().settingsApplied(); }
-    void showHelp() override { HelpViewer::showHelp(wb().baseDir(), &m_window); }
-    // The font command belongs to the editor's formatting toolbar, which
-    // comes with the formatting commands.
-    void runFontCommand() override {}
+    // Above the modal dialog, which would otherwise block the help window.
+    void showHelp() override
+    {
+        QWidget* owner = m_window.m_toolDialog && m_window.m_toolDialog->isVisible()
+                             ? static_cast<QWidget*>(m_window.m_toolDialog)
+                             : &m_window;
+        HelpViewer::showHelp(wb().baseDir(), owner);
+    }
+    void runFontCommand() override { m_window.m_editorBar->fontExecute(); }
+    QMenu* editorContextMenu() override { return m_window.m_editorBar->contextMenu(); }
 
 private:
     Workbench& wb() const { return *m_window.m_workbench; }
@@ -181,13 +198,14 @@ MainWindow::MainWindow(const QString& baseDir, Prompts* prompts, const Workbench
         m_ownPrompts = std::make_unique<PromptsQt>(this);
         prompts = m_ownPrompts.get();
     }
-    m_editor = new QTextEdit(this);
+    auto* editor = new QuestionEdit(this);
+    m_editor = editor;
     m_editor->setObjectName(QStringLiteral("RxRed"));
-    m_editor->setAcceptRichText(true);
     m_workbench =
         new Workbench(baseDir, *prompts, *m_editor->document(), io ? *io : defaultIo(), this);
 
     buildActions();
+    buildEditorToolBar(*prompts);
     buildLayout();
     bindWorkbench();
 
@@ -199,6 +217,7 @@ MainWindow::MainWindow(const QString& baseDir, Prompts* prompts, const Workbench
     m_settingsLink = std::make_unique<SettingsLink>(*this);
     m_toolDialog = new ToolDialog(*m_settingsLink, this);
     m_toolDialog->setObjectName(QStringLiteral("fmTool"));
+    m_editorBar->setSettingsDialog(m_toolDialog);
 }
 
 MainWindow::~MainWindow()
@@ -439,8 +458,6 @@ void MainWindow::buildLayout()
     outer->addWidget(strip);
 
     m_splitter = new QSplitter(Qt::Horizontal, central);
-    m_splitter->setToolTip(T::splitterHint);
-    m_splitter->setStatusTip(T::splitterHint);
     m_splitter->setChildrenCollapsible(false);
 
     // Left: the file toolbar, the editor and the file status bar.
@@ -453,6 +470,8 @@ void MainWindow::buildLayout()
     fileBar->setObjectName(QStringLiteral("FileBar"));
     fileBar->addActions(acts({"OpenFileRed", "FileSave", "FileSaveAs", "FileClear", "PrintDlg"}));
     left->addWidget(fileBar);
+    m_editorBar->setParent(m_filePanel);
+    left->addWidget(m_editorBar);
     left->addWidget(m_editor, 1);
     m_fileBar = new QStatusBar(m_filePanel);
     m_fileBar->setObjectName(QStringLiteral("StatusBar"));
@@ -482,7 +501,6 @@ void MainWindow::buildLayout()
 
     auto* inner = new QSplitter(Qt::Vertical, m_projectPanel);
     inner->setChildrenCollapsible(false);
-    inner->setToolTip(T::splitterHint);
     m_parameters = new ParametersPanel(inner);
     m_parameters->setObjectName(QStringLiteral("ProjectList"));
     connect(m_parameters, &ParametersPanel::doubleClicked, this, [this] {
@@ -508,6 +526,7 @@ void MainWindow::buildLayout()
     inner->addWidget(m_parameters);
     inner->addWidget(files);
     inner->setSizes({250, 300});
+    hintOnHandle(inner);
     right->addWidget(inner, 1);
     m_projectBar = new QStatusBar(m_projectPanel);
     m_projectBar->setObjectName(QStringLiteral("StatusBar1"));
@@ -524,6 +543,7 @@ void MainWindow::buildLayout()
     m_splitter->setStretchFactor(1, 0);
     m_projectPanel->resize(288, m_projectPanel->height());
     m_splitter->setSizes({712, 288});
+    hintOnHandle(m_splitter);
     // The panels get their sizes from the layouts after the window's own
     // resize (and from the splitter), so it is their resizes that count.
     m_filePanel->installEventFilter(this);
@@ -542,18 +562,53 @@ void MainWindow::bindWorkbench()
     connect(wb, &Workbench::optionsChanged, this, &MainWindow::refreshOptions);
     connect(wb, &Workbench::parametersChanged, this, &MainWindow::setMemo);
     connect(wb, &Workbench::labTimeChanged, m_labTime, &QLabel::setText);
-    // "Сохранить файл" is there only while the editor holds some text.
-    QAction* save = command(QStringLiteral("FileSave"));
-    save->setEnabled(false);
-    connect(m_editor->document(), &QTextDocument::contentsChanged, this,
-            [this, save] { save->setEnabled(!m_editor->document()->isEmpty()); });
-    // "Предпросмотр" while the editor holds at least one line.
-    QAction* preview = command(QStringLiteral("PrintDlg"));
-    const auto enablePreview = [this, preview] {
-        preview->setEnabled(Holder::lineCount(*m_editor->document()) >= 1);
+    // "Сохранить файл" and the preview are there only while the editor holds
+    // some text.
+    const auto textCommands = [this](bool hasText) {
+        for (const char* name : {"FileSave", "PrintDlg"})
+            if (QAction* a = command(QLatin1String(name)))
+                a->setEnabled(hasText);
     };
-    enablePreview();
-    connect(m_editor->document(), &QTextDocument::contentsChanged, this, enablePreview);
+    textCommands(false);
+    connect(m_editorBar, &EditorToolBar::hasTextChanged, this, textCommands);
+    connect(m_editorBar, &EditorToolBar::caretPositionChanged, this,
+            [wb](const QString& text) { wb->setFileStatus(0, text); });
+    m_editorBar->selectionChange();
+    nameToolBarButtons();
+}
+
+void MainWindow::buildEditorToolBar(Prompts& prompts)
+{
+    m_editorBar = new EditorToolBar(static_cast<QuestionEdit*>(m_editor), prompts, this);
+    for (QAction* a : m_editorBar->commands())
+        m_actions.insert(a->objectName(), a);
+    m_editorBar->setEditActions({command(QStringLiteral("EditCopy")),
+                                 command(QStringLiteral("EditCut")),
+                                 command(QStringLiteral("EditDelete")),
+                                 command(QStringLiteral("EditPaste")),
+                                 command(QStringLiteral("EditSelectAll")),
+                                 command(QStringLiteral("EditUndo"))});
+    Workbench* wb = m_workbench;
+    m_editorBar->setHidePageMark([wb] { return wb->project().HidePageMark; });
+    m_editorBar->setCompiling([wb] { return wb->compiling(); });
+}
+
+void MainWindow::nameToolBarButtons()
+{
+    // Screen readers and tests over the accessibility bus find a button by
+    // its caption, or by its hint where it has none.
+    for (QToolBar* bar : findChildren<QToolBar*>()) {
+        // The button that shows what does not fit.
+        if (auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+            more->setAccessibleName(T::toolBarMore);
+        for (QAction* a : bar->actions()) {
+            QWidget* button = bar->widgetForAction(a);
+            if (!qobject_cast<QToolButton*>(button) || !button->accessibleName().isEmpty())
+                continue;
+            const QString caption = a->text().remove(QLatin1Char('&'));
+            button->setAccessibleName(caption.isEmpty() ? a->statusTip() : caption);
+        }
+    }
 }
 
 void MainWindow::refreshStatus()
@@ -710,6 +765,10 @@ void MainWindow::runExecute()
 {
     Workbench& wb = *m_workbench;
     if (wb.compiling())
+        return;
+    // The tickets replace the editor's document: its unsaved edits are asked
+    // about first, as every other command that replaces it does.
+    if (!runCommand([&wb] { wb.checkFileSave(); }))
         return;
     CompileRandom random(m_compileSeed ? *m_compileSeed : CompileRandom::freshSeed());
     const CompileRequest request{wb.project(), wb.options(), wb.fileList().count(),

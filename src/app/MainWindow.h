@@ -8,6 +8,7 @@
 #include <optional>
 
 class BannerWidget;
+class EditorToolBar;
 class FileListView;
 class ParametersPanel;
 class QLabel;
@@ -38,6 +39,8 @@ public:
 
     Workbench& workbench() { return *m_workbench; }
     QTextEdit* editor() const { return m_editor; }
+    // The editor's formatting toolbar with its commands (also in command()).
+    EditorToolBar* editorToolBar() const { return m_editorBar; }
     // The command of that name (FileOpen, OpenProject, Run, ...).
     QAction* command(const QString& name) const;
     FileListView* fileListView() const { return m_listView; }
@@ -98,10 +101,13 @@ private:
     void refreshOptions();
     void setMemo();
     void editCommand(const char* method);
-    template <typename F> void runCommand(F&& f) { m_workbench->run(std::forward<F>(f)); }
+    void buildEditorToolBar(Prompts& prompts);
+    void nameToolBarButtons();
+    template <typename F> bool runCommand(F&& f) { return m_workbench->run(std::forward<F>(f)); }
 
     std::unique_ptr<Prompts> m_ownPrompts;
     QTextEdit* m_editor = nullptr;
+    EditorToolBar* m_editorBar = nullptr;
     Workbench* m_workbench = nullptr;
     QHash<QString, QAction*> m_actions;
 

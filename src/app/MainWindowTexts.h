@@ -13,6 +13,7 @@ inline const QString helpMenu = QStringLiteral("Помощь");
 
 inline const QString projectParameters = QStringLiteral("Параметры проекта");
 inline const QString questionFiles = QStringLiteral("Файлы вопросов");
+inline const QString toolBarMore = QStringLiteral("Другие кнопки панели");
 inline const QString splitterHint = QStringLiteral("Вы можете перемещать границу между полями");
 
 // "Проект"

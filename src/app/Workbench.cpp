@@ -362,6 +362,8 @@ void Workbench::createNewProject()
     if (m_list.count() == 0)
         return;
     m_list.clear();
+    // The totals were the old project's.
+    updateStatusBar();
     setToolsAndRun(false, false);
     buttonListEnabled();
     m_projectModified = false;

@@ -14,7 +14,8 @@ ParametersPanel::ParametersPanel(QWidget* parent) : QTableWidget(0, 2, parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A small window shows part of the rows and scrolls to the others.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFocusPolicy(Qt::ClickFocus);
     setFrameShape(QFrame::NoFrame);
     verticalHeader()->hide();

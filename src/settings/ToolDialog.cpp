@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "base/Prompts.h"
 #include "project/StoredPath.h"
+#include "richtext/CurrText.h"
 #include "settings/FontList.h"
 #include "settings/SettingsHost.h"
 #include "settings/SettingsTexts.h"
@@ -829,32 +830,16 @@ void ToolDialog::reject()
     QDialog::reject();
 }
 
-QTextCursor ToolDialog::currTextCursor() const
-{
-    QTextCursor c = m_rxShabl->textCursor();
-    if (!c.hasSelection())
-        c.select(QTextCursor::WordUnderCursor);
-    return c;
-}
-
 QTextCharFormat ToolDialog::currTextFormat() const
 {
-    const QTextCursor c = currTextCursor();
-    if (!c.hasSelection())
-        return m_rxShabl->currentCharFormat();
-    // The format of the first character of the range.
-    QTextCursor first(m_rxShabl->document());
-    first.setPosition(c.selectionStart() + 1);
-    return first.charFormat();
+    return CurrText::format(m_rxShabl->textCursor());
 }
 
 void ToolDialog::mergeCurrText(const QTextCharFormat& format)
 {
-    QTextCursor c = currTextCursor();
-    if (c.hasSelection())
-        c.mergeCharFormat(format);
-    else
-        m_rxShabl->mergeCurrentCharFormat(format);
+    QTextCursor caret = m_rxShabl->textCursor();
+    CurrText::merge(caret, format);
+    m_rxShabl->setTextCursor(caret);
 }
 
 void ToolDialog::toggleCharStyle(CharStyle style)

@@ -86,7 +86,6 @@ private:
     void setWordWrap(bool on);
     void setStyleBoxes(const StyleString::Boxes& boxes);
     void selectFont(const QString& name);
-    QTextCursor currTextCursor() const;
 
     // TemplateLists
     void showName(const QString& name) override;

@@ -1,5 +1,10 @@
 #include "richtext/metafile/SymbolFonts.h"
 
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QStringList>
+
 #include <algorithm>
 #include <iterator>
 
@@ -134,6 +139,27 @@ QString replacementFamily(Encoding encoding)
     // Symbol's Greek is a Times design; fontconfig falls back to a metric
     // clone and, for the signs it lacks, to any font that has them.
     return QStringLiteral("Times New Roman");
+}
+
+void installDisplaySubstitute()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const QString symbol = QStringLiteral("Symbol");
+    const QChar alpha(0x03B1);
+    if (QFontMetrics(QFont(symbol)).inFont(alpha))
+        return;
+    const QStringList installed = QFontDatabase::families();
+    for (const char* name : {"Liberation Serif", "Times New Roman", "DejaVu Serif", "Tinos",
+                             "FreeSerif", "DejaVu Sans", "Liberation Sans"}) {
+        const QString family = QLatin1String(name);
+        if (installed.contains(family) && QFontMetrics(QFont(family)).inFont(alpha)) {
+            QFont::insertSubstitution(symbol, family);
+            return;
+        }
+    }
 }
 
 } // namespace SymbolFonts

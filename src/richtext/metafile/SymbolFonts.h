@@ -28,4 +28,12 @@ QString toUnicode(Encoding encoding, QStringView text);
 // mathematical signs, looking like the original.
 QString replacementFamily(Encoding encoding);
 
+// Documents hold a Symbol run as the Unicode characters it shows, in a run
+// that still names "Symbol" (so that it is written back as Symbol's codes).
+// Qt draws no fallback glyphs in a symbol-encoded font, and fontconfig gives
+// such a font for "Symbol" wherever one is installed: the Greek letters and
+// signs would come out blank. This makes "Symbol" draw with a text font that
+// has them, for the whole program. Needs a QGuiApplication; runs once.
+void installDisplaySubstitute();
+
 } // namespace SymbolFonts

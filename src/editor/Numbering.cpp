@@ -1,0 +1,73 @@
+#include "editor/Numbering.h"
+
+#include "compiler/QuestionReader.h"
+#include "richtext/CurrText.h"
+#include "richtext/Holder.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace Numbering {
+
+QString autoNumberText(int number)
+{
+    const QString blanks = number <= 9 ? QStringLiteral("  ")
+                           : number <= 99 ? QStringLiteral(" ")
+                                          : QString();
+    return blanks + QString::number(number) + QStringLiteral(". ");
+}
+
+int paragraphIndex(const QTextCursor& caret)
+{
+    return caret.block().blockNumber();
+}
+
+int numberParagraph(QTextCursor& caret, int startLine)
+{
+    const QTextBlock block = caret.block();
+    const int number = paragraphIndex(caret) - startLine + 1;
+    // The block's text without its break: the break is never numbering.
+    const int prefix = QuestionReader::charStr(block.text());
+
+    QTextCursor first(caret.document());
+    first.setPosition(block.position());
+    QTextCharFormat format = block.charFormat();
+    if (block.length() > 1) {
+        first.setPosition(block.position() + 1);
+        format = first.charFormat();
+    }
+    caret.clearSelection();
+    caret.setPosition(block.position());
+    caret.setPosition(block.position() + prefix, QTextCursor::KeepAnchor);
+    caret.insertText(autoNumberText(number), format);
+    return prefix;
+}
+
+void insertPageMarker(QTextCursor& caret, const QString& markerLine, bool hidden)
+{
+    const QTextCharFormat before =
+        caret.hasSelection() ? CurrText::format(caret) : caret.charFormat();
+    QTextCharFormat marker = before;
+    if (hidden)
+        marker.setForeground(QColor(255, 255, 255));
+    marker.setFontPointSize(6);
+
+    caret.beginEditBlock();
+    caret.removeSelectedText();
+    const QTextBlockFormat paragraph = caret.blockFormat();
+    caret.insertBlock(paragraph, marker);
+    caret.insertBlock(paragraph, marker);
+    caret.insertText(markerLine, marker);
+    caret.insertBlock(paragraph, marker);
+    caret.insertBlock(paragraph, marker);
+    caret.movePosition(QTextCursor::PreviousCharacter);
+    Holder::updateEditAlign(caret, 1);
+    // Text typed on the empty line, now or later, is the user's and must not
+    // come out in 6-point white.
+    caret.setBlockCharFormat(before);
+    caret.endEditBlock();
+    caret.setCharFormat(before);
+}
+
+} // namespace Numbering
