@@ -346,6 +346,10 @@ void Workbench::checkProjectSave()
         throw AbortError();
     case Prompts::Answer::Yes:
         saveProject();
+        // The user asked for the project to be kept and then closed the save
+        // dialog: going on would drop the changes, so the command stops.
+        if (m_projectModified)
+            throw AbortError();
         break;
     case Prompts::Answer::No:
         break;
@@ -391,10 +395,12 @@ void Workbench::saveAsProject()
         // old name, and the options do not point at a file that is not there.
         writeProject(path, m_project);
         setProjectName(path);
+        // Only a project that was written is no longer modified: a closed
+        // dialog keeps the changes counted, so closing still asks about them.
+        m_projectModified = false;
     }
     m_saveEntry = WorkbenchTexts::textFilesEntry;
     m_saveFolder = m_baseDir + ProjectTexts::questionsFolder;
-    m_projectModified = false;
     emit parametersChanged();
 }
 
@@ -466,6 +472,10 @@ void Workbench::checkFileSave()
         throw AbortError();
     case Prompts::Answer::Yes:
         fileSave();
+        // Save chosen, then the dialog closed: the edits are still only in
+        // the editor, and the command that asked would replace them.
+        if (m_editor.isModified())
+            throw AbortError();
         break;
     case Prompts::Answer::No:
         break;

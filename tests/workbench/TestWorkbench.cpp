@@ -358,10 +358,11 @@ private slots:
         m_doc->setPlainText("изменено");
         m_doc->setModified(true);
         // The save question already names the reset current file; Yes leads to
-        // the save dialog, cancelled here.
+        // the save dialog, cancelled here: the row is gone, the edits stay.
         m_prompts->answers.push_back(Prompts::Answer::Yes);
         m_prompts->fileNames.push_back(QString());
-        wb.delVop();
+        QVERIFY(!wb.run([&] { wb.delVop(); }));
+        QCOMPARE(m_doc->toPlainText(), QString("изменено"));
         QCOMPARE(m_prompts->questions, QStringList{"Сохранить изменения в файле UntitledFile?"});
         QCOMPARE(wb.title(), QStringLiteral("UntitledFile - Varnoq 1.6"));
         QCOMPARE(wb.projectStatus(0), QStringLiteral("Всего файлов    0"));
@@ -581,18 +582,33 @@ private slots:
         QVERIFY(m_prompts->messages[0].startsWith("Настройки программы не сохранены"));
     }
 
-    void yesThenCancelledSaveDialogGoesOn()
+    void yesThenCancelledSaveDialogStops()
     {
+        // "Да" to saving, then the save dialog closed: nothing was kept, so
+        // the command that asked stops instead of dropping the changes.
         Workbench& wb = started();
         openFiles({vop("А.vop", 2)});
         m_prompts->answers.push_back(Prompts::Answer::Yes);
         m_prompts->fileNames.push_back(QString());
-        wb.createNewProject();
-        QCOMPARE(wb.fileList().count(), 0);
-        QVERIFY(!wb.projectModified());
-        QVERIFY(!wb.commands().tools && !wb.commands().run);
-        // The editor's document is left alone.
+        QVERIFY(!wb.run([&] { wb.createNewProject(); }));
+        QCOMPARE(wb.fileList().count(), 1);
+        QVERIFY(wb.projectModified());
         QCOMPARE(wb.currentFile(), m_base + "Vops/А.vop");
+
+        // The same for a new document in the editor: clearing it stops.
+        wb.fileClear();
+        wb.editor().setPlainText("изменённый текст");
+        wb.editor().setModified(true);
+        m_prompts->answers.push_back(Prompts::Answer::Yes);
+        m_prompts->fileNames.push_back(QString());
+        QVERIFY(!wb.run([&] { wb.fileClear(); }));
+        QCOMPARE(wb.editor().toPlainText(), QString("изменённый текст"));
+        QVERIFY(wb.editor().isModified());
+
+        // Save as with the dialog closed keeps the project counted as changed.
+        m_prompts->fileNames.push_back(QString());
+        wb.saveAsProject();
+        QVERIFY(wb.projectModified());
     }
 
     void newProjectOnAnEmptyListKeepsTheFlag()
