@@ -43,6 +43,7 @@ private:
 int runProjectCommand(const QStringList& args, CliStreams io);
 int runOptionsCommand(const QStringList& args, CliStreams io);
 int runCompileCommand(const QStringList& args, CliStreams io);
+int runRedrawCommand(const QStringList& args, CliStreams io);
 int runQuestionsCommand(const QStringList& args, CliStreams io);
 int runCountCommand(const QStringList& args, CliStreams io);
 int runConvertCommand(const QStringList& args, CliStreams io);

@@ -11,12 +11,14 @@
 #include "compiler/CompileRandom.h"
 #include "compiler/CompileRun.h"
 #include "compiler/CompilerTexts.h"
+#include "compiler/ExamKit.h"
 #include "compiler/QuestionReader.h"
 #include "project/FileList.h"
 #include "project/ProjectRec.h"
 #include "project/ProjectTexts.h"
 #include "project/StoredPath.h"
 #include "richtext/DocumentFile.h"
+#include "richtext/DocumentInfo.h"
 #include "richtext/Holder.h"
 
 #include <QDir>
@@ -78,6 +80,53 @@ ProjectRec loadProject(const QString& path)
     return readProject(path);
 }
 
+// What a run of the project file works from: the list is rebuilt from the
+// record as the window rebuilds it on opening; a file listed twice would
+// otherwise be drawn from twice.
+CompileRequest projectRequest(const QString& path, const QString& baseDir,
+                              const OptionsRec& options, int selectedRow)
+{
+    ProjectRec project = loadProject(path);
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QString projectDir = StoredPath::projectDirOf(absolute);
+    FileList list(project, QuestionReader::getStringCount);
+    list.setLocator([&](const QString& stored) {
+        return StoredPath::locate(stored, StoredPath::Kind::QuestionFile, projectDir, baseDir);
+    });
+    const QStringList twice = list.loadFromProject();
+    if (!twice.isEmpty())
+        throw VarnoqError(ProjectTexts::alreadyListed.arg(QDir::toNativeSeparators(twice.first())));
+    return {project, options, list.count(), selectedRow, baseDir, projectDir, absolute, {}};
+}
+
+quint32 takeSeed(const std::optional<QString>& text)
+{
+    if (!text)
+        return CompileRandom::freshSeed();
+    bool ok = false;
+    const quint32 seed = text->toUInt(&ok);
+    if (!ok)
+        throw UsageError(CompilerTexts::badNumber.arg(QStringLiteral("--seed"), *text));
+    return seed;
+}
+
+void writeKit(const ExamKit& kit, const std::optional<QString>& key,
+              const std::optional<QString>& answersOut, CliStreams io)
+{
+    if (key) {
+        AnswerKey::save(*key, kit.placements());
+        io.out << CompilerTexts::keyWritten.arg(QDir::toNativeSeparators(*key)) << '\n';
+    }
+    if (answersOut) {
+        QTextDocument answers;
+        answers.setUndoRedoEnabled(false);
+        kit.layAnswers(answers);
+        DocumentFile::save(answers, *answersOut);
+        io.out << CompilerTexts::answersWritten.arg(QDir::toNativeSeparators(*answersOut)) << '\n';
+    }
+    io.out.flush();
+}
+
 } // namespace
 
 int runCompileCommand(const QStringList& argList, CliStreams io)
@@ -90,6 +139,7 @@ int runCompileCommand(const QStringList& argList, CliStreams io)
     const std::optional<QString> base = args.take(QStringLiteral("base"));
     const std::optional<QString> key = args.take(QStringLiteral("key"));
     const std::optional<QString> pdf = args.take(QStringLiteral("pdf"));
+    const std::optional<QString> answersOut = args.take(QStringLiteral("answers-out"));
 
     const QString baseDir = base ? withSeparator(*base) : AppFolders::baseDir();
     OptionsRec options = readOptions(AppFolders::optionsFile(baseDir));
@@ -99,10 +149,8 @@ int runCompileCommand(const QStringList& argList, CliStreams io)
             throw UsageError(CompilerTexts::badAlgorithm.arg(*algorithm));
         options.Algorithm = quint8(algorithm->toInt());
     }
+    const quint32 seed = takeSeed(seedText);
     bool ok = true;
-    const quint32 seed = seedText ? seedText->toUInt(&ok) : CompileRandom::freshSeed();
-    if (!ok)
-        throw UsageError(CompilerTexts::badNumber.arg(QStringLiteral("--seed"), *seedText));
     const int selectedRow = selectedText ? selectedText->toInt(&ok) : 0;
     if (!ok)
         throw UsageError(CompilerTexts::badNumber.arg(QStringLiteral("--selected"), *selectedText));
@@ -110,23 +158,11 @@ int runCompileCommand(const QStringList& argList, CliStreams io)
     if (positional.size() != 1)
         throw UsageError(CliTexts::wrongArgumentCount.arg(QStringLiteral("compile")));
 
-    ProjectRec project = loadProject(positional.first());
-    const QString projectDir =
-        StoredPath::projectDirOf(QFileInfo(positional.first()).absoluteFilePath());
-    // The list is rebuilt from the record as the window rebuilds it on
-    // opening; a file listed twice would otherwise be drawn from twice.
-    FileList list(project, QuestionReader::getStringCount);
-    list.setLocator([&](const QString& stored) {
-        return StoredPath::locate(stored, StoredPath::Kind::QuestionFile, projectDir, baseDir);
-    });
-    const QStringList twice = list.loadFromProject();
-    if (!twice.isEmpty())
-        throw VarnoqError(ProjectTexts::alreadyListed.arg(QDir::toNativeSeparators(twice.first())));
+    const CompileRequest request =
+        projectRequest(positional.first(), baseDir, options, selectedRow);
     QTextDocument doc;
     CompileRandom random(seed);
     CliObserver observer(io.err);
-    const CompileRequest request{project, options, list.count(), selectedRow, baseDir,
-                                 projectDir};
     const CompileResult result = runExecute(request, doc, random, observer);
     for (const QString& figure : observer.figures)
         io.out << figure << '\n';
@@ -138,10 +174,8 @@ int runCompileCommand(const QStringList& argList, CliStreams io)
     const QString target = out ? *out : result.documentName;
     DocumentFile::save(doc, target);
     io.out << CompilerTexts::ticketsWritten.arg(QDir::toNativeSeparators(target)) << '\n';
-    if (key) {
-        AnswerKey::save(*key, result.placements);
-        io.out << CompilerTexts::keyWritten.arg(QDir::toNativeSeparators(*key)) << '\n';
-    }
+    const ExamKit kit(request, result, *DrawRecord::fromText(DocumentInfo::comment(doc)));
+    writeKit(kit, key, answersOut, io);
     if (pdf) {
         // The tickets as the preview would print them with the saved settings.
         PrintOptions print;
@@ -151,6 +185,42 @@ int runCompileCommand(const QStringList& argList, CliStreams io)
         io.out << CliTexts::pdfWritten.arg(QDir::toNativeSeparators(*pdf)).arg(pages) << '\n';
     }
     io.out.flush();
+    return 0;
+}
+
+int runRedrawCommand(const QStringList& argList, CliStreams io)
+{
+    CliArgs args(argList);
+    const std::optional<QString> ticketText = args.take(QStringLiteral("ticket"));
+    const std::optional<QString> seedText = args.take(QStringLiteral("seed"));
+    const std::optional<QString> base = args.take(QStringLiteral("base"));
+    const std::optional<QString> key = args.take(QStringLiteral("key"));
+    const std::optional<QString> answersOut = args.take(QStringLiteral("answers-out"));
+    const quint32 seed = takeSeed(seedText);
+    bool ok = false;
+    const int ticket = ticketText ? ticketText->toInt(&ok) : 0;
+    if (!ok)
+        throw UsageError(CompilerTexts::badNumber.arg(QStringLiteral("--ticket"),
+                                                      ticketText.value_or(QString())));
+    const QStringList positional = args.positional();
+    if (positional.size() != 2)
+        throw UsageError(CliTexts::wrongArgumentCount.arg(QStringLiteral("redraw")));
+    const QString ticketsPath = positional[0];
+    if (!QFileInfo(ticketsPath).isFile())
+        throw VarnoqError(CliTexts::noSuchFile.arg(QDir::toNativeSeparators(ticketsPath)));
+
+    const QString baseDir = base ? withSeparator(*base) : AppFolders::baseDir();
+    const OptionsRec options = readOptions(AppFolders::optionsFile(baseDir));
+    const CompileRequest request = projectRequest(positional[1], baseDir, options, 0);
+    QTextDocument doc;
+    doc.setUndoRedoEnabled(false);
+    DocumentFile::load(doc, ticketsPath);
+    ExamKit kit = ExamKit::fromDocument(doc, request);
+    kit.redraw(doc, ticket, seed);
+    DocumentFile::save(doc, ticketsPath);
+    io.out << CompilerTexts::ticketRedrawn.arg(ticket).arg(seed) << '\n';
+    io.out << CompilerTexts::ticketsWritten.arg(QDir::toNativeSeparators(ticketsPath)) << '\n';
+    writeKit(kit, key, answersOut, io);
     return 0;
 }
 

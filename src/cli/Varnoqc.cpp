@@ -15,6 +15,7 @@ const Command kCommands[] = {
     {"project", runProjectCommand},
     {"options", runOptionsCommand},
     {"compile", runCompileCommand},
+    {"redraw", runRedrawCommand},
     {"questions", runQuestionsCommand},
     {"count", runCountCommand},
     {"convert", runConvertCommand},

@@ -5,12 +5,14 @@
 #include "compiler/CompileObserver.h"
 #include "compiler/CompileRandom.h"
 #include "compiler/CompilerTexts.h"
+#include "compiler/DrawRecord.h"
 #include "compiler/QuestionReader.h"
 #include "compiler/TickList.h"
 #include "compiler/TicketLayout.h"
 #include "project/ProjectRec.h"
 #include "project/StoredPath.h"
 #include "richtext/DocumentFile.h"
+#include "richtext/DocumentInfo.h"
 #include "richtext/Holder.h"
 
 #include <QDateTime>
@@ -170,6 +172,7 @@ CompileResult CompileRun::run()
 
     QTextDocument& target = m_target;
     target.clear();
+    DocumentInfo::setComment(target, QString());
     std::optional<TargetEdit> edit(std::in_place, target);
     m_observer.runStarting();
     m_result.documentName = ticketsDocumentName(m_request.baseDir, rec.TicketCaption);
@@ -194,8 +197,19 @@ CompileResult CompileRun::run()
     }
 
     m_result.completed = rec.OneFile ? oneFile() : severalFiles();
-    if (!m_result.completed)
+    if (!m_result.completed) {
         m_result.placements.clear();
+        m_result.sources.clear();
+    } else {
+        DrawRecord record;
+        record.seed = m_random.seed();
+        record.algorithm = m_request.options.algorithmNumber();
+        record.answersCut = m_request.options.HideAnswer;
+        record.selectedRow = rec.OneFile ? m_request.selectedRow : -1;
+        record.made = DrawRecord::now();
+        record.project = m_request.projectPath;
+        DocumentInfo::setComment(target, record.toText());
+    }
 
     busy.hide();
     m_tickList.free();
@@ -278,20 +292,31 @@ bool CompileRun::insertVop(int t, int g, int n, int j, const QTextDocument& hold
                            const QString& file)
 {
     const ProjectRec& rec = m_project;
+    if (rec.NoDuplicates && n < rec.TicketCount) {
+        m_layout->clearText();
+        m_observer.message(CompilerTexts::moreTicketsThanQuestions);
+        return false;
+    }
     qint32 v;
-    if (rec.NoDuplicates) {
-        if (n < rec.TicketCount) {
+    if (!m_request.draws.isEmpty()) {
+        v = m_request.draws.value(qsizetype(t - 1) * rec.QuestionCount + (j - 1), -1);
+        // An empty source gives its first line, as a draw from it does.
+        if (n > 0 ? (v < g || v >= g + n) : v != g) {
             m_layout->clearText();
-            m_observer.message(CompilerTexts::moreTicketsThanQuestions);
+            m_observer.message(CompilerTexts::drawsOutOfDate);
             return false;
         }
+    } else if (rec.NoDuplicates) {
         v = m_tickList.draw(j, g, n, true, m_random);
     } else {
         v = m_random.random(n) + g;
     }
     m_tickList.set(t, j, v);
+    if (t == 1)
+        m_result.sources.push_back({file, g, n});
     const bool cut = m_request.options.HideAnswer;
-    m_result.placements.push_back({t, j, file, v, m_layout->writeQuestion(j, holder, v, cut)});
+    const QString text = m_layout->writeQuestion(j, holder, v, cut);
+    m_result.placements.push_back({t, j, file, v, text, m_layout->questionBlock()});
     return true;
 }
 

@@ -26,6 +26,10 @@ struct CompileRequest
     // looked for first when they are not where the record says (empty for a
     // project without a file).
     QString projectDir;
+    QString projectPath;  // named in the document's record of the run
+    // Ticket by ticket, position by position, the question index to take in
+    // place of a draw: the set is laid out again. Empty: draw.
+    QList<qint32> draws;
 };
 
 // One question put into a ticket: what an examiner needs to find its answer.
@@ -36,6 +40,16 @@ struct Placement
     QString file;
     int line = 0; // question index, from 0
     QString text; // as pasted, a picture or object as U+FFFC
+    int block = -1; // the question's paragraph in the document
+};
+
+// Where the questions of one position come from: lines first .. first +
+// count - 1 of the file.
+struct PositionSource
+{
+    QString file;
+    int first = 0;
+    int count = 0;
 };
 
 struct CompileResult
@@ -45,6 +59,7 @@ struct CompileResult
     QString documentName;
     qint64 elapsedMs = 0;
     QList<Placement> placements; // in document order; empty unless completed
+    QList<PositionSource> sources; // per position; empty unless completed
 };
 
 // The compiler command ("Компилятор"): composes the tickets document from the
@@ -53,7 +68,9 @@ struct CompileResult
 // observer's busy state off and the document usable) when the template or,
 // under algorithm 2, a question file cannot be read.
 // target is the editor's document, whose content is replaced; random is seeded
-// once for the run by the caller.
+// once for the run by the caller. A completed run leaves its record (seed,
+// algorithm, date, project) as the document's comment; any other run leaves
+// no comment.
 CompileResult runExecute(const CompileRequest& request, QTextDocument& target,
                          CompileRandom& random, CompileObserver& observer);
 

@@ -31,8 +31,48 @@ inline const QString badQuestionCount =
 inline const QString seedUsed = QStringLiteral("Начальное число: %1 (повторить: --seed %1)");
 inline const QString ticketsWritten = QStringLiteral("Билеты записаны в файл %1");
 inline const QString keyWritten = QStringLiteral("Ключ записан в файл %1");
+inline const QString answersWritten = QStringLiteral("Билеты с ответами записаны в файл %1");
+// %1 the ticket, %2 the seed of its new draw.
+inline const QString ticketRedrawn = QStringLiteral("Билет %1 заменён (начальное число %2)");
 inline const QString keyHeader = QStringLiteral("Билет,Вопрос,Файл,Строка,Текст");
 inline const QString badAlgorithm = QStringLiteral("--algorithm: ожидается 1 или 2, а не «%1»");
 inline const QString badAnswers = QStringLiteral("--answers: ожидается cut или keep, а не «%1»");
 inline const QString badNumber = QStringLiteral("%1: ожидается число, а не «%2»");
+
+// The tickets document's comment: how the set was made.
+inline const QString recordLead = QStringLiteral("Билеты составлены программой Varnoq. ");
+inline const QString recordSeed = QStringLiteral("Начальное число: ");
+inline const QString recordSeparator = QStringLiteral("; ");
+inline const QString recordAlgorithm = QStringLiteral("алгоритм: ");
+inline const QString recordAnswers = QStringLiteral("ответы: ");
+inline const QString recordAnswersCut = QStringLiteral("отсечены");
+inline const QString recordAnswersKept = QStringLiteral("не отсечены");
+inline const QString recordSelectedRow = QStringLiteral("файл вопросов: строка списка ");
+inline const QString recordMade = QStringLiteral("составлены: ");
+inline const QString recordRedraws = QStringLiteral("заменены билеты: ");
+inline const QString recordRedrawItem = QStringLiteral("%1 (начальное число %2)");
+inline const QString recordRedrawPattern =
+    QStringLiteral("(\\d{1,6}) \\(начальное число (\\d{1,10})\\)");
+inline const QString recordProject = QStringLiteral("проект: ");
+
+// Laying tickets out again from the draws of a set.
+inline const QString drawsOutOfDate =
+    QStringLiteral("Файлы вопросов изменились после того, как были составлены билеты: "
+                   "вопроса, который был выбран, в файле больше нет. Составьте билеты заново.");
+inline const QString noRecord = QStringLiteral(
+    "В документе нет записи о том, как составлены билеты. Ключ, билеты с ответами и замену "
+    "билета можно получить только для билетов, составленных компилятором.");
+// %1 the seed.
+inline const QString recordMismatch = QStringLiteral(
+    "Билеты в документе не совпадают с теми, что дают проект и файлы вопросов при начальном "
+    "числе %1: после составления изменились проект, файлы вопросов или сами билеты. "
+    "Откройте проект, по которому составлены билеты, или составьте билеты заново.");
+// %1 the number of tickets.
+inline const QString badTicketNumber =
+    QStringLiteral("Номер билета должен быть целым числом от 1 до %1.");
+// %1 the ticket, %2 the place in it, %3 the question file.
+inline const QString redrawShortage = QStringLiteral(
+    "Билет %1 не заменён: для вопроса %2 не осталось вопросов, которых нет в других билетах "
+    "и которые не были заменены раньше (файл «%3»). Добавьте вопросы в файл или составьте "
+    "билеты заново.");
 } // namespace CompilerTexts

@@ -151,6 +151,7 @@ QString TicketLayout::writeQuestion(int position, const QTextDocument& holder, i
         // the steps: appending the prefix line and pasting after its prefix
         // is writing there and ending the paragraph, without a search for
         // the end of the document on every question.
+        m_questionBlock = m_caret.blockNumber();
         m_caret.insertText(prefix, m_currText);
         const QString text = QuestionReader::loadResToRed(holder, v, cutAnswers, m_caret);
         m_caret.insertBlock(m_caret.blockFormat(), m_currText);
@@ -159,6 +160,7 @@ QString TicketLayout::writeQuestion(int position, const QTextDocument& holder, i
     const int p = m_caret.position();
     Holder::appendLine(m_target, prefix, m_currText);
     m_caret.setPosition(p + int(prefix.size()));
+    m_questionBlock = m_caret.blockNumber();
     const QString text = QuestionReader::loadResToRed(holder, v, cutAnswers, m_caret);
     // Past the paragraph's break (a plain step: moving by characters would
     // lay the paragraph out).

@@ -50,6 +50,8 @@ public:
     // of the holder as the question, and the caret on to the last paragraph.
     // Returns the question's plain text.
     QString writeQuestion(int position, const QTextDocument& holder, int v, bool cutAnswers);
+    // The paragraph the last question was written into.
+    int questionBlock() const { return m_questionBlock; }
     // Empties the document (the shortage of questions does that mid-run).
     void clearText();
 
@@ -68,6 +70,7 @@ private:
     QString m_pageMarkLine;
     QTextCursor m_caret;
     QTextCharFormat m_currText;
+    int m_questionBlock = -1;
 };
 
 // Gives every paragraph of the document the project's indents and spacing.

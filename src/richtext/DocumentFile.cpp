@@ -2,6 +2,7 @@
 #include "base/SaveFile.h"
 
 #include "base/Errors.h"
+#include "richtext/DocumentInfo.h"
 #include "richtext/PlainText.h"
 #include "richtext/RtfReader.h"
 #include "richtext/RtfWriter.h"
@@ -35,9 +36,11 @@ void read(QTextDocument& doc, const QByteArray& bytes, const QString& path)
     // save would write over the user's text.
     if (!isPlainTextPath(path) && RtfReader::looksLikeRtf(bytes)) {
         RtfReader::read(bytes, doc);
+        DocumentInfo::setComment(doc, DocumentInfo::readComment(bytes));
         return;
     }
     PlainText::read(bytes, doc);
+    DocumentInfo::setComment(doc, QString());
 }
 
 QByteArray encode(const QTextDocument& doc, const QString& path)

@@ -2,6 +2,7 @@
 
 #include "base/Cp1251.h"
 #include "base/SaveFile.h"
+#include "richtext/DocumentInfo.h"
 #include "richtext/RichTextFormat.h"
 #include "richtext/RtfCodepages.h"
 
@@ -272,6 +273,7 @@ public:
         m_out.put("}\r\n{\\colortbl;");
         m_out.put(m_colorTable);
         m_out.put("}\r\n");
+        m_out.put(DocumentInfo::infoGroup(DocumentInfo::comment(m_doc)));
         writeNoteNumbering();
         // Headers, footers and formula settings as they were read: after the
         // document's own words, in front of the first paragraph.

@@ -73,12 +73,95 @@ private slots:
                      qPrintable(row));
         }
 
-        // The same seed writes the same document.
+        // The same seed writes the same document; only the date in its
+        // information group may differ.
         const QString again = m_base + "again.rtf";
         QCOMPARE(varnoqc({"compile", m_project, "--base", m_base, "--seed", "12", "--out", again})
                      .status,
                  0);
-        QCOMPARE(readAll(again), rtf);
+        QString a = QString::fromLatin1(readAll(again));
+        QString b = QString::fromLatin1(rtf);
+        const QRegularExpression date("\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d");
+        QCOMPARE(a.replace(date, "DATE"), b.replace(date, "DATE"));
+    }
+
+    // 4 tickets of 3 questions: the seed in the tickets' information group,
+    // twelve key rows, and an answers copy that matches question for question.
+    void examinersKit()
+    {
+        QStringList files;
+        for (int f = 0; f < 3; ++f) {
+            QByteArray text;
+            for (int i = 1; i <= 5; ++i)
+                text += QString("%1. Тема %2, вопрос %1 а) да б) нет\n").arg(i).arg(f).toUtf8();
+            files << m_base + QString("Vops/k%1.vop").arg(f);
+            write(files.last(), text);
+        }
+        QCOMPARE(varnoqc({"project", "new", m_project, "--base", m_base, "--set", "TicketCount=4",
+                          "--set", "QuestionCount=3", "--set", "NoDuplicates=true", "--add",
+                          files[0], "--add", files[1], "--add", files[2]})
+                     .status,
+                 0);
+        const QString tickets = m_base + "t.rtf";
+        const QString key = m_base + "k.csv";
+        const QString answers = m_base + "a.rtf";
+        const CliRun run = varnoqc({"compile", m_project, "--base", m_base, "--seed", "5",
+                                    "--answers", "cut", "--key", key, "--answers-out", answers,
+                                    "--out", tickets});
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.out.contains("Билеты с ответами записаны в файл " + answers));
+        QVERIFY(readAll(tickets).contains(
+            "{\\info{\\doccomm \\'c1\\'e8\\'eb\\'e5\\'f2\\'fb"));
+        const CliRun text = varnoqc({"text", tickets});
+        const CliRun answerText = varnoqc({"text", answers});
+        QStringList ticketLines = text.out.split('\n');
+        QStringList answerLines = answerText.out.split('\n');
+        QCOMPARE(answerLines.size(), ticketLines.size());
+        int questions = 0;
+        for (int i = 0; i < ticketLines.size(); ++i) {
+            if (ticketLines[i].contains("вопрос")) {
+                ++questions;
+                QCOMPARE(answerLines[i], ticketLines[i] + "а) да б) нет");
+            } else {
+                QCOMPARE(answerLines[i], ticketLines[i]);
+            }
+        }
+        QCOMPARE(questions, 12);
+        QByteArray csv = readAll(key);
+        QVERIFY(csv.startsWith("\xEF\xBB\xBF"));
+        QCOMPARE(QString::fromUtf8(csv.mid(3)).split("\r\n").size(), 14); // header, 12, end
+
+        // Ticket 2 drawn again: the key and the answers follow, the other
+        // tickets stay; a second try finds no question left.
+        const CliRun redraw = varnoqc({"redraw", tickets, m_project, "--base", m_base, "--ticket",
+                                       "2", "--seed", "7", "--key", key, "--answers-out", answers});
+        QCOMPARE(redraw.err, QString());
+        QCOMPARE(redraw.status, 0);
+        QVERIFY(redraw.out.startsWith("Билет 2 заменён (начальное число 7)\n"));
+        QVERIFY(readAll(tickets).contains("2 (\\'ed\\'e0\\'f7")); // "2 (начальное число 7)"
+        const QStringList newKey = QString::fromUtf8(readAll(key).mid(3)).split("\r\n");
+        const QStringList oldKey = QString::fromUtf8(csv.mid(3)).split("\r\n");
+        for (int i = 1; i <= 12; ++i) {
+            if (newKey[i].startsWith("2,"))
+                QVERIFY(newKey[i] != oldKey[i]);
+            else
+                QCOMPARE(newKey[i], oldKey[i]);
+        }
+        ticketLines = varnoqc({"text", tickets}).out.split('\n');
+        answerLines = varnoqc({"text", answers}).out.split('\n');
+        for (int i = 0; i < ticketLines.size(); ++i)
+            QVERIFY(answerLines[i].startsWith(ticketLines[i]));
+
+        const QByteArray before = readAll(tickets);
+        const CliRun refused =
+            varnoqc({"redraw", tickets, m_project, "--base", m_base, "--ticket", "3"});
+        QCOMPARE(refused.status, 1);
+        QVERIFY2(refused.err.startsWith("Билет 3 не заменён: для вопроса 1 не осталось вопросов"),
+                 qPrintable(refused.err));
+        QCOMPARE(readAll(tickets), before);
+        QCOMPARE(varnoqc({"redraw", tickets, m_project, "--ticket", "x"}).status, 2);
+        QCOMPARE(varnoqc({"redraw", tickets, "--ticket", "1"}).status, 2);
     }
 
     void compileFailures()

@@ -6,6 +6,7 @@
 #include "compiler/CompileRun.h"
 #include "compiler/CompilerTexts.h"
 #include "project/ProjectRec.h"
+#include "richtext/DocumentInfo.h"
 #include "richtext/Holder.h"
 #include "richtext/RtfWriter.h"
 #include "support/DocumentProbes.h"
@@ -426,6 +427,11 @@ private slots:
         b.run(first, 77);
         b.options.Algorithm = 1;
         b.run(second, 77);
+        // Only the record of the run, which names the algorithm, differs.
+        QVERIFY(DocumentInfo::comment(first).contains("алгоритм: 2;"));
+        QVERIFY(DocumentInfo::comment(second).contains("алгоритм: 1;"));
+        DocumentInfo::setComment(first, QString());
+        DocumentInfo::setComment(second, QString());
         QCOMPARE(RtfWriter::write(second), RtfWriter::write(first));
         b.run(second, 78);
         QVERIFY(RtfWriter::write(second) != RtfWriter::write(first));

@@ -1,0 +1,160 @@
+#include "richtext/DocumentInfo.h"
+
+#include "base/Cp1251.h"
+#include "richtext/RtfCodepages.h"
+#include "richtext/RtfTokenizer.h"
+
+#include <QTextDocument>
+#include <QVariant>
+
+namespace DocumentInfo {
+
+namespace {
+
+const char* const commentProperty = "varnoqDocumentComment";
+
+// A comment longer than this is no comment of ours; it is read cut.
+constexpr qsizetype maxCommentLength = 1 << 20;
+
+} // namespace
+
+QString comment(const QTextDocument& doc)
+{
+    return doc.property(commentProperty).toString();
+}
+
+void setComment(QTextDocument& doc, const QString& text)
+{
+    doc.setProperty(commentProperty, text.isEmpty() ? QVariant() : QVariant(text));
+}
+
+QString readComment(const QByteArray& rtf)
+{
+    const qsizetype start = rtf.indexOf("{\\rtf");
+    if (start < 0)
+        return {};
+    RtfTokenizer tokens(rtf.constData() + start, rtf.size() - start);
+    RtfCodepages::Tables tables;
+    const RtfCodepages::Tables::Table* table = &tables.get(1251);
+    int depth = 0;
+    int infoDepth = 0;    // depth of the \info group while inside it
+    int commentDepth = 0; // depth of the \doccomm group while inside it
+    int uc = 1;
+    int skip = 0; // bytes to drop after \uN
+    QString text;
+    const auto add = [&](QChar ch) {
+        if (text.size() < maxCommentLength)
+            text += ch;
+    };
+    for (;;) {
+        const RtfTokenizer::Token t = tokens.next();
+        switch (t.type) {
+        case RtfTokenizer::Type::End:
+            return text;
+        case RtfTokenizer::Type::GroupOpen:
+            ++depth;
+            break;
+        case RtfTokenizer::Type::GroupClose:
+            if (depth == commentDepth)
+                commentDepth = 0;
+            if (depth == infoDepth)
+                return text; // one information group per file
+            if (--depth <= 0)
+                return text;
+            break;
+        case RtfTokenizer::Type::Word:
+            if (commentDepth != 0) {
+                if (t.is("u")) {
+                    add(QChar(char16_t(t.param < 0 ? t.param + 65536 : t.param)));
+                    skip = uc;
+                } else if (t.is("uc")) {
+                    uc = qBound(0, t.param, 10);
+                } else if (t.is("tab")) {
+                    add(QLatin1Char('\t'));
+                } else if (t.is("line") || t.is("par")) {
+                    add(QLatin1Char('\n'));
+                }
+                break;
+            }
+            if (depth == 1) {
+                if (t.is("ansicpg") && !RtfCodepages::isMultiByte(t.param))
+                    table = &tables.get(t.param);
+                else if (t.is("uc"))
+                    uc = qBound(0, t.param, 10);
+                else if (t.is("par") || t.is("pard") || t.is("sectd"))
+                    return text; // the body begins: there is no information group
+            } else if (t.is("info") && infoDepth == 0) {
+                infoDepth = depth;
+            } else if (t.is("doccomm") && infoDepth != 0 && depth == infoDepth + 1) {
+                commentDepth = depth;
+            }
+            break;
+        case RtfTokenizer::Type::Symbol:
+            if (commentDepth != 0) {
+                if (skip > 0)
+                    --skip;
+                else if (t.symbol == '\\' || t.symbol == '{' || t.symbol == '}')
+                    add(QLatin1Char(t.symbol));
+                else if (t.symbol == '~')
+                    add(QChar(0x00A0));
+            }
+            break;
+        case RtfTokenizer::Type::Hex:
+            if (commentDepth != 0) {
+                if (skip > 0)
+                    --skip;
+                else
+                    add((*table)[t.byte]);
+            }
+            break;
+        case RtfTokenizer::Type::Text:
+            if (commentDepth != 0) {
+                for (qsizetype i = 0; i < t.textLength; ++i) {
+                    if (skip > 0)
+                        --skip;
+                    else
+                        add((*table)[uchar(t.text[i])]);
+                }
+            } else if (depth == 1) {
+                for (qsizetype i = 0; i < t.textLength; ++i) {
+                    if (t.text[i] != ' ' && t.text[i] != '\t')
+                        return text; // body text
+                }
+            }
+            break;
+        case RtfTokenizer::Type::Binary:
+            break;
+        }
+    }
+}
+
+QByteArray infoGroup(const QString& comment)
+{
+    if (comment.isEmpty())
+        return {};
+    static const char hex[] = "0123456789abcdef";
+    QByteArray out("{\\info{\\doccomm ");
+    for (const QChar ch : comment) {
+        const char16_t u = ch.unicode();
+        if (u == '\\' || u == '{' || u == '}') {
+            out += '\\';
+            out += char(u);
+        } else if (u == '\n') {
+            out += "\\line ";
+        } else if (u == '\t') {
+            out += "\\tab ";
+        } else if (u >= 0x20 && u < 0x7F) {
+            out += char(u);
+        } else if (const int byte = Cp1251::fromUnicode(u); byte >= 0x80) {
+            out += "\\'";
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        } else {
+            out += "\\u" + QByteArray::number(qint16(u)) + '?';
+        }
+    }
+    out += "}}\r\n";
+    return out;
+}
+
+} // namespace DocumentInfo
