@@ -3,6 +3,7 @@
 
 #include "app/AboutBox.h"
 #include "app/BannerWidget.h"
+#include "app/ExamKitTexts.h"
 #include "app/HelpViewer.h"
 #include "app/MainWindowTexts.h"
 #include "app/ProgressWindow.h"
@@ -203,6 +204,7 @@ MainWindow::MainWindow(const QString& baseDir, Prompts* prompts, const Workbench
     m_editor->setObjectName(QStringLiteral("RxRed"));
     m_workbench =
         new Workbench(baseDir, *prompts, *m_editor->document(), io ? *io : defaultIo(), this);
+    m_examKit = std::make_unique<ExamKitCommands>(*m_workbench);
 
     buildActions();
     buildEditorToolBar(*prompts);
@@ -274,6 +276,22 @@ void MainWindow::buildActions()
     connect(a, &QAction::triggered, this, &MainWindow::toolsExecute);
     a = makeAction("Run", T::run, T::runHint, QStringLiteral("compile"), QString());
     connect(a, &QAction::triggered, this, &MainWindow::runExecute);
+    connect(makeAction("RunSeed", ExamKitTexts::runWithSeed, ExamKitTexts::runWithSeedHint,
+                       QString(), QString()),
+            &QAction::triggered, this, &MainWindow::runWithSeed);
+    on(makeAction("ReplaceTicket", ExamKitTexts::replaceTicket, ExamKitTexts::replaceTicketHint,
+                  QString(), QString()),
+       [this] {
+           const QString status = m_examKit->replaceTicket();
+           if (!status.isEmpty())
+               showSeedStatus(status);
+       });
+    on(makeAction("SaveKey", ExamKitTexts::saveKey, ExamKitTexts::saveKeyHint, QString(),
+                  QString()),
+       [this] { m_examKit->saveKey(); });
+    on(makeAction("SaveAnswers", ExamKitTexts::saveAnswers, ExamKitTexts::saveAnswersHint,
+                  QString(), QString()),
+       [this] { m_examKit->saveAnswers(); });
     a = makeAction("FileExit", T::exit, {}, QString(), QString());
     connect(a, &QAction::triggered, this, &QWidget::close);
 
@@ -437,7 +455,8 @@ void MainWindow::buildLayout()
     };
     dropDown(T::projectMenu,
              acts({"OpenProject", "SaveProject", "SaveAsProject", "CreateNewProject", "Tools",
-                   "Run", nullptr, "FileExit"}),
+                   "Run", "RunSeed", "ReplaceTicket", "SaveKey", "SaveAnswers", nullptr,
+                   "FileExit"}),
              "ProjectMenu");
     dropDown(T::optionsMenu, acts({"StartLoad", "ShortPath", "HideAnswer", "Algoritm"}),
              "OptionsMenu");
@@ -480,6 +499,18 @@ void MainWindow::buildLayout()
         label = panelLabel(m_fileBar);
         m_fileBar->addWidget(label, 1);
     }
+    // The seed of the last run, what makes the same set again: selectable, so
+    // that it can be copied; there only once a run has a seed to show.
+    m_seedPanel = new QLineEdit(m_fileBar);
+    m_seedPanel->setObjectName(QStringLiteral("SeedPanel"));
+    m_seedPanel->setReadOnly(true);
+    m_seedPanel->setFrame(false);
+    m_seedPanel->setFocusPolicy(Qt::ClickFocus);
+    QPalette seedPalette = m_seedPanel->palette();
+    seedPalette.setColor(QPalette::Base, seedPalette.color(QPalette::Window));
+    m_seedPanel->setPalette(seedPalette);
+    m_seedPanel->hide();
+    m_fileBar->addPermanentWidget(m_seedPanel);
     left->addWidget(m_fileBar);
 
     // Right: parameters, then the question files, then the project status bar.
@@ -640,6 +671,7 @@ void MainWindow::refreshCommands()
     command(QStringLiteral("SaveProject"))->setEnabled(c.saveProject);
     command(QStringLiteral("Tools"))->setEnabled(c.tools);
     command(QStringLiteral("Run"))->setEnabled(c.run);
+    command(QStringLiteral("RunSeed"))->setEnabled(c.run);
 }
 
 void MainWindow::refreshOptions()
@@ -665,7 +697,8 @@ void MainWindow::formResize()
     const int projectWidth = m_projectPanel->width() / 2;
     for (QLabel* label : m_projectPanels)
         label->setMaximumWidth(projectWidth);
-    const int fileWidth = m_filePanel->width() / 3;
+    const int seedWidth = m_seedPanel->isVisible() ? m_seedPanel->width() : 0;
+    const int fileWidth = (m_filePanel->width() - seedWidth) / 3;
     for (QLabel* label : m_filePanels)
         label->setMaximumWidth(fileWidth);
 }
@@ -763,6 +796,34 @@ void MainWindow::toolsExecute()
 
 void MainWindow::runExecute()
 {
+    compileWith(m_compileSeed ? *m_compileSeed : CompileRandom::freshSeed());
+}
+
+void MainWindow::runWithSeed()
+{
+    if (m_workbench->compiling() || !command(QStringLiteral("Run"))->isEnabled())
+        return;
+    std::optional<quint32> seed;
+    runCommand([this, &seed] { seed = m_examKit->askSeed(); });
+    if (seed)
+        compileWith(*seed);
+}
+
+QString MainWindow::seedStatusText() const
+{
+    return m_seedPanel->text();
+}
+
+void MainWindow::showSeedStatus(const QString& text)
+{
+    m_seedPanel->setText(text);
+    m_seedPanel->setFixedWidth(m_seedPanel->fontMetrics().horizontalAdvance(text) + 12);
+    m_seedPanel->show();
+    formResize();
+}
+
+void MainWindow::compileWith(quint32 seed)
+{
     Workbench& wb = *m_workbench;
     if (wb.compiling())
         return;
@@ -770,10 +831,9 @@ void MainWindow::runExecute()
     // about first, as every other command that replaces it does.
     if (!runCommand([&wb] { wb.checkFileSave(); }))
         return;
-    CompileRandom random(m_compileSeed ? *m_compileSeed : CompileRandom::freshSeed());
-    const CompileRequest request{wb.project(), wb.options(), wb.fileList().count(),
-                                 wb.fileList().selected(), wb.baseDir(),
-                                 StoredPath::projectDirOf(wb.projectPath())};
+    CompileRandom random(seed);
+    const CompileRequest request = m_examKit->request();
+    showSeedStatus(ExamKitTexts::seedStatus.arg(seed));
     {
         CompileView view(*this);
         wb.runCompile([&] { ::runExecute(request, *m_editor->document(), random, view); });

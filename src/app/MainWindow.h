@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ExamKitCommands.h"
 #include "app/Workbench.h"
 
 #include <QMainWindow>
@@ -12,6 +13,7 @@ class EditorToolBar;
 class FileListView;
 class ParametersPanel;
 class QLabel;
+class QLineEdit;
 class QSplitter;
 class QStatusBar;
 class QTextEdit;
@@ -70,6 +72,9 @@ public:
     void setCompileSeed(std::optional<quint32> seed) { m_compileSeed = seed; }
     // The progress bar's last value in the last run.
     int lastProgress() const { return m_lastProgress; }
+    // The seed of the last run, or of the last ticket drawn again.
+    QString seedStatusText() const;
+    ExamKitCommands& examKit() { return *m_examKit; }
 
 public slots:
     void toolsExecute();
@@ -77,6 +82,8 @@ public slots:
     void runExecute();
     // "Предпросмотр": the editor's text in the preview; the settings kept on closing.
     void printDlgExecute();
+    // "Составить по начальному числу…".
+    void runWithSeed();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -104,11 +111,14 @@ private:
     void buildEditorToolBar(Prompts& prompts);
     void nameToolBarButtons();
     template <typename F> bool runCommand(F&& f) { return m_workbench->run(std::forward<F>(f)); }
+    void compileWith(quint32 seed);
+    void showSeedStatus(const QString& text);
 
     std::unique_ptr<Prompts> m_ownPrompts;
     QTextEdit* m_editor = nullptr;
     EditorToolBar* m_editorBar = nullptr;
     Workbench* m_workbench = nullptr;
+    std::unique_ptr<ExamKitCommands> m_examKit;
     QHash<QString, QAction*> m_actions;
 
     QLabel* m_labTime = nullptr;
@@ -118,6 +128,7 @@ private:
     QWidget* m_projectPanel = nullptr;
     QStatusBar* m_fileBar = nullptr;
     QLabel* m_filePanels[3] = {};
+    QLineEdit* m_seedPanel = nullptr;
     QStatusBar* m_projectBar = nullptr;
     QLabel* m_projectPanels[2] = {};
     ParametersPanel* m_parameters = nullptr;

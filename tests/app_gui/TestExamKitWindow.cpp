@@ -1,0 +1,122 @@
+#include "app/BannerWidget.h"
+#include "app/MainWindow.h"
+#include "compiler/CompilerTexts.h"
+#include "richtext/DocumentFile.h"
+#include "support/DocumentProbes.h"
+#include "support/ScriptedPrompts.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QtTest>
+
+// The examiner's kit from the "Проект" menu: a compile from a typed seed,
+// the key and the answers copy of the set in the editor, one ticket drawn
+// again.
+class TestExamKitWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void kitFromTheProjectMenu()
+    {
+        QTemporaryDir tmp;
+        const QString base = tmp.path() + "/";
+        for (const char* sub : {"Vops", "Projects", "Tickets", "Shablons"})
+            QDir().mkpath(base + sub);
+        QVERIFY(QFile::copy(VARNOQ_TEST_DATA "/../../resources/base/Shablons/DEMO.hbl",
+                            base + "Shablons/DEMO.hbl"));
+        ScriptedPrompts prompts;
+        MainWindow window(base, &prompts);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Workbench& wb = window.workbench();
+        for (int f = 1; f <= 3; ++f) {
+            QFile file(base + QString("Vops/q%1.vop").arg(f));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            for (int i = 1; i <= 6; ++i)
+                file.write(QString("%1. Тема %2 вопрос %1 а) да б) нет\n").arg(i).arg(f).toUtf8());
+            prompts.fileNames.push_back(file.fileName());
+        }
+        const QString project = base + "Projects/Экзамен.zpj";
+        prompts.fileNames.push_back(project);
+        for (int i = 0; i < 3; ++i)
+            window.command("AddVop")->trigger();
+        wb.project().TicketCount = 4;
+        wb.project().QuestionCount = 3;
+        wb.project().NoDuplicates = true;
+        wb.options().HideAnswer = true;
+        window.command("SaveAsProject")->trigger();
+        wb.setToolsAndRun(true, true);
+        window.banner()->setDuration(10);
+
+        // Only whole numbers are seeds.
+        prompts.inputs = {QString("пять"), std::nullopt};
+        window.command("RunSeed")->trigger();
+        QCOMPARE(prompts.messages.value(0),
+                 QString("«пять» — не начальное число. Введите целое число от 0 до 4294967295 "
+                         "без пробелов и знаков."));
+        window.command("RunSeed")->trigger();           // cancelled
+        QVERIFY(!wb.currentFile().contains("Tickets")); // nothing compiled
+
+        prompts.inputs = {QString(" 5 ")};
+        window.command("RunSeed")->trigger();
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(window.seedStatusText(), QString("Начальное число 5"));
+        const QStringList tickets = paragraphs(*window.editor()->document());
+        QCOMPARE(tickets.filter(" вопрос ").size(), 12);
+
+        // varnoqc makes the same tickets from the same seed.
+        QProcess cli;
+        cli.start(VARNOQ_BIN_DIR "/varnoqc",
+                  {"compile", project, "--base", base, "--seed", "5", "--answers", "cut",
+                   "--algorithm", QString::number(wb.options().algorithmNumber()), "--out",
+                   base + "cli.rtf"});
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitCode(), 0);
+        QTextDocument fromCli;
+        DocumentFile::load(fromCli, base + "cli.rtf");
+        QCOMPARE(paragraphs(fromCli), tickets);
+
+        // The key and the answers, through the save dialog.
+        prompts.fileNames = {base + "Tickets/ключ", base + "Tickets/ответы"};
+        window.command("SaveKey")->trigger();
+        window.command("SaveAnswers")->trigger();
+        QCOMPARE(prompts.messages.size(), 1);
+        QFile key(base + "Tickets/ключ.csv");
+        QVERIFY(key.open(QIODevice::ReadOnly));
+        const QByteArray csv = key.readAll();
+        QVERIFY(csv.startsWith("\xEF\xBB\xBF"));
+        QCOMPARE(csv.count("\r\n"), 13);
+        QTextDocument answers;
+        DocumentFile::load(answers, base + "Tickets/ответы.rtf");
+        const QStringList answerLines = paragraphs(answers);
+        QCOMPARE(answerLines.size(), tickets.size());
+        for (int i = 0; i < tickets.size(); ++i) {
+            if (tickets[i].contains(" вопрос "))
+                QCOMPARE(answerLines[i], tickets[i] + "а) да б) нет");
+        }
+
+        // One ticket drawn again; a number out of range is refused.
+        prompts.inputs = {QString("9"), QString("2")};
+        window.command("ReplaceTicket")->trigger();
+        QCOMPARE(prompts.messages.value(1), CompilerTexts::badTicketNumber.arg(4));
+        QCOMPARE(paragraphs(*window.editor()->document()), tickets);
+        window.command("ReplaceTicket")->trigger();
+        QCOMPARE(prompts.messages.size(), 2);
+        QVERIFY(window.seedStatusText().startsWith("Билет 2 заменён, начальное число "));
+        const QStringList after = paragraphs(*window.editor()->document());
+        QCOMPARE(after.size(), tickets.size());
+        int changed = 0;
+        for (int i = 0; i < after.size(); ++i)
+            changed += after[i] != tickets[i];
+        QCOMPARE(changed, 3);
+        QVERIFY(window.editor()->document()->isModified());
+    }
+};
+
+QTEST_MAIN(TestExamKitWindow)
+#include "TestExamKitWindow.moc"
