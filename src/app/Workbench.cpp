@@ -7,6 +7,7 @@
 #include "base/DataFile.h"
 #include "project/ProjectTexts.h"
 #include "project/StoredPath.h"
+#include "richtext/DocumentInfo.h"
 
 #include <QCursor>
 #include <QDir>
@@ -568,6 +569,8 @@ void Workbench::fileClear()
     checkFileSave();
     setFileName(WorkbenchTexts::untitledFile);
     m_editor.clear();
+    // The record of how a tickets set was made goes with its text.
+    DocumentInfo::setComment(m_editor, QString());
     m_editor.setModified(false);
     updateStatusBar();
 }

@@ -115,6 +115,12 @@ private slots:
             changed += after[i] != tickets[i];
         QCOMPARE(changed, 3);
         QVERIFY(window.editor()->document()->isModified());
+
+        // A closed document takes its record along: nothing to make a key of.
+        prompts.answers = {Prompts::Answer::No};
+        window.command("FileClear")->trigger();
+        window.command("SaveKey")->trigger();
+        QCOMPARE(prompts.messages.value(2), CompilerTexts::noRecord);
     }
 };
 
