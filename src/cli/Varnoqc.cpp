@@ -22,6 +22,8 @@ const Command kCommands[] = {
     {"pictures", runPicturesCommand},
     {"print", runPrintCommand},
     {"pages", runPagesCommand},
+    {"formula", runFormulaCommand},
+    {"formulas", runFormulasCommand},
 };
 
 } // namespace

@@ -16,9 +16,11 @@ using Math::Node;
 // TeX's four styles: sizes and how fractions and scripts step down.
 enum Style { Display = 0, Text = 1, Script = 2, ScriptScript = 3 };
 
+// A fraction in a line of text keeps the text's size, as it does in the word
+// processors teachers use; deeper down the parts step down as in TeX.
 Style fractionStyle(Style s)
 {
-    return s == Display ? Text : s == Text ? Script : ScriptScript;
+    return s <= Text ? Text : ScriptScript;
 }
 
 Style scriptStyle(Style s)
