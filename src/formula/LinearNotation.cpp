@@ -1008,10 +1008,12 @@ public:
     QString list(const List& nodes)
     {
         QString out;
-        for (const auto& node : nodes)
-            append(out, this->node(node), isRelation(node));
-        while (out.endsWith(QLatin1Char(' ')))
-            out.chop(1);
+        bool spaceNext = false;
+        for (const auto& node : nodes) {
+            const bool relation = isRelation(node);
+            append(out, this->node(node), relation || spaceNext);
+            spaceNext = relation;
+        }
         return out;
     }
 
@@ -1019,14 +1021,14 @@ private:
     // Pieces are joined without a space unless one is needed to keep them
     // apart (two letter runs, a command followed by a letter, a number and a
     // comma that are not one number); relations stand between spaces.
-    static void append(QString& out, const QString& piece, bool relation = false)
+    static void append(QString& out, const QString& piece, bool spaced)
     {
         if (piece.isEmpty())
             return;
-        if (!out.isEmpty() && !out.endsWith(QLatin1Char(' '))) {
+        if (!out.isEmpty()) {
             const QChar last = out.back();
             const QChar first = piece.front();
-            bool space = relation || (last.isLetterOrNumber() && first.isLetterOrNumber());
+            bool space = spaced || (last.isLetterOrNumber() && first.isLetterOrNumber());
             if (!space && last.isLetter() && first.isLetter()) {
                 // A command name ends the text: \alpha x.
                 int at = out.size() - 1;
@@ -1043,8 +1045,6 @@ private:
                 out += QLatin1Char(' ');
         }
         out += piece;
-        if (relation)
-            out += QLatin1Char(' ');
     }
 
     static bool isRelation(const Node& node)
@@ -1350,7 +1350,7 @@ public:
         }
         QString out;
         for (const auto& arg : node.args)
-            append(out, list(arg.nodes));
+            append(out, list(arg.nodes), false);
         return out;
     }
 };

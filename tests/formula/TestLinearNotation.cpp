@@ -129,6 +129,8 @@ void TestLinearNotation::constructs_data()
         QStringLiteral("\\{a\\}\\%\\&"));
     row("upright and bold", QStringLiteral("\\mathrm{d}x + \\mathbf{F}"),
         QStringLiteral("rm:d x + b:F"), QStringLiteral("\\mathrm{d}x+\\mathbf{F}"));
+    row("spaces typed as commands, one at the end", QStringLiteral("a\\,b\\ "),
+        QStringLiteral("a \u2009 b \u00A0"), QStringLiteral("a\\,b\\ "));
     row("decimal numbers", QStringLiteral("3,14 + 2.5"), QStringLiteral("3,14 + 2.5"),
         QStringLiteral("3,14+2.5"));
     row("two lines", QStringLiteral("a=1 \\\\ b=2"), QStringLiteral("a = 1 \\\\ b = 2"),
