@@ -23,7 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
-    OmathReader::findGroups(bytes);
+    // The bytes as a document holding formulas, and as one formula group.
+    for (const QByteArray& group : OmathReader::findGroups(bytes)) {
+        const Math::Formula inner = OmathReader::read(group);
+        if (OmathReader::read(OmathWriter::write(inner)).lines != inner.lines)
+            std::abort();
+        LinearNotation::write(inner);
+        const FormulaLayout layout(inner, 16);
+        (void)layout.width();
+    }
     const Math::Formula formula = OmathReader::read(bytes, OmathReader::documentCodepage(bytes));
     const QByteArray written = OmathWriter::write(formula);
     if (formula.verbatim.isEmpty() && !formula.lines.empty()) {
