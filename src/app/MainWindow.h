@@ -10,6 +10,7 @@
 class BannerWidget;
 class EditorToolBar;
 class FileListView;
+class FormulaEditing;
 class ParametersPanel;
 class QLabel;
 class QSplitter;
@@ -108,6 +109,7 @@ private:
     std::unique_ptr<Prompts> m_ownPrompts;
     QTextEdit* m_editor = nullptr;
     EditorToolBar* m_editorBar = nullptr;
+    FormulaEditing* m_formulas = nullptr;
     Workbench* m_workbench = nullptr;
     QHash<QString, QAction*> m_actions;
 

@@ -103,6 +103,8 @@ void insert(QTextCursor& cursor, const Math::Formula& formula)
 
 void registerHandler(QTextDocument* document)
 {
+    if (document->documentLayout()->handlerForObject(objectType))
+        return;
     auto* handler = new FormulaHandler(document);
     document->documentLayout()->registerHandler(objectType, handler);
 }

@@ -31,3 +31,16 @@ inline const QString endMismatch = QStringLiteral("«\\begin{%1}» закрыт 
 inline const QString ampersandOutside = QStringLiteral("знак «&» вне матрицы или системы");
 inline const QString unclosedText = QStringLiteral("не закрыт текст «\\text{»");
 } // namespace FormulaTexts
+
+// The formula dialog and the insert command.
+namespace FormulaTexts {
+inline const QString insertFomylaCaption = QStringLiteral("InsertFomyla");
+inline const QString insertFomylaHint = QStringLiteral("Вставить формулу");
+inline const QString dialogTitle = QStringLiteral("Формула");
+inline const QString inputLabel = QStringLiteral("Формула в записи TeX:");
+inline const QString insert = QStringLiteral("Вставить");
+inline const QString cancel = QStringLiteral("Отмена");
+inline const QString replacesObject =
+    QStringLiteral("Выделен старый объект формулы (Equation.3); он будет заменён новой формулой.");
+inline const QString emptyPreview = QStringLiteral("Введите формулу, например \\frac{a}{b}");
+} // namespace FormulaTexts
