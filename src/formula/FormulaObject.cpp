@@ -6,7 +6,7 @@
 #include "richtext/RichTextFormat.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QFontMetricsF>
+#include <QFontMetrics>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QTextCursor>
@@ -27,24 +27,21 @@ qreal dpiOf(QTextDocument* doc)
     return 96.0;
 }
 
-// The formula's extent set in a line of text: with its base line on the
-// text's (the descent is the font's), or centred on it when it reaches lower.
+// The formula's box in a line of text. Qt centres an inline object on half
+// the x-height above the base line (the only placement that is not "bottom on
+// the base line"), so the box is made tall enough on both sides for the
+// formula's base line to fall exactly on the text's.
 struct Placement
 {
     QSizeF size;
     qreal baseline; // from the top
 };
 
-Placement placementOf(const FormulaLayout& layout, const QTextCharFormat& format, qreal dpi)
+Placement placementOf(const FormulaLayout& layout, const QTextCharFormat& format)
 {
-    QFont font = format.font();
-    font.setPixelSize(qMax(1, qRound(pointSizeOf(format) * dpi / 72.0)));
-    const qreal fontDescent = QFontMetricsF(font).descent();
-    if (format.verticalAlignment() == QTextCharFormat::AlignMiddle) {
-        const qreal half = qMax(layout.ascent(), layout.descent());
-        return {QSizeF(layout.width(), 2 * half), half};
-    }
-    return {QSizeF(layout.width(), layout.ascent() + fontDescent), layout.ascent()};
+    const qreal halfX = QFontMetrics(format.font()).xHeight() / 2.0;
+    const qreal height = qMax(2 * layout.ascent() - halfX, 2 * layout.descent() + halfX);
+    return {QSizeF(layout.width(), height), (height + halfX) / 2};
 }
 
 } // namespace
@@ -75,12 +72,7 @@ QTextCharFormat makeFormat(const Math::Formula& formula, const QTextCharFormat& 
     format.clearProperty(QTextFormat::ImageName);
     format.clearProperty(RichText::OriginalPictureData);
     format.clearProperty(RichText::OriginalPictureKind);
-    const FormulaLayout layout(formula, pointSizeOf(around) * 96.0 / 72.0);
-    QFont font = around.font();
-    font.setPixelSize(qMax(1, qRound(pointSizeOf(around) * 96.0 / 72.0)));
-    format.setVerticalAlignment(layout.descent() > QFontMetricsF(font).descent()
-                                    ? QTextCharFormat::AlignMiddle
-                                    : QTextCharFormat::AlignBaseline);
+    format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
     return format;
 }
 
@@ -127,7 +119,7 @@ QSizeF FormulaHandler::intrinsicSize(QTextDocument* doc, int, const QTextFormat&
 {
     const qreal dpi = dpiOf(doc);
     const FormulaLayout layout(cached(format), pointSizeOf(format) * dpi / 72.0);
-    return placementOf(layout, format.toCharFormat(), dpi).size;
+    return placementOf(layout, format.toCharFormat()).size;
 }
 
 void FormulaHandler::drawObject(QPainter* painter, const QRectF& rect, QTextDocument* doc, int,
@@ -135,7 +127,7 @@ void FormulaHandler::drawObject(QPainter* painter, const QRectF& rect, QTextDocu
 {
     const qreal dpi = dpiOf(doc);
     const FormulaLayout layout(cached(format), pointSizeOf(format) * dpi / 72.0);
-    const Placement placement = placementOf(layout, format.toCharFormat(), dpi);
+    const Placement placement = placementOf(layout, format.toCharFormat());
     painter->save();
     const QBrush foreground = format.foreground();
     if (foreground.style() != Qt::NoBrush)
