@@ -101,6 +101,77 @@ void registerHandler(QTextDocument* document)
     document->documentLayout()->registerHandler(objectType, handler);
 }
 
+namespace {
+
+// Calls `visit` with a cursor selecting each object character of the document.
+template <typename Visit> void forEachObject(QTextDocument* document, Visit visit)
+{
+    const QString text = document->toPlainText();
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) != QChar::ObjectReplacementCharacter)
+            continue;
+        QTextCursor cursor(document);
+        cursor.setPosition(i);
+        cursor.setPosition(i + 1, QTextCursor::KeepAnchor);
+        visit(cursor);
+    }
+}
+
+bool isMathGroup(const QByteArray& group)
+{
+    qsizetype i = 0;
+    while (i < group.size() && (group.at(i) == '\r' || group.at(i) == '\n' || group.at(i) == ' '))
+        ++i;
+    if (group.mid(i, 7) != "{\\mmath")
+        return false;
+    // Not a longer word such as \mmathPict.
+    const char next = i + 7 < group.size() ? group.at(i + 7) : ' ';
+    return !((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z'));
+}
+
+} // namespace
+
+int adoptFormulas(QTextDocument* document)
+{
+    int adopted = 0;
+    QTextCursor edit(document);
+    edit.beginEditBlock();
+    forEachObject(document, [&](QTextCursor& cursor) {
+        QTextCharFormat format = cursor.charFormat();
+        if (format.objectType() == objectType ||
+            !isMathGroup(format.property(RichText::ObjectRtf).toByteArray()))
+            return;
+        format.setObjectType(objectType);
+        format.setProperty(RichText::ObjectClass, officeMathClass);
+        format.clearProperty(QTextFormat::ImageName);
+        format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+        cursor.setCharFormat(format);
+        ++adopted;
+    });
+    edit.endEditBlock();
+    if (adopted)
+        registerHandler(document);
+    return adopted;
+}
+
+void refreshPictures(QTextDocument* document)
+{
+    QTextCursor edit(document);
+    edit.beginEditBlock();
+    forEachObject(document, [&](QTextCursor& cursor) {
+        QTextCharFormat format = cursor.charFormat();
+        if (!isFormula(format))
+            return;
+        const Math::Formula formula = formulaOf(format);
+        if (!formula.verbatim.isEmpty() || formula.isEmpty())
+            return;
+        format.setProperty(RichText::ObjectRtf,
+                           FormulaPicture::formulaGroup(formula, pointSizeOf(format)));
+        cursor.setCharFormat(format);
+    });
+    edit.endEditBlock();
+}
+
 } // namespace FormulaObject
 
 const Math::Formula& FormulaHandler::cached(const QTextFormat& format)

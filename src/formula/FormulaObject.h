@@ -33,6 +33,15 @@ QTextCharFormat makeFormat(const Math::Formula& formula, const QTextCharFormat& 
 void insert(QTextCursor& cursor, const Math::Formula& formula);
 // Draws the document's formulas from now on.
 void registerHandler(QTextDocument* document);
+// Office Math groups a reader kept as objects (shown by their picture) become
+// formulas drawn by the handler; their bytes are kept as they are. Returns how
+// many there were.
+int adoptFormulas(QTextDocument* document);
+// Before a save: each formula's group is written again from its model, with a
+// picture drawn at the size of its text now (what the model does not know is
+// in the model as bytes, so nothing is lost). Groups too large to read stay
+// as they are.
+void refreshPictures(QTextDocument* document);
 
 } // namespace FormulaObject
 

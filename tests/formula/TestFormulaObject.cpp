@@ -1,7 +1,11 @@
 // A formula as one character of a document: inserted, drawn, undone, written.
 #include "formula/FormulaObject.h"
 #include "formula/LinearNotation.h"
+#include "formula/OmathReader.h"
+#include "richtext/RichTextFormat.h"
 #include "richtext/RtfWriter.h"
+
+#include <QFile>
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
@@ -46,6 +50,7 @@ private slots:
     void undoIsOneStep();
     void drawnAtTheSizeOfTheText();
     void writtenAsOfficeMath();
+    void keptGroupsBecomeFormulas();
 };
 
 void TestFormulaObject::insertedAsOnePositionAndSelected()
@@ -116,6 +121,46 @@ void TestFormulaObject::writtenAsOfficeMath()
     const QByteArray rtf = RtfWriter::write(doc);
     QVERIFY(rtf.contains("{\\mmath {\\*\\moMath {\\msSub"));
     QVERIFY(rtf.contains("{\\mmathPict {\\*\\shppict{\\pict"));
+}
+
+// A group another program wrote, kept by the reader as an object shown by its
+// picture, is drawn as a formula and keeps its bytes until a save asks for a
+// fresh picture; then its structure and the words we do not read stay.
+void TestFormulaObject::keptGroupsBecomeFormulas()
+{
+    QFile file(QStringLiteral(VARNOQ_TEST_DATA "/formula/quadratic.rtf"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray group = OmathReader::findGroups(file.readAll()).front();
+    group.insert(group.indexOf("{\\mf "), "{\\mzzz kept}");
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    cursor.insertText(QStringLiteral("1. "));
+    QTextImageFormat kept;
+    kept.setName(QStringLiteral("varnoq-pic:1"));
+    kept.setProperty(RichText::ObjectRtf, group);
+    cursor.insertText(QString(QChar(QChar::ObjectReplacementCharacter)), kept);
+    QTextImageFormat picture; // a plain picture stays a picture
+    picture.setName(QStringLiteral("varnoq-pic:2"));
+    picture.setProperty(RichText::ObjectRtf, QByteArray("{\\mmathPict {\\pict}}"));
+    cursor.insertText(QString(QChar(QChar::ObjectReplacementCharacter)), picture);
+
+    QCOMPARE(FormulaObject::adoptFormulas(&doc), 1);
+    QTextCursor at(&doc);
+    at.setPosition(4);
+    QVERIFY(FormulaObject::isFormula(at.charFormat()));
+    QCOMPARE(at.charFormat().property(RichText::ObjectRtf).toByteArray(), group);
+    at.setPosition(5);
+    QVERIFY(!FormulaObject::isFormula(at.charFormat()));
+    QVERIFY(RtfWriter::write(doc).contains(group));
+
+    FormulaObject::refreshPictures(&doc);
+    at.setPosition(4);
+    const QByteArray fresh = at.charFormat().property(RichText::ObjectRtf).toByteArray();
+    QVERIFY(fresh != group);
+    QVERIFY(fresh.contains("{\\mzzz kept}"));
+    QVERIFY(fresh.contains("{\\mmathPict {\\*\\shppict{\\pict\\picw"));
+    QVERIFY(!fresh.contains("wmetafile")); // LibreOffice's old picture is gone
+    QCOMPARE(Math::describe(OmathReader::read(fresh)), Math::describe(OmathReader::read(group)));
 }
 
 QTEST_MAIN(TestFormulaObject)
