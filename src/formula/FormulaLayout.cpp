@@ -772,6 +772,14 @@ void FormulaLayout::draw(QPainter& painter, QPointF origin) const
 QImage renderFormula(const Math::Formula& formula, qreal pixelSize, qreal scale)
 {
     const FormulaLayout layout(formula, pixelSize);
+    // A formula of a hostile file may be huge: the image stays within a
+    // budget of pixels and within what QImage can hold, drawn smaller if need be.
+    constexpr qreal maxPixels = 16e6;
+    constexpr qreal maxSide = 16000;
+    const qreal w = std::max(layout.width(), 1.0);
+    const qreal h = std::max(layout.size().height(), 1.0);
+    scale = std::min({scale, std::sqrt(maxPixels / (w * h)), maxSide / w, maxSide / h});
+    scale = std::max(scale, 1e-3);
     const QSize size(std::max(1, int(std::ceil(layout.width() * scale)) + 2),
                      std::max(1, int(std::ceil(layout.size().height() * scale)) + 2));
     QImage image(size, QImage::Format_ARGB32_Premultiplied);

@@ -49,6 +49,7 @@ private slots:
     void rootCoversRadicand();
     void scalesWithTextSize();
     void pictureGroup();
+    void hugeFormulaPictureCapped();
 };
 
 void TestFormulaLayout::fractionBarBetweenParts()
@@ -173,6 +174,18 @@ void TestFormulaLayout::pictureGroup()
     const QImage image = QImage::fromData(QByteArray::fromHex(hex), "PNG");
     QVERIFY(!image.isNull());
     QVERIFY(image.height() > image.width() / 2); // a fraction stands taller than wide-ish
+}
+
+// A formula far too wide for a picture is drawn smaller, not into a giant image.
+void TestFormulaLayout::hugeFormulaPictureCapped()
+{
+    Math::Formula formula;
+    formula.lines.emplace_back();
+    for (int i = 0; i < 5000; ++i)
+        formula.lines.back().push_back(Math::Node::run(QStringLiteral("x+")));
+    const QImage image = renderFormula(formula, 40, 2.0);
+    QVERIFY(!image.isNull());
+    QVERIFY(image.width() <= 16002 && qint64(image.width()) * image.height() <= 16100000);
 }
 
 QTEST_MAIN(TestFormulaLayout)
