@@ -131,10 +131,9 @@ QByteArray write(const Math::Formula& formula, const QByteArray& picture)
             out += '}';
         }
         out += '}';
-    } else {
+    } else if (!formula.lines.empty()) {
         out += "{\\*\\moMath ";
-        if (!formula.lines.empty())
-            writeList(formula.lines.front(), out);
+        writeList(formula.lines.front(), out);
         out += '}';
     }
     out += formula.kept;
