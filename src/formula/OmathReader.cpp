@@ -120,8 +120,21 @@ private:
         while (!bytes.isEmpty() && (bytes.front() == '\r' || bytes.front() == '\n'))
             bytes.remove(0, 1);
         if (to >= int(m_toks.size()))
-            bytes += '}'; // a group cut off by the end of input is closed
+            bytes += closingBraces(from); // groups cut off by the end of input are closed
         return bytes;
+    }
+
+    // As many closing braces as groups are open from `from` to the end.
+    QByteArray closingBraces(int from) const
+    {
+        int depth = 0;
+        for (std::size_t i = std::size_t(from); i < m_toks.size(); ++i) {
+            if (m_toks[i].token.type == Type::GroupOpen)
+                ++depth;
+            else if (m_toks[i].token.type == Type::GroupClose)
+                --depth;
+        }
+        return QByteArray(qMax(depth, 0), '}');
     }
 
     void count()

@@ -1,8 +1,26 @@
 #include "formula/OmathWriter.h"
 
+#include "richtext/RtfTokenizer.h"
+
 namespace OmathWriter {
 
 namespace {
+
+// Kept words end in a control word that needs a blank before the run's text
+// (a control symbol such as \'3f or a group does not, and a blank after one
+// would be text).
+bool needsDelimiter(const QByteArray& words)
+{
+    RtfTokenizer tokenizer(words.constData(), words.size());
+    RtfTokenizer::Type last = RtfTokenizer::Type::End;
+    for (;;) {
+        const auto token = tokenizer.next();
+        if (token.type == RtfTokenizer::Type::End)
+            break;
+        last = token.type;
+    }
+    return last == RtfTokenizer::Type::Word && !words.endsWith(' ');
+}
 
 void writeList(const Math::List& list, QByteArray& out);
 
@@ -29,8 +47,7 @@ void writeRun(const Math::Node& run, QByteArray& out)
     }
     if (!run.runWords.isEmpty()) {
         out += run.runWords;
-        const char last = run.runWords.back();
-        if (last != ' ' && last != '}')
+        if (needsDelimiter(run.runWords))
             out += ' ';
     }
     out += escapeText(run.text);

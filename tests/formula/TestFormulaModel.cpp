@@ -97,6 +97,10 @@ void TestFormulaModel::roundTrip_data()
         "3}}{\\me {\\mr x}}}{\\msSubSup {\\me {\\mr x}}{\\msub {\\mr 1}}{\\msup "
         "{\\mr 2}}}{\\mf {\\mfPr {\\mtype lin}}{\\mnum {\\mr a}}{\\mden {\\mr b}}}}}");
     QTest::newRow("no math zone, other content kept") << QByteArray("{\\mmath San{\\x y}}");
+    QTest::newRow("run words ending in a control symbol")
+        << QByteArray("{\\mmath {\\*\\moMath {\\mr \\mnor \\'3o  x}{\\mr \\i\\'e0}}}");
+    QTest::newRow("cut off inside unknown groups")
+        << QByteArray("{\\mmath {\\*\\moMath {\\mr a}{\\mfoo {\\mbar {\\mbaz x");
     QTest::newRow("escaped text") << QByteArray(
         "{\\mmath {\\*\\moMath {\\mr \\{\\}\\\\}{\\mr \\mnor \\u1090\\'f2x}}}");
 }
