@@ -119,8 +119,16 @@ private:
         // Line ends between tokens mean nothing in RTF; trim them off the edges.
         while (!bytes.isEmpty() && (bytes.front() == '\r' || bytes.front() == '\n'))
             bytes.remove(0, 1);
-        if (to >= int(m_toks.size()))
-            bytes += closingBraces(from); // groups cut off by the end of input are closed
+        if (to >= int(m_toks.size())) {
+            // Groups cut off by the end of input are closed; a lone backslash
+            // at the very end means nothing and would escape the first brace.
+            qsizetype backslashes = 0;
+            while (backslashes < bytes.size() && bytes.at(bytes.size() - 1 - backslashes) == '\\')
+                ++backslashes;
+            if (backslashes % 2)
+                bytes.chop(1);
+            bytes += closingBraces(from);
+        }
         return bytes;
     }
 

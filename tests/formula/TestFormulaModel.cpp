@@ -101,6 +101,8 @@ void TestFormulaModel::roundTrip_data()
         << QByteArray("{\\mmath {\\*\\moMath {\\mr \\mnor \\'3o  x}{\\mr \\i\\'e0}}}");
     QTest::newRow("cut off inside unknown groups")
         << QByteArray("{\\mmath {\\*\\moMath {\\mr a}{\\mfoo {\\mbar {\\mbaz x");
+    QTest::newRow("cut off after a backslash")
+        << QByteArray("{\\mmath {\\*\\moMath {\\mr a}{\\mfoo {\\mbar x\\");
     QTest::newRow("escaped text") << QByteArray(
         "{\\mmath {\\*\\moMath {\\mr \\{\\}\\\\}{\\mr \\mnor \\u1090\\'f2x}}}");
 }
