@@ -7,6 +7,7 @@
 #include "formula/LinearNotation.h"
 #include "formula/OmathReader.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -45,10 +46,13 @@ int runFormulaCommand(const QStringList& args, CliStreams io)
     if (png) {
         // The drawing at twice the screen's pixels of the text size.
         const QImage image = renderFormula(result.formula, size * 96.0 / 72.0, 2.0);
-        saveFile(*png, [&](QIODevice& device) {
-            if (!image.save(&device, "PNG"))
-                throw VarnoqError(CliTexts::pngNotWritten.arg(*png));
-        });
+        // Encoded first, so that a failed write is the save routine's to report.
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "PNG"))
+            throw VarnoqError(CliTexts::pngNotWritten.arg(*png));
+        saveBytes(*png, bytes);
     }
     Q_UNUSED(io);
     return 0;
