@@ -64,9 +64,10 @@ void writeArg(const Math::Arg& arg, QByteArray& out)
 void writeElement(const Math::Node& node, QByteArray& out)
 {
     const QByteArray name = Math::kindName(node.kind);
-    out += "{\\m" + name;
+    // The blank ends the word: what follows may be kept text.
+    out += "{\\m" + name + ' ';
     if (!node.props.empty() || !node.extraProps.isEmpty()) {
-        out += " {\\m" + name + "Pr ";
+        out += "{\\m" + name + "Pr ";
         for (const auto& prop : node.props) {
             if (prop.asParam && !prop.value.isEmpty()) {
                 out += "{\\m" + prop.name + prop.value.toLatin1() + '}';
