@@ -31,7 +31,8 @@ bool selectedObject(const QTextCursor& cursor, QTextCharFormat* format)
 FormulaEditing::FormulaEditing(QTextEdit* editor) : QObject(editor), m_editor(editor)
 {
     FormulaObject::registerHandler(editor->document());
-    editor->viewport()->installEventFilter(this);
+    m_viewport = editor->viewport();
+    m_viewport->installEventFilter(this);
     editor->installEventFilter(this);
     m_runner = [](FormulaDialog& dialog) { return dialog.exec(); };
 }
@@ -57,7 +58,9 @@ void FormulaEditing::insertOrEdit()
 
 bool FormulaEditing::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_editor->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    // The event type first: while the editor is being destroyed its parts still
+    // send events here, and the editor must not be asked anything then.
+    if (event->type() == QEvent::MouseButtonDblClick && watched == m_viewport) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         // The hit position is the nearer edge of the character: try both sides.
         const int at = m_editor->cursorForPosition(mouse->position().toPoint()).position();
@@ -75,7 +78,7 @@ bool FormulaEditing::eventFilter(QObject* watched, QEvent* event)
             }
         }
     }
-    if (watched == m_editor && event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress && watched == m_editor) {
         const auto* key = static_cast<QKeyEvent*>(event);
         QTextCharFormat format;
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&

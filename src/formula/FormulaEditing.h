@@ -31,5 +31,6 @@ protected:
 
 private:
     QTextEdit* m_editor;
+    QObject* m_viewport = nullptr;
     std::function<int(FormulaDialog&)> m_runner;
 };

@@ -38,6 +38,7 @@ private slots:
     void enterOnSelectedFormulaEdits();
     void oldObjectIsOfferedForReplacement();
     void cancelChangesNothing();
+    void editorDestroyedSafely();
 };
 
 void TestFormulaDialog::previewFollowsTyping()
@@ -192,6 +193,16 @@ void TestFormulaDialog::cancelChangesNothing()
     editing.insertOrEdit();
     QCOMPARE(editor.toPlainText(), QStringLiteral("abc"));
     QVERIFY(!editor.document()->isUndoAvailable());
+}
+
+// The editor's parts send events while it is destroyed; they are let through.
+void TestFormulaDialog::editorDestroyedSafely()
+{
+    auto* window = new QWidget;
+    auto* editor = new QTextEdit(window);
+    new FormulaEditing(editor);
+    window->show();
+    delete window;
 }
 
 QTEST_MAIN(TestFormulaDialog)
