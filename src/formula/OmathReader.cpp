@@ -20,7 +20,8 @@ struct Tok
     int match = -1; // GroupOpen: index of its GroupClose (or the end)
 };
 
-// A read that went beyond the caps; the whole group is then kept as bytes.
+// A read that went beyond the caps, or a group that cannot be read in part;
+// the whole group is then kept as bytes.
 struct TooLarge
 {
 };
@@ -62,6 +63,10 @@ private:
             tok.end = tokenizer.offset();
             if (tok.token.type == Type::End)
                 break;
+            // Binary data cut off by the end of input cannot be closed and
+            // written back around: the group is then kept whole.
+            if (tok.token.type == Type::Binary && tok.token.textLength < tok.token.param)
+                throw TooLarge();
             const int index = int(m_toks.size());
             if (tok.token.type == Type::GroupOpen) {
                 open.push_back(index);

@@ -161,6 +161,8 @@ void TestFormulaModel::limits_data()
     QTest::newRow("too many runs") << wide << true;
     QByteArray cut = "{\\mmath {\\*\\moMath {\\mf {\\mnum {\\mr a";
     QTest::newRow("cut off") << cut << false;
+    QTest::newRow("binary data cut off")
+        << QByteArray("{\\mmath {\\*\\moMath {\\mr a}{\\mfoo \\bin20 xy") << true;
     QTest::newRow("stray close") << QByteArray("{\\mmath {\\*\\moMath {\\mr a}}}}}}") << false;
     QTest::newRow("empty") << QByteArray() << false;
 }
