@@ -124,16 +124,15 @@ private:
         // Line ends between tokens mean nothing in RTF; trim them off the edges.
         while (!bytes.isEmpty() && (bytes.front() == '\r' || bytes.front() == '\n'))
             bytes.remove(0, 1);
-        if (to >= int(m_toks.size())) {
-            // Groups cut off by the end of input are closed; a lone backslash
-            // at the very end means nothing and would escape the first brace.
-            qsizetype backslashes = 0;
-            while (backslashes < bytes.size() && bytes.at(bytes.size() - 1 - backslashes) == '\\')
-                ++backslashes;
-            if (backslashes % 2)
-                bytes.chop(1);
-            bytes += closingBraces(from);
-        }
+        // A lone backslash at the very end of input means nothing and would
+        // escape whatever is written after it.
+        qsizetype backslashes = 0;
+        while (backslashes < bytes.size() && bytes.at(bytes.size() - 1 - backslashes) == '\\')
+            ++backslashes;
+        if (backslashes % 2)
+            bytes.chop(1);
+        if (to >= int(m_toks.size()))
+            bytes += closingBraces(from); // groups cut off by the end of input are closed
         return bytes;
     }
 
@@ -320,7 +319,8 @@ private:
                 Math::Node raw;
                 raw.kind = Math::Kind::Raw;
                 raw.raw = bytesOf(i, i);
-                out.push_back(std::move(raw));
+                if (!raw.raw.isEmpty())
+                    out.push_back(std::move(raw));
                 bareRun = nullptr;
             }
             ++i;

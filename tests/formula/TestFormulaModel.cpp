@@ -105,6 +105,7 @@ void TestFormulaModel::roundTrip_data()
         << QByteArray("{\\mmath {\\*\\moMath {\\mr a}{\\mfoo {\\mbar x\\");
     QTest::newRow("text directly in an element")
         << QByteArray("{\\mmath {\\*\\moMath {\\mf jips{\\mnum {\\mr a}}{\\mden {\\mr b}}}}}");
+    QTest::newRow("math zone cut off after a backslash") << QByteArray("{\\moMath {\\mr a}b\\");
     QTest::newRow("escaped text") << QByteArray(
         "{\\mmath {\\*\\moMath {\\mr \\{\\}\\\\}{\\mr \\mnor \\u1090\\'f2x}}}");
 }
