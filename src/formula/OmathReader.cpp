@@ -314,6 +314,8 @@ private:
                     bareRun = &out.back();
                 }
                 appendText(tok, bareRun->text, uc, skip);
+            } else if (token.type == Type::Symbol && token.symbol == 0) {
+                // A broken escape means nothing (see readRun).
             } else {
                 count();
                 Math::Node raw;
@@ -371,6 +373,9 @@ private:
                 run.normalText = !token.hasParam || token.param != 0;
             } else if (token.type == Type::Word && token.is("msty") && token.hasParam) {
                 run.style = styleOf(QString::number(token.param));
+            } else if (token.type == Type::Symbol && token.symbol == 0) {
+                // A broken \'h escape or a lone backslash: it means nothing,
+                // and kept it would swallow what is written after it.
             } else {
                 // Without the space that ended the word: the writer puts one back.
                 QByteArray word = bytesOf(i, i);

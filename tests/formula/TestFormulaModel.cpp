@@ -106,6 +106,8 @@ void TestFormulaModel::roundTrip_data()
     QTest::newRow("text directly in an element")
         << QByteArray("{\\mmath {\\*\\moMath {\\mf jips{\\mnum {\\mr a}}{\\mden {\\mr b}}}}}");
     QTest::newRow("math zone cut off after a backslash") << QByteArray("{\\moMath {\\mr a}b\\");
+    QTest::newRow("broken escape in a run")
+        << QByteArray("{\\mmath {\\*\\moMath {\\mr \\i\\'f  x}{\\mr a\\'q b}}}");
     QTest::newRow("escaped text") << QByteArray(
         "{\\mmath {\\*\\moMath {\\mr \\{\\}\\\\}{\\mr \\mnor \\u1090\\'f2x}}}");
 }
