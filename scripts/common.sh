@@ -8,7 +8,7 @@ VARNOQ_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 VARNOQ_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
-  libgl-dev fonts-liberation2 fonts-dejavu-core xvfb xauth
+  libgl-dev fonts-liberation2 fonts-dejavu-core fonts-texgyre-math xvfb xauth
   poppler-utils cups-daemon cups-client
 )
 

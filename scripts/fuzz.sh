@@ -6,7 +6,9 @@
 #   TARGET: fuzz_rtf_reader (seeded with ../shared/rtf-corpus and tests/data/rtf),
 #           fuzz_records, fuzz_metafile,
 #           fuzz_pict (seeded by scripts/extract_pict_seeds.py),
-#           fuzz_plain_text (seeded with tests/data and the corpus's RTF and text)
+#           fuzz_plain_text (seeded with tests/data and the corpus's RTF and text),
+#           fuzz_formula_reader (seeded with tests/data/formula),
+#           fuzz_linear_notation (seeded with the formulas listed below)
 #
 # Findings land in build-fuzz/findings/TARGET/; the grown corpus stays in
 # build-fuzz/corpus/TARGET/ for the next run.
@@ -54,6 +56,29 @@ fuzz_plain_text)
     maxlen=16384
     ;;
 fuzz_metafile)
+    ;;
+fuzz_formula_reader)
+    seeds="$repo/tests/data/formula"
+    maxlen=8192
+    ;;
+fuzz_linear_notation)
+    # One seed a line: every construct of the notation.
+    i=0
+    while IFS= read -r line; do
+        i=$((i + 1))
+        printf '%s' "$line" > "$corpus/seed$i.txt"
+    done <<'SEEDS'
+\frac{a+b}{c^{2}} \le \sqrt{x_{1}}
+x_{1,2} = \frac{-b \pm \sqrt{b^2-4ac}}{2a}
+\sum_{i=1}^{n} i^{2} + \prod a_k + \int_{a}^{b} f(x) dx + \iint_{D} f + \oint_{C} dz
+\lim_{x \to 0} \frac{\sin x}{x} + \cos 2x + \log_{2} 8 + \sin^{2}(a+b)
+\left( a \right) \left[ x \right] \left\{ 1, 2 \right\} \left| x \right|^{2} \left. f \right|_{a}
+\begin{pmatrix} 1 & 0 \\ 0 & 1 \end{pmatrix} \begin{vmatrix} a & b \\ c & d \end{vmatrix}
+\begin{cases} x+y=5 \\ x-y=1 \end{cases}
+\overline{AB} + \vec{a} + \hat{x} + \dot{v} + \underbrace{a+b}_{n} + \text{ м/с}
+\alpha \le \ge \ne \approx \pm \mp \cdot \times \div \infty \to \in \notin \subset \cup \cap \angle \perp \parallel \degree
+SEEDS
+    maxlen=2048
     ;;
 *)
     echo "unknown target: $target" >&2

@@ -11,6 +11,8 @@
 #include "base/AppFolders.h"
 #include "compiler/CompileObserver.h"
 #include "compiler/CompileRandom.h"
+#include "formula/FormulaEditing.h"
+#include "formula/FormulaTexts.h"
 #include "compiler/CompileRun.h"
 #include "compiler/QuestionReader.h"
 #include "editor/EditorToolBar.h"
@@ -270,6 +272,11 @@ void MainWindow::buildActions()
     on(makeAction("CreateNewProject", T::createNewProject, {}, QStringLiteral("project-new"),
                   QStringLiteral("document-new")),
        [wb] { wb->createNewProject(); });
+    // Formulas: the dialog, and a double-click or Enter on a formula to change it.
+    m_formulas = new FormulaEditing(m_editor);
+    on(makeAction("InsertFomyla", FormulaTexts::insertFomylaCaption, FormulaTexts::insertFomylaHint,
+                  QStringLiteral("formula"), {}),
+       [this] { m_formulas->insertOrEdit(); });
     a = makeAction("Tools", T::tools, T::toolsHint, QStringLiteral("project-settings"),
                    QStringLiteral("document-properties"));
     a->setShortcut(QKeySequence(Qt::Key_F2));
@@ -490,6 +497,22 @@ void MainWindow::buildLayout()
     fileBar->addActions(acts({"OpenFileRed", "FileSave", "FileSaveAs", "FileClear", "PrintDlg"}));
     left->addWidget(fileBar);
     m_editorBar->setParent(m_filePanel);
+    // The formula insert stands after the picture insert (ToolButton10).
+    {
+        const QList<QAction*> items = m_editorBar->actions();
+        QAction* before = nullptr;
+        for (int i = 0; i + 1 < items.size(); ++i) {
+            QWidget* widget = m_editorBar->widgetForAction(items[i]);
+            if (widget && widget->objectName() == QLatin1String("ToolButton10"))
+                before = items[i + 1];
+        }
+        auto* button = new QToolButton(m_editorBar);
+        button->setObjectName(QStringLiteral("ToolButton19"));
+        button->setDefaultAction(command(QStringLiteral("InsertFomyla")));
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        m_editorBar->insertWidget(before, button);
+    }
     left->addWidget(m_editorBar);
     left->addWidget(m_editor, 1);
     m_fileBar = new QStatusBar(m_filePanel);

@@ -11,6 +11,7 @@
 class BannerWidget;
 class EditorToolBar;
 class FileListView;
+class FormulaEditing;
 class ParametersPanel;
 class QLabel;
 class QLineEdit;
@@ -117,6 +118,7 @@ private:
     std::unique_ptr<Prompts> m_ownPrompts;
     QTextEdit* m_editor = nullptr;
     EditorToolBar* m_editorBar = nullptr;
+    FormulaEditing* m_formulas = nullptr;
     Workbench* m_workbench = nullptr;
     std::unique_ptr<ExamKitCommands> m_examKit;
     QHash<QString, QAction*> m_actions;

@@ -51,3 +51,5 @@ int runTextCommand(const QStringList& args, CliStreams io);
 int runPicturesCommand(const QStringList& args, CliStreams io);
 int runPrintCommand(const QStringList& args, CliStreams io);
 int runPagesCommand(const QStringList& args, CliStreams io);
+int runFormulaCommand(const QStringList& args, CliStreams io);
+int runFormulasCommand(const QStringList& args, CliStreams io);

@@ -22,7 +22,9 @@ inline const QString usage = QStringLiteral(
     "  varnoqc print FILE (--pdf OUT.pdf | --printer NAME [--copies N]) [--columns N]\n"
     "                [--landscape|--portrait] [--margins L,T,R,B] [--numbers]\n"
     "                [--from A] [--to B] [--cut-lines] [--base DIR]\n"
-    "  varnoqc pages FILE [те же ключи раскладки]\n");
+    "  varnoqc pages FILE [те же ключи раскладки]\n"
+    "  varnoqc formula 'ФОРМУЛА' --out FILE.rtf [--png FILE.png] [--size ПУНКТЫ]\n"
+    "  varnoqc formulas FILE\n");
 inline const QString unknownCommand = QStringLiteral("Неизвестная команда «%1»");
 inline const QString unknownOption = QStringLiteral("Неизвестный ключ «%1»");
 inline const QString missingValue = QStringLiteral("После «%1» нужно значение");
@@ -49,4 +51,10 @@ inline const QString printTarget =
     QStringLiteral("Укажите, куда печатать: --pdf ФАЙЛ или --printer ИМЯ (одно из двух)");
 inline const QString pdfWritten = QStringLiteral("Записан файл PDF «%1», листов: %2");
 inline const QString printed = QStringLiteral("Отправлено на принтер «%1»: листов %2, копий %3");
+inline const QString badFormulaSize =
+    QStringLiteral("Размер формулы должен быть числом пунктов от 4 до 144, а не «%1»");
+// %1 the file, %2 the formula's number in it.
+inline const QString formulaKeptWhole =
+    QStringLiteral("%1: формула %2 слишком сложная для разбора; она сохраняется без изменений");
+inline const QString pngNotWritten = QStringLiteral("Рисунок формулы не записан в «%1»");
 } // namespace CliTexts

@@ -23,6 +23,8 @@ const Command kCommands[] = {
     {"pictures", runPicturesCommand},
     {"print", runPrintCommand},
     {"pages", runPagesCommand},
+    {"formula", runFormulaCommand},
+    {"formulas", runFormulasCommand},
 };
 
 } // namespace

@@ -1,0 +1,89 @@
+#include "base/Errors.h"
+#include "base/SaveFile.h"
+#include "cli/CliCommand.h"
+#include "cli/CliTexts.h"
+#include "formula/FormulaLayout.h"
+#include "formula/FormulaPicture.h"
+#include "formula/LinearNotation.h"
+#include "formula/OmathReader.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QImage>
+
+namespace {
+
+qreal formulaSize(CliArgs& args)
+{
+    const auto value = args.take(QStringLiteral("size"));
+    if (!value)
+        return 12;
+    bool ok = false;
+    const double size = value->toDouble(&ok);
+    if (!ok || size < 4 || size > 144)
+        throw UsageError(CliTexts::badFormulaSize.arg(*value));
+    return size;
+}
+
+} // namespace
+
+// varnoqc formula 'LINEAR' --out F.rtf [--png F.png] [--size PT]
+int runFormulaCommand(const QStringList& args, CliStreams io)
+{
+    CliArgs parsed(args);
+    const auto out = parsed.take(QStringLiteral("out"));
+    const auto png = parsed.take(QStringLiteral("png"));
+    const qreal size = formulaSize(parsed);
+    const QStringList rest = parsed.positional();
+    if (rest.size() != 1 || !out)
+        throw UsageError(CliTexts::wrongArgumentCount.arg(QStringLiteral("formula")));
+    const auto result = LinearNotation::parse(rest.first());
+    if (!result.ok())
+        throw VarnoqError(result.error);
+    saveBytes(*out, FormulaPicture::singleFormulaDocument(result.formula, size));
+    if (png) {
+        // The drawing at twice the screen's pixels of the text size.
+        const QImage image = renderFormula(result.formula, size * 96.0 / 72.0, 2.0);
+        // Encoded first, so that a failed write is the save routine's to report.
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "PNG"))
+            throw VarnoqError(CliTexts::pngNotWritten.arg(*png));
+        saveBytes(*png, bytes);
+    }
+    Q_UNUSED(io);
+    return 0;
+}
+
+// varnoqc formulas FILE: each Office Math formula as linear text, one a line.
+int runFormulasCommand(const QStringList& args, CliStreams io)
+{
+    const QStringList paths = CliArgs(args).positional();
+    if (paths.size() != 1)
+        throw UsageError(CliTexts::wrongArgumentCount.arg(QStringLiteral("formulas")));
+    const QString path = paths.first();
+    if (!QFileInfo::exists(path))
+        throw VarnoqError(CliTexts::noSuchFile.arg(path));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError::cannotOpen(path, file.errorString());
+    const QByteArray rtf = file.readAll();
+    const int codepage = OmathReader::documentCodepage(rtf);
+    int number = 0;
+    for (const QByteArray& group : OmathReader::findGroups(rtf)) {
+        ++number;
+        const Math::Formula formula = OmathReader::read(group, codepage);
+        if (!formula.verbatim.isEmpty()) {
+            io.err << CliTexts::formulaKeptWhole.arg(path).arg(number) << '\n';
+            io.out << '\n';
+            continue;
+        }
+        io.out << LinearNotation::write(formula) << '\n';
+    }
+    io.out.flush();
+    io.err.flush();
+    return 0;
+}

@@ -1,0 +1,208 @@
+#include "formula/FormulaObject.h"
+
+#include "formula/FormulaLayout.h"
+#include "formula/FormulaPicture.h"
+#include "formula/OmathReader.h"
+#include "richtext/RichTextFormat.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetrics>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+
+qreal pointSizeOf(const QTextFormat& format)
+{
+    const qreal size = format.toCharFormat().font().pointSizeF();
+    return size > 0 ? size : 12.0;
+}
+
+qreal dpiOf(QTextDocument* doc)
+{
+    if (doc && doc->documentLayout() && doc->documentLayout()->paintDevice())
+        return doc->documentLayout()->paintDevice()->logicalDpiY();
+    return 96.0;
+}
+
+// The formula's box in a line of text. Qt centres an inline object on half
+// the x-height above the base line (the only placement that is not "bottom on
+// the base line"), so the box is made tall enough on both sides for the
+// formula's base line to fall exactly on the text's.
+struct Placement
+{
+    QSizeF size;
+    qreal baseline; // from the top
+};
+
+Placement placementOf(const FormulaLayout& layout, const QTextCharFormat& format)
+{
+    const qreal halfX = QFontMetrics(format.font()).xHeight() / 2.0;
+    const qreal height = qMax(2 * layout.ascent() - halfX, 2 * layout.descent() + halfX);
+    return {QSizeF(layout.width(), height), (height + halfX) / 2};
+}
+
+} // namespace
+
+namespace FormulaObject {
+
+bool isFormula(const QTextFormat& format)
+{
+    return format.objectType() == objectType ||
+           format.stringProperty(RichText::ObjectClass) == officeMathClass;
+}
+
+Math::Formula formulaOf(const QTextFormat& format)
+{
+    if (!isFormula(format))
+        return {};
+    return OmathReader::read(format.property(RichText::ObjectRtf).toByteArray());
+}
+
+QTextCharFormat makeFormat(const Math::Formula& formula, const QTextCharFormat& around)
+{
+    QTextCharFormat format = around;
+    format.setObjectType(objectType);
+    format.setProperty(RichText::ObjectRtf,
+                       FormulaPicture::formulaGroup(formula, pointSizeOf(around)));
+    format.setProperty(RichText::ObjectClass, officeMathClass);
+    // Anything of a picture the text around it carried does not belong here.
+    format.clearProperty(QTextFormat::ImageName);
+    format.clearProperty(RichText::OriginalPictureData);
+    format.clearProperty(RichText::OriginalPictureKind);
+    format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+    return format;
+}
+
+void insert(QTextCursor& cursor, const Math::Formula& formula)
+{
+    QTextCharFormat around = cursor.charFormat();
+    if (isFormula(around)) {
+        // Replacing a formula: the new one takes the text format, not the old object's.
+        around.setObjectType(QTextFormat::NoObject);
+        around.clearProperty(RichText::ObjectRtf);
+        around.clearProperty(RichText::ObjectClass);
+    }
+    const QTextCharFormat format = makeFormat(formula, around);
+    cursor.beginEditBlock();
+    cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
+    cursor.endEditBlock();
+    cursor.setPosition(cursor.position() - 1);
+    cursor.setPosition(cursor.position() + 1, QTextCursor::KeepAnchor);
+}
+
+void registerHandler(QTextDocument* document)
+{
+    if (document->documentLayout()->handlerForObject(objectType))
+        return;
+    auto* handler = new FormulaHandler(document);
+    document->documentLayout()->registerHandler(objectType, handler);
+}
+
+namespace {
+
+// Calls `visit` with a cursor selecting each object character of the document.
+template <typename Visit> void forEachObject(QTextDocument* document, Visit visit)
+{
+    const QString text = document->toPlainText();
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) != QChar::ObjectReplacementCharacter)
+            continue;
+        QTextCursor cursor(document);
+        cursor.setPosition(i);
+        cursor.setPosition(i + 1, QTextCursor::KeepAnchor);
+        visit(cursor);
+    }
+}
+
+bool isMathGroup(const QByteArray& group)
+{
+    qsizetype i = 0;
+    while (i < group.size() && (group.at(i) == '\r' || group.at(i) == '\n' || group.at(i) == ' '))
+        ++i;
+    if (group.mid(i, 7) != "{\\mmath")
+        return false;
+    // Not a longer word such as \mmathPict.
+    const char next = i + 7 < group.size() ? group.at(i + 7) : ' ';
+    return !((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z'));
+}
+
+} // namespace
+
+int adoptFormulas(QTextDocument* document)
+{
+    int adopted = 0;
+    QTextCursor edit(document);
+    edit.beginEditBlock();
+    forEachObject(document, [&](QTextCursor& cursor) {
+        QTextCharFormat format = cursor.charFormat();
+        if (format.objectType() == objectType ||
+            !isMathGroup(format.property(RichText::ObjectRtf).toByteArray()))
+            return;
+        format.setObjectType(objectType);
+        format.setProperty(RichText::ObjectClass, officeMathClass);
+        format.clearProperty(QTextFormat::ImageName);
+        format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+        cursor.setCharFormat(format);
+        ++adopted;
+    });
+    edit.endEditBlock();
+    if (adopted)
+        registerHandler(document);
+    return adopted;
+}
+
+void refreshPictures(QTextDocument* document)
+{
+    QTextCursor edit(document);
+    edit.beginEditBlock();
+    forEachObject(document, [&](QTextCursor& cursor) {
+        QTextCharFormat format = cursor.charFormat();
+        if (!isFormula(format))
+            return;
+        const Math::Formula formula = formulaOf(format);
+        if (!formula.verbatim.isEmpty() || formula.isEmpty())
+            return;
+        format.setProperty(RichText::ObjectRtf,
+                           FormulaPicture::formulaGroup(formula, pointSizeOf(format)));
+        cursor.setCharFormat(format);
+    });
+    edit.endEditBlock();
+}
+
+} // namespace FormulaObject
+
+const Math::Formula& FormulaHandler::cached(const QTextFormat& format)
+{
+    const QByteArray group = format.property(RichText::ObjectRtf).toByteArray();
+    auto it = m_formulas.find(group);
+    if (it == m_formulas.end()) {
+        if (m_formulas.size() > 500)
+            m_formulas.clear();
+        it = m_formulas.insert(group, std::make_shared<Math::Formula>(OmathReader::read(group)));
+    }
+    return *it.value();
+}
+
+QSizeF FormulaHandler::intrinsicSize(QTextDocument* doc, int, const QTextFormat& format)
+{
+    const qreal dpi = dpiOf(doc);
+    const FormulaLayout layout(cached(format), pointSizeOf(format) * dpi / 72.0);
+    return placementOf(layout, format.toCharFormat()).size;
+}
+
+void FormulaHandler::drawObject(QPainter* painter, const QRectF& rect, QTextDocument* doc, int,
+                                const QTextFormat& format)
+{
+    const qreal dpi = dpiOf(doc);
+    const FormulaLayout layout(cached(format), pointSizeOf(format) * dpi / 72.0);
+    const Placement placement = placementOf(layout, format.toCharFormat());
+    painter->save();
+    const QBrush foreground = format.foreground();
+    if (foreground.style() != Qt::NoBrush)
+        painter->setPen(foreground.color());
+    layout.draw(*painter, QPointF(rect.left(), rect.top() + placement.baseline));
+    painter->restore();
+}

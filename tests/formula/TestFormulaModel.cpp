@@ -1,0 +1,200 @@
+// Office Math groups read into the model and written back.
+#include "formula/MathModel.h"
+#include "formula/OmathReader.h"
+#include "formula/OmathWriter.h"
+
+#include <QFile>
+#include <QtTest>
+
+namespace {
+
+QByteArray readData(const QString& name)
+{
+    QFile file(QStringLiteral(VARNOQ_TEST_DATA "/formula/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+} // namespace
+
+class TestFormulaModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void samples_data();
+    void samples();
+    void roundTrip_data();
+    void roundTrip();
+    void unknownContentKept();
+    void limits_data();
+    void limits();
+    void findGroupsInDocument();
+};
+
+void TestFormulaModel::samples_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("structure");
+    QTest::newRow("quadratic") << "quadratic.rtf"
+                               << QStringLiteral("sSub(x;1,2) = f(\u2212 b \u00B1 "
+                                                 "rad[degHide=1](;sSup(b;2) \u2212 4 ac);2 a)");
+    QTest::newRow("limit") << "limit.rtf"
+                           << QStringLiteral("f(func(limLow(lim;x \u2192 0);sin x);x)");
+    QTest::newRow("system") << "system.rtf"
+                            << QStringLiteral(
+                                   "d[begChr={,endChr=](eqArr(x + y = 5;x \u2212 y = 1))");
+    QTest::newRow("greek_text") << "greek_text.rtf"
+                                << QStringLiteral(
+                                       "\u03B1 + \u03B2 = sSup(90;\u2218) "
+                                       "\" \u0433\u0440\u0430\u0434\u0443\u0441\u043E\u0432\"");
+}
+
+// LibreOffice's files read into the structure LibreOffice itself reads from them.
+void TestFormulaModel::samples()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, structure);
+    const QByteArray rtf = readData(file);
+    QVERIFY(!rtf.isEmpty());
+    const auto groups = OmathReader::findGroups(rtf);
+    QCOMPARE(groups.size(), std::size_t(1));
+    QVERIFY(groups.front().startsWith("{\\mmath"));
+    QVERIFY(groups.front().endsWith('}'));
+    const Math::Formula formula =
+        OmathReader::read(groups.front(), OmathReader::documentCodepage(rtf));
+    QVERIFY(formula.verbatim.isEmpty());
+    QCOMPARE(Math::describe(formula), structure);
+    QVERIFY2(formula.kept.isEmpty(), formula.kept.constData());
+    QVERIFY(formula.picture.startsWith("{\\mmathPict"));
+
+    // Written and read again: the same model, down to the properties.
+    const Math::Formula again = OmathReader::read(OmathWriter::write(formula));
+    QCOMPARE(Math::describe(again), structure);
+    QVERIFY(again.lines == formula.lines);
+}
+
+void TestFormulaModel::roundTrip_data()
+{
+    QTest::addColumn<QByteArray>("group");
+    // Each row: a group as Word or LibreOffice writes it.
+    QTest::newRow("word runs with style words") << QByteArray(
+        "{\\mmath{\\*\\moMathPara{\\moMath{\\mr\\mscr0\\msty2 a}{\\mr\\msty0 sin}}}}");
+    QTest::newRow("nary with limits")
+        << QByteArray("{\\mmath {\\*\\moMath {\\mnary {\\mnaryPr {\\mchr \\u8721\\'3f}{\\mlimLoc "
+                      "undOvr}}{\\msub {\\mr i=1}}{\\msup {\\mr n}}{\\me {\\mr i}}}}}");
+    QTest::newRow("matrix 2x2") << QByteArray(
+        "{\\mmath {\\*\\moMath {\\md {\\mdPr {\\mbegChr [}{\\mendChr ]}}{\\me {\\mm "
+        "{\\mmr {\\me {\\mr a}}{\\me {\\mr b}}}{\\mmr {\\me {\\mr c}}{\\me {\\mr "
+        "d}}}}}}}}");
+    QTest::newRow("accent bar groupChr")
+        << QByteArray("{\\mmath {\\*\\moMath {\\macc {\\maccPr {\\mchr \\u8407\\'3f}}{\\me {\\mr "
+                      "v}}}{\\mbar {\\mbarPr {\\mpos top}}{\\me {\\mr AB}}}{\\mgroupChr {\\me "
+                      "{\\mr x+y}}}{\\mlimUpp {\\me {\\mr =}}{\\mlim {\\mr def}}}}}");
+    QTest::newRow("radical with degree, param flag") << QByteArray(
+        "{\\mmath {\\*\\moMath {\\mrad {\\mradPr {\\mdegHide0}}{\\mdeg {\\mr "
+        "3}}{\\me {\\mr x}}}{\\msSubSup {\\me {\\mr x}}{\\msub {\\mr 1}}{\\msup "
+        "{\\mr 2}}}{\\mf {\\mfPr {\\mtype lin}}{\\mnum {\\mr a}}{\\mden {\\mr b}}}}}");
+    QTest::newRow("no math zone, other content kept") << QByteArray("{\\mmath San{\\x y}}");
+    QTest::newRow("run words ending in a control symbol")
+        << QByteArray("{\\mmath {\\*\\moMath {\\mr \\mnor \\'3o  x}{\\mr \\i\\'e0}}}");
+    QTest::newRow("cut off inside unknown groups")
+        << QByteArray("{\\mmath {\\*\\moMath {\\mr a}{\\mfoo {\\mbar {\\mbaz x");
+    QTest::newRow("cut off after a backslash")
+        << QByteArray("{\\mmath {\\*\\moMath {\\mr a}{\\mfoo {\\mbar x\\");
+    QTest::newRow("text directly in an element")
+        << QByteArray("{\\mmath {\\*\\moMath {\\mf jips{\\mnum {\\mr a}}{\\mden {\\mr b}}}}}");
+    QTest::newRow("math zone cut off after a backslash") << QByteArray("{\\moMath {\\mr a}b\\");
+    QTest::newRow("broken escape in a run")
+        << QByteArray("{\\mmath {\\*\\moMath {\\mr \\i\\'f  x}{\\mr a\\'q b}}}");
+    QTest::newRow("escaped text") << QByteArray(
+        "{\\mmath {\\*\\moMath {\\mr \\{\\}\\\\}{\\mr \\mnor \\u1090\\'f2x}}}");
+}
+
+// Read, write, read: the model does not change and nothing is lost.
+void TestFormulaModel::roundTrip()
+{
+    QFETCH(QByteArray, group);
+    const Math::Formula first = OmathReader::read(group);
+    QVERIFY(first.verbatim.isEmpty());
+    const QByteArray written = OmathWriter::write(first);
+    const Math::Formula second = OmathReader::read(written);
+    QVERIFY2(second.lines == first.lines,
+             qPrintable(Math::describe(first) + " / " + Math::describe(second) + " / " + written));
+    QCOMPARE(second.paragraph, first.paragraph);
+    // Written again, the bytes are stable.
+    QCOMPARE(OmathWriter::write(second), written);
+}
+
+// An element, a property group or a run word the model does not know comes
+// back in the written group.
+void TestFormulaModel::unknownContentKept()
+{
+    const QByteArray group =
+        "{\\mmath {\\*\\moMath {\\mfoo {\\mbar1 x}}{\\mf {\\mfPr {\\mctrlPr \\i\\f3 "
+        "}{\\mtype skw}}{\\mnum {\\mr \\i\\f5 a}}{\\mden {\\mr b}}{\\mzzz y}}\\mweird "
+        "{\\mr {\\mt c}}}{\\mmathx kept}}";
+    const Math::Formula formula = OmathReader::read(group);
+    QCOMPARE(Math::describe(formula), QStringLiteral("raw<{\\mfoo {\\mbar1 x}}> f[type=skw](a;b) "
+                                                     "raw<\\mweird > c"));
+    const QByteArray written = OmathWriter::write(formula);
+    for (const char* piece : {"{\\mfoo {\\mbar1 x}}", "{\\mctrlPr \\i\\f3 }", "\\i\\f5 a",
+                              "{\\mzzz y}", "\\mweird", "{\\mmathx kept}"})
+        QVERIFY2(written.contains(piece), piece);
+    QVERIFY(OmathReader::read(written).lines == formula.lines);
+}
+
+void TestFormulaModel::limits_data()
+{
+    QTest::addColumn<QByteArray>("group");
+    QTest::addColumn<bool>("verbatim");
+    QByteArray deep = "{\\mmath {\\*\\moMath ";
+    for (int i = 0; i < 200; ++i)
+        deep += "{\\mf {\\mnum ";
+    deep += "{\\mr x}";
+    for (int i = 0; i < 200; ++i)
+        deep += "}{\\mden {\\mr 2}}}";
+    deep += "}}";
+    QTest::newRow("nesting beyond the cap") << deep << true;
+    QByteArray wide = "{\\mmath {\\*\\moMath ";
+    for (int i = 0; i < OmathReader::maxNodes + 10; ++i)
+        wide += "{\\mr a}";
+    wide += "}}";
+    QTest::newRow("too many runs") << wide << true;
+    QByteArray cut = "{\\mmath {\\*\\moMath {\\mf {\\mnum {\\mr a";
+    QTest::newRow("cut off") << cut << false;
+    QTest::newRow("binary data cut off")
+        << QByteArray("{\\mmath {\\*\\moMath {\\mr a}{\\mfoo \\bin20 xy") << true;
+    QTest::newRow("stray close") << QByteArray("{\\mmath {\\*\\moMath {\\mr a}}}}}}") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+// Beyond the caps the group is kept whole and written back unchanged; a group
+// cut off by the end of input is read as far as it goes.
+void TestFormulaModel::limits()
+{
+    QFETCH(QByteArray, group);
+    QFETCH(bool, verbatim);
+    const Math::Formula formula = OmathReader::read(group);
+    QCOMPARE(!formula.verbatim.isEmpty(), verbatim);
+    if (verbatim)
+        QCOMPARE(OmathWriter::write(formula), group);
+    else if (!group.isEmpty())
+        QVERIFY(!formula.lines.empty());
+}
+
+void TestFormulaModel::findGroupsInDocument()
+{
+    const QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251{\\*\\mmathPr{\\mdispDef1}}\\pard a "
+                           "{\\mmath {\\*\\moMath {\\mr x}}}{\\mmathPict {\\pict}} b "
+                           "{\\*\\mmath {\\*\\moMath {\\mr y}}}\\par}";
+    const auto groups = OmathReader::findGroups(rtf);
+    QCOMPARE(groups.size(), std::size_t(2));
+    QCOMPARE(groups[0], QByteArray("{\\mmath {\\*\\moMath {\\mr x}}}"));
+    QCOMPARE(Math::describe(OmathReader::read(groups[1])), QStringLiteral("y"));
+    QCOMPARE(OmathReader::documentCodepage(rtf), 1251);
+}
+
+QTEST_GUILESS_MAIN(TestFormulaModel)
+#include "TestFormulaModel.moc"

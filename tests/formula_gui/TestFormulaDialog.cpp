@@ -1,0 +1,209 @@
+// The formula dialog and formulas edited in an editor, run offscreen.
+#include "formula/FormulaDialog.h"
+#include "formula/FormulaEditing.h"
+#include "formula/FormulaObject.h"
+#include "formula/FormulaTexts.h"
+#include "formula/LinearNotation.h"
+#include "richtext/RichTextFormat.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QChar kObject = QChar::ObjectReplacementCharacter;
+
+QTextCharFormat formatAt(QTextDocument* doc, int position)
+{
+    QTextCursor cursor(doc);
+    cursor.setPosition(position + 1);
+    return cursor.charFormat();
+}
+
+} // namespace
+
+class TestFormulaDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void previewFollowsTyping();
+    void buttonsInsertConstructs();
+    void insertSelectsAndUndoesInOneStep();
+    void doubleClickEditsTheFormula();
+    void enterOnSelectedFormulaEdits();
+    void oldObjectIsOfferedForReplacement();
+    void cancelChangesNothing();
+    void editorDestroyedSafely();
+};
+
+void TestFormulaDialog::previewFollowsTyping()
+{
+    FormulaDialog dialog;
+    QVERIFY(!dialog.insertButton()->isEnabled());
+    QTest::keyClicks(dialog.input(), QStringLiteral("\\frac{a}{"));
+    QVERIFY(!dialog.insertButton()->isEnabled());
+    QVERIFY2(dialog.errorLabel()->text().startsWith(QStringLiteral("Ошибка в формуле, позиция 9")),
+             qPrintable(dialog.errorLabel()->text()));
+    QVERIFY(dialog.formula().isEmpty());
+    QTest::keyClicks(dialog.input(), QStringLiteral("b}"));
+    QVERIFY(dialog.insertButton()->isEnabled());
+    QVERIFY(dialog.errorLabel()->text().isEmpty());
+    QCOMPARE(Math::describe(dialog.formula()), QStringLiteral("f(a;b)"));
+    QCOMPARE(dialog.insertButton()->text(), FormulaTexts::insert);
+}
+
+void TestFormulaDialog::buttonsInsertConstructs()
+{
+    FormulaDialog dialog;
+    QToolButton* fraction = nullptr;
+    for (auto* button : dialog.findChildren<QToolButton*>()) {
+        if (button->toolTip() == QStringLiteral("Дробь"))
+            fraction = button;
+    }
+    QVERIFY(fraction);
+    fraction->click();
+    QCOMPARE(dialog.input()->text(), QStringLiteral("\\frac{}{}"));
+    QCOMPARE(dialog.input()->cursorPosition(), 6); // inside the numerator
+    QTest::keyClicks(dialog.input(), QStringLiteral("1"));
+    dialog.input()->setCursorPosition(9);
+    QTest::keyClicks(dialog.input(), QStringLiteral("2"));
+    QCOMPARE(Math::describe(dialog.formula()), QStringLiteral("f(1;2)"));
+}
+
+void TestFormulaDialog::insertSelectsAndUndoesInOneStep()
+{
+    QTextEdit editor;
+    editor.setPlainText(QStringLiteral("Найдите "));
+    editor.moveCursor(QTextCursor::End);
+    FormulaEditing editing(&editor);
+    editing.setDialogRunner([](FormulaDialog& dialog) {
+        dialog.setLinear(QStringLiteral("x^{2}"));
+        return int(QDialog::Accepted);
+    });
+    editing.insertOrEdit();
+    QCOMPARE(editor.toPlainText(), QStringLiteral("Найдите ") + kObject);
+    QCOMPARE(editor.textCursor().selectedText(), QString(kObject));
+    QVERIFY(FormulaObject::isFormula(formatAt(editor.document(), 8)));
+    editor.undo();
+    QCOMPARE(editor.toPlainText(), QStringLiteral("Найдите "));
+}
+
+void TestFormulaDialog::doubleClickEditsTheFormula()
+{
+    QTextEdit editor;
+    editor.resize(400, 200);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    FormulaEditing editing(&editor);
+    QString offered;
+    editing.setDialogRunner([&offered](FormulaDialog& dialog) {
+        offered = dialog.linear();
+        dialog.setLinear(offered.isEmpty() ? QStringLiteral("\\frac{a}{b}")
+                                           : QStringLiteral("\\sqrt{y}"));
+        return int(QDialog::Accepted);
+    });
+    editor.insertPlainText(QStringLiteral("a "));
+    editing.insertOrEdit();
+    editor.moveCursor(QTextCursor::End);
+    editor.insertPlainText(QStringLiteral(" b"));
+    editor.document()->clearUndoRedoStacks();
+
+    QTextCursor at(editor.document());
+    at.setPosition(2);
+    const QRect before = editor.cursorRect(at);
+    at.setPosition(3);
+    const QRect after = editor.cursorRect(at);
+    const QPoint middle((before.center().x() + after.center().x()) / 2, before.center().y());
+    QTest::mouseDClick(editor.viewport(), Qt::LeftButton, {}, middle);
+    QCOMPARE(offered, QStringLiteral("\\frac{a}{b}"));
+    QCOMPARE(editor.toPlainText(), QStringLiteral("a ") + kObject + QStringLiteral(" b"));
+    QCOMPARE(Math::describe(FormulaObject::formulaOf(formatAt(editor.document(), 2))),
+             QStringLiteral("rad[degHide=1](;y)"));
+    editor.undo();
+    QCOMPARE(Math::describe(FormulaObject::formulaOf(formatAt(editor.document(), 2))),
+             QStringLiteral("f(a;b)"));
+}
+
+void TestFormulaDialog::enterOnSelectedFormulaEdits()
+{
+    QTextEdit editor;
+    FormulaEditing editing(&editor);
+    int runs = 0;
+    editing.setDialogRunner([&runs](FormulaDialog& dialog) {
+        ++runs;
+        dialog.setLinear(QStringLiteral("a"));
+        return int(QDialog::Accepted);
+    });
+    editing.insertOrEdit();
+    QCOMPARE(runs, 1);
+    QTest::keyClick(&editor, Qt::Key_Return);
+    QCOMPARE(runs, 2);
+    QCOMPARE(editor.toPlainText(), QString(kObject)); // replaced, no line break typed
+    QTextCursor cursor = editor.textCursor();
+    cursor.clearSelection();
+    editor.setTextCursor(cursor);
+    QTest::keyClick(&editor, Qt::Key_Return);
+    QCOMPARE(runs, 2);
+    QCOMPARE(editor.document()->blockCount(), 2);
+}
+
+void TestFormulaDialog::oldObjectIsOfferedForReplacement()
+{
+    QTextEdit editor;
+    QTextCursor cursor(editor.document());
+    QTextImageFormat old;
+    old.setProperty(RichText::ObjectRtf,
+                    QByteArray("{\\object\\objemb{\\*\\objclass Equation.3}}"));
+    old.setProperty(RichText::ObjectClass, QStringLiteral("Equation.3"));
+    cursor.insertText(QString(kObject), old);
+    cursor.setPosition(0);
+    cursor.setPosition(1, QTextCursor::KeepAnchor);
+    editor.setTextCursor(cursor);
+    FormulaEditing editing(&editor);
+    bool noted = false;
+    editing.setDialogRunner([&noted](FormulaDialog& dialog) {
+        for (auto* label : dialog.findChildren<QLabel*>())
+            noted = noted || (label->text() == FormulaTexts::replacesObject && !label->isHidden());
+        dialog.setLinear(QStringLiteral("E = mc^{2}"));
+        return int(QDialog::Accepted);
+    });
+    editing.insertOrEdit();
+    QVERIFY(noted);
+    QCOMPARE(editor.toPlainText(), QString(kObject));
+    QVERIFY(FormulaObject::isFormula(formatAt(editor.document(), 0)));
+    editor.undo();
+    QCOMPARE(formatAt(editor.document(), 0).stringProperty(RichText::ObjectClass),
+             QStringLiteral("Equation.3"));
+}
+
+void TestFormulaDialog::cancelChangesNothing()
+{
+    QTextEdit editor;
+    editor.setPlainText(QStringLiteral("abc"));
+    FormulaEditing editing(&editor);
+    editing.setDialogRunner([](FormulaDialog& dialog) {
+        dialog.setLinear(QStringLiteral("x"));
+        return int(QDialog::Rejected);
+    });
+    editing.insertOrEdit();
+    QCOMPARE(editor.toPlainText(), QStringLiteral("abc"));
+    QVERIFY(!editor.document()->isUndoAvailable());
+}
+
+// The editor's parts send events while it is destroyed; they are let through.
+void TestFormulaDialog::editorDestroyedSafely()
+{
+    auto* window = new QWidget;
+    auto* editor = new QTextEdit(window);
+    new FormulaEditing(editor);
+    window->show();
+    delete window;
+}
+
+QTEST_MAIN(TestFormulaDialog)
+#include "TestFormulaDialog.moc"
