@@ -17,6 +17,7 @@
 #include "compiler/QuestionReader.h"
 #include "editor/EditorToolBar.h"
 #include "editor/QuestionEdit.h"
+#include "formula/FormulaObject.h"
 #include "print/PreviewWindow.h"
 #include "project/FileListView.h"
 #include "project/ParametersPanel.h"
@@ -95,7 +96,12 @@ QToolBar* smallToolBar(QWidget* parent)
 WorkbenchIo MainWindow::defaultIo()
 {
     WorkbenchIo io;
-    io.load = DocumentFile::load;
+    // Office Math kept by the reader becomes a formula the editor draws and
+    // the formula dialog edits.
+    io.load = [](QTextDocument& doc, const QString& path) {
+        DocumentFile::load(doc, path);
+        FormulaObject::adoptFormulas(&doc);
+    };
     io.save = DocumentFile::save;
     io.questionCount = [](const QString& path) {
         // A file that cannot be read counts no questions, as a missing one.
@@ -859,7 +865,10 @@ void MainWindow::compileWith(quint32 seed)
     showSeedStatus(ExamKitTexts::seedStatus.arg(seed));
     {
         CompileView view(*this);
-        wb.runCompile([&] { ::runExecute(request, *m_editor->document(), random, view); });
+        wb.runCompile([&] {
+            ::runExecute(request, *m_editor->document(), random, view);
+            FormulaObject::adoptFormulas(m_editor->document());
+        });
     }
     // What arrived while the run was writing is done now, in its order.
     const QStringList handOffs = std::exchange(m_handOffsAfterRun, {});

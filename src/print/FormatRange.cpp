@@ -1,5 +1,6 @@
 #include "print/FormatRange.h"
 
+#include "formula/FormulaObject.h"
 #include "richtext/Holder.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -105,6 +106,8 @@ void FormatRange::prepare()
     m_surface.setDotsPerMeterY(surfaceDotsPerMetre);
     m_doc->setDocumentMargin(0);
     m_doc->documentLayout()->setPaintDevice(&m_surface);
+    // Formulas are drawn by their handler, in the layout's copy as in the editor.
+    FormulaObject::registerHandler(m_doc.get());
 }
 
 FormatRange::~FormatRange() = default;

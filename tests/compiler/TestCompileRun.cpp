@@ -8,6 +8,7 @@
 #include "project/ProjectRec.h"
 #include "richtext/DocumentInfo.h"
 #include "richtext/Holder.h"
+#include "richtext/RichTextFormat.h"
 #include "richtext/RtfWriter.h"
 #include "support/DocumentProbes.h"
 
@@ -170,6 +171,38 @@ private slots:
         QCOMPARE(result.placements[3].position, 2);
         QCOMPARE(result.placements[3].file, b.rec.Files[1]);
         QVERIFY(p[10].endsWith(result.placements[3].text));
+    }
+
+    void formulasTravelIntoTheTickets()
+    {
+        // A question with an Office Math formula keeps it in its ticket: the
+        // same group, one position, written back by the tickets' save.
+        Base b;
+        const QString vop = b.base + "Vops/Формулы.vop";
+        QFile file(vop);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0 "
+                   "1. Solve {\\mmath{\\*\\moMath{\\mr{\\mt x}}}} now\\par "
+                   "2. Find {\\mmath{\\*\\moMath{\\mr{\\mt y}}}}\\par}");
+        file.close();
+        b.addFile(vop);
+        b.rec.TicketCount = 2;
+        b.rec.QuestionCount = 1;
+        QTextDocument doc;
+        QVERIFY(b.run(doc).completed);
+
+        QStringList groups;
+        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (RichText::isOfficeMath(it.fragment().charFormat()))
+                    groups << QString::fromLatin1(
+                        RichText::officeMathGroup(it.fragment().charFormat()));
+        groups.sort();
+        QCOMPARE(groups.size(), 2);
+        QVERIFY2(groups[0].contains("\\mt x") && groups[1].contains("\\mt y"),
+                 qPrintable(groups.join(" | ")));
+        const QByteArray rtf = RtfWriter::write(doc);
+        QVERIFY(rtf.contains("\\mt x") && rtf.contains("\\mt y"));
     }
 
     void pageMarkers_data()
