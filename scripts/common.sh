@@ -10,6 +10,8 @@ VARNOQ_PACKAGES=(
   qt6-base-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libgl-dev fonts-liberation2 fonts-dejavu-core fonts-texgyre-math xvfb xauth
   poppler-utils cups-daemon cups-client
+  # Formulas are checked against LibreOffice for real (its formula module too).
+  python3 libreoffice-writer-nogui libreoffice-math-nogui
 )
 
 # Runs a command as root: directly when we are root (a minimal Debian has no
