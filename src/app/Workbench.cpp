@@ -570,7 +570,7 @@ void Workbench::fileClear()
     setFileName(WorkbenchTexts::untitledFile);
     m_editor.clear();
     // The record of how a tickets set was made goes with its text.
-    DocumentInfo::setComment(m_editor, QString());
+    DocumentInfo::clear(m_editor);
     m_editor.setModified(false);
     updateStatusBar();
 }

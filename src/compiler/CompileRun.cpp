@@ -172,7 +172,7 @@ CompileResult CompileRun::run()
 
     QTextDocument& target = m_target;
     target.clear();
-    DocumentInfo::setComment(target, QString());
+    DocumentInfo::clear(target);
     std::optional<TargetEdit> edit(std::in_place, target);
     m_observer.runStarting();
     m_result.documentName = ticketsDocumentName(m_request.baseDir, rec.TicketCaption);

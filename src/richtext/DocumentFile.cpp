@@ -37,10 +37,11 @@ void read(QTextDocument& doc, const QByteArray& bytes, const QString& path)
     if (!isPlainTextPath(path) && RtfReader::looksLikeRtf(bytes)) {
         RtfReader::read(bytes, doc);
         DocumentInfo::setComment(doc, DocumentInfo::readComment(bytes));
+        DocumentInfo::setKeptEntries(doc, DocumentInfo::readKeptEntries(bytes));
         return;
     }
     PlainText::read(bytes, doc);
-    DocumentInfo::setComment(doc, QString());
+    DocumentInfo::clear(doc);
 }
 
 QByteArray encode(const QTextDocument& doc, const QString& path)

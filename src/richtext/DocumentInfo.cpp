@@ -12,6 +12,7 @@ namespace DocumentInfo {
 namespace {
 
 const char* const commentProperty = "varnoqDocumentComment";
+const char* const entriesProperty = "varnoqDocumentInfoEntries";
 
 // A comment longer than this is no comment of ours; it is read cut.
 constexpr qsizetype maxCommentLength = 1 << 20;
@@ -26,6 +27,100 @@ QString comment(const QTextDocument& doc)
 void setComment(QTextDocument& doc, const QString& text)
 {
     doc.setProperty(commentProperty, text.isEmpty() ? QVariant() : QVariant(text));
+}
+
+QByteArray keptEntries(const QTextDocument& doc)
+{
+    return doc.property(entriesProperty).toByteArray();
+}
+
+void setKeptEntries(QTextDocument& doc, const QByteArray& entries)
+{
+    doc.setProperty(entriesProperty, entries.isEmpty() ? QVariant() : QVariant(entries));
+}
+
+void clear(QTextDocument& doc)
+{
+    setComment(doc, QString());
+    setKeptEntries(doc, QByteArray());
+}
+
+namespace {
+
+// Where the group that opens at `open` ends (after its '}'), or -1 when the
+// file ends first. Escaped braces and backslashes do not count.
+qsizetype groupEnd(const QByteArray& rtf, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < rtf.size(); ++i) {
+        const char c = rtf.at(i);
+        if (c == '\\') {
+            ++i;
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}' && --depth == 0) {
+            return i + 1;
+        }
+    }
+    return -1;
+}
+
+bool isWordAt(const QByteArray& rtf, qsizetype at, const char* word)
+{
+    const qsizetype length = qsizetype(qstrlen(word));
+    if (rtf.mid(at, length) != word)
+        return false;
+    const char next = at + length < rtf.size() ? rtf.at(at + length) : ' ';
+    return !((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z'));
+}
+
+} // namespace
+
+QByteArray readKeptEntries(const QByteArray& rtf)
+{
+    // The information group belongs to the file's header: it is looked for
+    // at depth 1 only, and not past the first paragraph mark of the body.
+    const qsizetype start = rtf.indexOf("{\\rtf");
+    if (start < 0)
+        return {};
+    int depth = 0;
+    for (qsizetype i = start; i < rtf.size(); ++i) {
+        const char c = rtf.at(i);
+        if (c == '\\') {
+            if (depth == 1 && (isWordAt(rtf, i, "\\par") || isWordAt(rtf, i, "\\pard")))
+                return {};
+            ++i;
+        } else if (c == '}') {
+            if (--depth <= 0)
+                return {};
+        } else if (c == '{') {
+            if (++depth == 2 && isWordAt(rtf, i + 1, "\\info")) {
+                const qsizetype end = groupEnd(rtf, i);
+                if (end < 0)
+                    return {};
+                QByteArray kept;
+                // Its own groups, but the comment, which is written from the
+                // document's property.
+                qsizetype j = i + 1;
+                while (j < end - 1) {
+                    if (rtf.at(j) == '{') {
+                        const qsizetype sub = groupEnd(rtf, j);
+                        if (sub < 0 || sub > end - 1)
+                            break;
+                        const qsizetype word =
+                            rtf.at(j + 1) == '\\' && rtf.mid(j + 1, 3) == "\\*\\" ? j + 3 : j + 1;
+                        if (!isWordAt(rtf, word, "\\doccomm"))
+                            kept += rtf.mid(j, sub - j);
+                        j = sub;
+                    } else {
+                        j += rtf.at(j) == '\\' ? 2 : 1;
+                    }
+                }
+                return kept;
+            }
+        }
+    }
+    return {};
 }
 
 QString readComment(const QByteArray& rtf)
@@ -128,12 +223,16 @@ QString readComment(const QByteArray& rtf)
     }
 }
 
-QByteArray infoGroup(const QString& comment)
+QByteArray infoGroup(const QString& comment, const QByteArray& keptEntries)
 {
-    if (comment.isEmpty())
+    if (comment.isEmpty() && keptEntries.isEmpty())
         return {};
+    QByteArray out("{\\info");
+    out += keptEntries;
+    if (comment.isEmpty())
+        return out + "}\r\n";
     static const char hex[] = "0123456789abcdef";
-    QByteArray out("{\\info{\\doccomm ");
+    out += "{\\doccomm ";
     for (const QChar ch : comment) {
         const char16_t u = ch.unicode();
         if (u == '\\' || u == '{' || u == '}') {

@@ -273,7 +273,8 @@ public:
         m_out.put("}\r\n{\\colortbl;");
         m_out.put(m_colorTable);
         m_out.put("}\r\n");
-        m_out.put(DocumentInfo::infoGroup(DocumentInfo::comment(m_doc)));
+        m_out.put(DocumentInfo::infoGroup(DocumentInfo::comment(m_doc),
+                                          DocumentInfo::keptEntries(m_doc)));
         writeNoteNumbering();
         // Headers, footers and formula settings as they were read: after the
         // document's own words, in front of the first paragraph.

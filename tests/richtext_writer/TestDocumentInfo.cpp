@@ -2,6 +2,7 @@
 #include "richtext/DocumentInfo.h"
 #include "richtext/RtfWriter.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QtTest>
@@ -59,6 +60,51 @@ private slots:
         QCOMPARE(DocumentInfo::comment(back), QString());
         DocumentInfo::setComment(doc, QString());
         QVERIFY(!RtfWriter::write(doc).contains("\\info"));
+    }
+
+    // A colleague's title, author and dates are not shown, and a load and
+    // save keep them; a comment of ours is written beside them.
+    void otherEntriesAreKept_data()
+    {
+        QTest::addColumn<QByteArray>("rtf");
+        QTest::addColumn<QByteArray>("kept");
+        const QByteArray entries =
+            "{\\title \\'c1\\'e8\\'eb\\'e5\\'f2\\'fb}{\\author Ivanova \\{A\\}}"
+            "{\\creatim\\yr2024\\mo5\\dy2}{\\*\\company School 5}";
+        QTest::newRow("with a comment") << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\info" +
+                                               entries + "{\\doccomm old}}\\pard Text\\par}"
+                                        << entries;
+        QTest::newRow("without a comment")
+            << "{\\rtf1\\ansi{\\info" + entries + "}\\pard Text\\par}" << entries;
+        QTest::newRow("none") << QByteArray("{\\rtf1\\ansi\\pard Text\\par}") << QByteArray();
+        QTest::newRow("only in the body is not ours")
+            << QByteArray("{\\rtf1\\ansi\\pard Text\\par{\\info{\\title X}}}") << QByteArray();
+        QTest::newRow("cut short") << QByteArray("{\\rtf1\\ansi{\\info{\\title X") << QByteArray();
+    }
+
+    void otherEntriesAreKept()
+    {
+        QFETCH(QByteArray, rtf);
+        QFETCH(QByteArray, kept);
+        QCOMPARE(DocumentInfo::readKeptEntries(rtf), kept);
+
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/q.vop";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(rtf);
+        file.close();
+        QTextDocument doc;
+        DocumentFile::load(doc, path);
+        DocumentInfo::setComment(doc, "наш");
+        DocumentFile::save(doc, path);
+        QTextDocument back;
+        DocumentFile::load(back, path);
+        QCOMPARE(DocumentInfo::keptEntries(back), kept);
+        QCOMPARE(DocumentInfo::comment(back), QString("наш"));
+
+        DocumentInfo::clear(back);
+        QVERIFY(!RtfWriter::write(back).contains("\\info"));
     }
 };
 
