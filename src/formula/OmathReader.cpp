@@ -378,8 +378,10 @@ private:
                 // and kept it would swallow what is written after it.
             } else {
                 // Without the space that ended the word: the writer puts one back.
+                // A control symbol "\ " keeps its space, which is the symbol
+                // itself: a lone backslash would take the next character.
                 QByteArray word = bytesOf(i, i);
-                if (word.endsWith(' '))
+                if (word.endsWith(' ') && token.type == Type::Word)
                     word.chop(1);
                 run.runWords += word;
             }

@@ -108,6 +108,8 @@ void TestFormulaModel::roundTrip_data()
     QTest::newRow("math zone cut off after a backslash") << QByteArray("{\\moMath {\\mr a}b\\");
     QTest::newRow("broken escape in a run")
         << QByteArray("{\\mmath {\\*\\moMath {\\mr \\i\\'f  x}{\\mr a\\'q b}}}");
+    QTest::newRow("a control symbol space among a run's words")
+        << QByteArray("{\\mmath {\\*\\moMath {\\mr \\ {\\mdegHide 1}}{\\mr x\\ y}}}");
     QTest::newRow("escaped text") << QByteArray(
         "{\\mmath {\\*\\moMath {\\mr \\{\\}\\\\}{\\mr \\mnor \\u1090\\'f2x}}}");
 }
