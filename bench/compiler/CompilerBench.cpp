@@ -14,6 +14,7 @@
 #include "richtext/DocumentFile.h"
 #include "richtext/Holder.h"
 #include "richtext/RichTextFormat.h"
+#include "support/PairTiming.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -97,44 +98,6 @@ void writeQuestionFile(const QString& path, int count, int seed)
     DocumentFile::save(doc, path);
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double timeMs(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// The machine is shared: the two sides of a ratio are measured back to back
-// in every round, after one round that is not counted, and the ratio is the
-// median of the rounds' ratios.
-struct Pair
-{
-    double first;
-    double second;
-    double ratio;
-};
-
-Pair measurePair(int rounds, const std::function<void()>& first,
-                 const std::function<void()>& second)
-{
-    first();
-    second();
-    std::vector<double> a, b, r;
-    for (int i = 0; i < rounds; ++i) {
-        a.push_back(timeMs(first));
-        b.push_back(timeMs(second));
-        r.push_back(a.back() / b.back());
-    }
-    return {median(a), median(b), median(r)};
-}
-
 CompileResult compile(const ProjectRec& rec, const OptionsRec& options, const QString& base,
                       QTextDocument& target, quint32 seed)
 {
@@ -145,6 +108,8 @@ CompileResult compile(const ProjectRec& rec, const OptionsRec& options, const QS
 }
 
 } // namespace
+
+using namespace PairTiming;
 
 int main(int argc, char** argv)
 {

@@ -18,6 +18,7 @@
 #include "print/SheetLayout.h"
 #include "project/ProjectRec.h"
 #include "richtext/DocumentFile.h"
+#include "support/PairTiming.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -30,9 +31,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
-#include <memory>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -83,45 +84,9 @@ void writeQuestionFile(const QString& path, int count)
     DocumentFile::save(doc, path);
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double timeMs(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// The machine is shared: both sides of a ratio are measured back to back in
-// every round, after one round that is not counted; the ratio is the median
-// of the rounds' ratios.
-struct Pair
-{
-    double first;
-    double second;
-    double ratio;
-};
-
-Pair measurePair(int rounds, const std::function<void()>& first,
-                 const std::function<void()>& second)
-{
-    first();
-    second();
-    std::vector<double> a, b, r;
-    for (int i = 0; i < rounds; ++i) {
-        a.push_back(timeMs(first));
-        b.push_back(timeMs(second));
-        r.push_back(a.back() / b.back());
-    }
-    return {median(a), median(b), median(r)};
-}
-
 } // namespace
+
+using namespace PairTiming;
 
 int main(int argc, char** argv)
 {

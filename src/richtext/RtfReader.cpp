@@ -232,6 +232,9 @@ private:
     void decodeBytes(const char* data, qsizetype size, bool raw = false);
     void flushMultiByte();
     void flushText();
+    // An object group (embedded object or formula) begins here: its bytes
+    // are kept whole from this group's start.
+    void beginObject(Group& g, RichText::ObjectKind kind);
     void beginContent();
     void endParagraph();
     void insertObjectChar(const QTextImageFormat& format);
@@ -847,14 +850,8 @@ void Parser::destinationWord(W w, const Token& token)
             g.dest = Dest::Skip;
             return;
         }
-        flushMultiByte();
-        g.dest = Dest::Object;
-        m_objectDepth = m_stack.size();
-        m_objectStart = g.start;
-        m_objectKind = RichText::ObjectKind::OfficeMath;
-        m_objectClass.clear();
-        m_objw = m_objh = 0;
-        m_objectHasPicture = false;
+        beginObject(g, RichText::ObjectKind::OfficeMath);
+        // The group itself is the formula's data.
         m_objectHasData = true;
         return;
     case W::Mmathpict:
@@ -878,14 +875,7 @@ void Parser::destinationWord(W w, const Token& token)
             g.dest = Dest::Skip;
             return;
         }
-        flushMultiByte();
-        g.dest = Dest::Object;
-        m_objectDepth = m_stack.size();
-        m_objectStart = g.start;
-        m_objectKind = RichText::ObjectKind::Embedded;
-        m_objectClass.clear();
-        m_objw = m_objh = 0;
-        m_objectHasData = m_objectHasPicture = false;
+        beginObject(g, RichText::ObjectKind::Embedded);
         return;
     case W::Objclass:
         g.dest = g.dest == Dest::Object ? Dest::ObjClass : Dest::Skip;
@@ -1882,6 +1872,18 @@ void Parser::appendChar(char32_t ch)
     const QChar c(char16_t(ch & 0xFFFF));
     flushMultiByte();
     appendText(&c, 1);
+}
+
+void Parser::beginObject(Group& g, RichText::ObjectKind kind)
+{
+    flushMultiByte();
+    g.dest = Dest::Object;
+    m_objectDepth = m_stack.size();
+    m_objectStart = g.start;
+    m_objectKind = kind;
+    m_objectClass.clear();
+    m_objw = m_objh = 0;
+    m_objectHasData = m_objectHasPicture = false;
 }
 
 void Parser::flushMultiByte()
