@@ -2,8 +2,8 @@
 // without bound, whatever the file holds. What it read is written and read
 // again, so that kept groups cut from damaged files go through the writer.
 
-#include "richtext/RtfReader.h"
-#include "richtext/RtfWriter.h"
+#include "richtext/rtf/RtfReader.h"
+#include "richtext/rtf/RtfWriter.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>

@@ -23,7 +23,7 @@ REPO = os.path.dirname(HERE)
 
 
 def symbol_table():
-    source = open(os.path.join(REPO, 'src/richtext/RtfCodepages.cpp'), encoding='utf-8').read()
+    source = open(os.path.join(REPO, 'src/richtext/rtf/RtfCodepages.cpp'), encoding='utf-8').read()
     body = source[source.index('kSymbol[224] = {'):]
     body = body[body.index('{') + 1:body.index('};')]
     values = [int(v, 16) for v in re.findall(r'0x([0-9A-Fa-f]{4})', body)]

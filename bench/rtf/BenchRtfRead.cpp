@@ -13,9 +13,9 @@
 // process, is compared by the wall clock against one read timed the same way.
 
 #include "base/Cp1251.h"
-#include "richtext/RtfReader.h"
-#include "richtext/RtfTokenizer.h"
-#include "richtext/RtfWriter.h"
+#include "richtext/rtf/RtfReader.h"
+#include "richtext/rtf/RtfTokenizer.h"
+#include "richtext/rtf/RtfWriter.h"
 
 #include <QBuffer>
 #include <QCommandLineParser>

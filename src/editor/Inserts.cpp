@@ -4,8 +4,8 @@
 #include "base/Errors.h"
 #include "editor/EditorTexts.h"
 #include "richtext/CurrText.h"
-#include "richtext/RtfCodepages.h"
-#include "richtext/RtfPicture.h"
+#include "richtext/rtf/RtfCodepages.h"
+#include "richtext/rtf/RtfPicture.h"
 #include "richtext/metafile/Metafile.h"
 #include "richtext/metafile/SymbolFonts.h"
 

@@ -1,7 +1,7 @@
 #include "formula/OmathReader.h"
 
-#include "richtext/RtfCodepages.h"
-#include "richtext/RtfTokenizer.h"
+#include "richtext/rtf/RtfCodepages.h"
+#include "richtext/rtf/RtfTokenizer.h"
 
 #include <cstring>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "formula/OmathWriter.h"
 
-#include "richtext/RtfTokenizer.h"
+#include "richtext/rtf/RtfTokenizer.h"
 
 namespace OmathWriter {
 

@@ -4,8 +4,8 @@
 #include "base/Errors.h"
 #include "richtext/DocumentInfo.h"
 #include "richtext/PlainText.h"
-#include "richtext/RtfReader.h"
-#include "richtext/RtfWriter.h"
+#include "richtext/rtf/RtfReader.h"
+#include "richtext/rtf/RtfWriter.h"
 
 #include <QFile>
 #include <QFileInfo>

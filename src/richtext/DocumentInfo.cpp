@@ -1,8 +1,8 @@
 #include "richtext/DocumentInfo.h"
 
 #include "base/Cp1251.h"
-#include "richtext/RtfCodepages.h"
-#include "richtext/RtfTokenizer.h"
+#include "richtext/rtf/RtfCodepages.h"
+#include "richtext/rtf/RtfTokenizer.h"
 
 #include <QTextDocument>
 #include <QVariant>

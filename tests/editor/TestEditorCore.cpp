@@ -9,7 +9,7 @@
 #include "richtext/CurrText.h"
 #include "richtext/DocumentFile.h"
 #include "richtext/RichTextFormat.h"
-#include "richtext/RtfWriter.h"
+#include "richtext/rtf/RtfWriter.h"
 #include "support/DocumentProbes.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -3,7 +3,7 @@
 #include "formula/LinearNotation.h"
 #include "formula/OmathReader.h"
 #include "richtext/RichTextFormat.h"
-#include "richtext/RtfWriter.h"
+#include "richtext/rtf/RtfWriter.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "richtext/Holder.h"
 #include "richtext/RichTextFormat.h"
-#include "richtext/RtfReader.h"
-#include "richtext/RtfWriter.h"
+#include "richtext/rtf/RtfReader.h"
+#include "richtext/rtf/RtfWriter.h"
 #include "support/DocumentProbes.h"
 
 #include <QImage>

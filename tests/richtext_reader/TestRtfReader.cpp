@@ -1,7 +1,7 @@
 #include "base/Cp1251.h"
 #include "richtext/RichTextFormat.h"
-#include "richtext/RtfReader.h"
-#include "richtext/RtfTokenizer.h"
+#include "richtext/rtf/RtfReader.h"
+#include "richtext/rtf/RtfTokenizer.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "richtext/RichTextFormat.h"
-#include "richtext/RtfCodepages.h"
-#include "richtext/RtfReader.h"
+#include "richtext/rtf/RtfCodepages.h"
+#include "richtext/rtf/RtfReader.h"
 
 #include <QFile>
 #include <QTextBlock>

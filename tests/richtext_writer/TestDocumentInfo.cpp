@@ -1,6 +1,6 @@
 #include "richtext/DocumentFile.h"
 #include "richtext/DocumentInfo.h"
-#include "richtext/RtfWriter.h"
+#include "richtext/rtf/RtfWriter.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -4,8 +4,8 @@
 
 #include "DocumentDescription.h"
 #include "richtext/RichTextFormat.h"
-#include "richtext/RtfReader.h"
-#include "richtext/RtfWriter.h"
+#include "richtext/rtf/RtfReader.h"
+#include "richtext/rtf/RtfWriter.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -3,8 +3,8 @@
 // again, must give the same document.
 
 #include "DocumentDescription.h"
-#include "richtext/RtfReader.h"
-#include "richtext/RtfWriter.h"
+#include "richtext/rtf/RtfReader.h"
+#include "richtext/rtf/RtfWriter.h"
 
 #include <QDirIterator>
 #include <QFile>

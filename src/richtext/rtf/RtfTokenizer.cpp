@@ -1,4 +1,4 @@
-#include "richtext/RtfTokenizer.h"
+#include "richtext/rtf/RtfTokenizer.h"
 
 #include <cstring>
 

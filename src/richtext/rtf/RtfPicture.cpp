@@ -1,4 +1,4 @@
-#include "richtext/RtfPicture.h"
+#include "richtext/rtf/RtfPicture.h"
 
 #include "richtext/metafile/Metafile.h"
 #include "richtext/pict/Pict.h"

@@ -1,4 +1,4 @@
-#include "richtext/RtfCodepages.h"
+#include "richtext/rtf/RtfCodepages.h"
 
 #include "base/Cp1251.h"
 

@@ -1,10 +1,10 @@
-#include "richtext/RtfReader.h"
+#include "richtext/rtf/RtfReader.h"
 
 #include "richtext/RichTextFormat.h"
-#include "richtext/RtfCodepages.h"
-#include "richtext/RtfControlWords.h"
-#include "richtext/RtfPicture.h"
-#include "richtext/RtfTokenizer.h"
+#include "richtext/rtf/RtfCodepages.h"
+#include "richtext/rtf/RtfControlWords.h"
+#include "richtext/rtf/RtfPicture.h"
+#include "richtext/rtf/RtfTokenizer.h"
 
 #include <QColor>
 #include <QHash>

@@ -1,10 +1,10 @@
-#include "richtext/RtfWriter.h"
+#include "richtext/rtf/RtfWriter.h"
 
 #include "base/Cp1251.h"
 #include "base/SaveFile.h"
 #include "richtext/DocumentInfo.h"
 #include "richtext/RichTextFormat.h"
-#include "richtext/RtfCodepages.h"
+#include "richtext/rtf/RtfCodepages.h"
 
 #include <QBuffer>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "richtext/RtfControlWords.h"
+#include "richtext/rtf/RtfControlWords.h"
 
 #include <string_view>
 #include <unordered_map>
