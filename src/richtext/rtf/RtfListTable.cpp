@@ -1,0 +1,469 @@
+#include "richtext/rtf/RtfListTable.h"
+
+#include "richtext/rtf/RtfCodepages.h"
+#include "richtext/rtf/RtfFontTable.h"
+#include "richtext/rtf/RtfReaderCore.h"
+
+#include <algorithm>
+
+using W = RtfWord;
+
+namespace {
+// Distinct old-style number definitions kept for one document.
+constexpr size_t kMaxPnDefs = 256;
+} // namespace
+
+QString RtfListTable::formatNumber(int value, int nfc)
+{
+    auto roman = [](int n, bool upper) {
+        static const std::pair<int, const char*> parts[] = {
+            {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+            {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+        QString s;
+        n = qBound(1, n, 3999);
+        for (const auto& [v, t] : parts) {
+            while (n >= v) {
+                s += QLatin1String(t);
+                n -= v;
+            }
+        }
+        return upper ? s.toUpper() : s;
+    };
+    auto letters = [](int n, bool upper) {
+        // A, B, ... Z, AA, BB, ...
+        n = qBound(1, n, 780);
+        const QChar c(char16_t((upper ? u'A' : u'a') + (n - 1) % 26));
+        return QString((n - 1) / 26 + 1, c);
+    };
+    switch (nfc) {
+    case 1:
+        return roman(value, true);
+    case 2:
+        return roman(value, false);
+    case 3:
+        return letters(value, true);
+    case 4:
+        return letters(value, false);
+    case 22:
+        return value < 10 ? QStringLiteral("0") + QString::number(value) : QString::number(value);
+    case 255:
+        return QString();
+    default:
+        return QString::number(value);
+    }
+}
+
+void RtfListTable::open(RtfGroup& g, RtfWord w)
+{
+    switch (w) {
+    case W::Listtable:
+        g.dest = RtfDest::ListTable;
+        break;
+    case W::Listoverridetable:
+        g.dest = RtfDest::Overrides;
+        break;
+    case W::Pn:
+        if (g.dest == RtfDest::Text && m_pnDepth == 0) {
+            g.dest = RtfDest::Pn;
+            m_pnBeing = PnDef{};
+            m_pnDepth = m_core.depth();
+        } else {
+            g.dest = RtfDest::Skip;
+        }
+        break;
+    case W::Listtext:
+    case W::Pntext:
+        if (g.dest != RtfDest::Text) {
+            g.dest = RtfDest::Skip;
+            break;
+        }
+        g.dest = RtfDest::ListText;
+        m_listText.clear();
+        m_haveListText = false;
+        break;
+    default:
+        // \pntxta and \pntxtb outside a number's definition.
+        g.dest = RtfDest::Skip;
+        break;
+    }
+}
+
+void RtfListTable::word(RtfGroup& g, RtfWord w, const RtfTokenizer::Token& token)
+{
+    switch (g.dest) {
+    case RtfDest::ListTable:
+    case RtfDest::LevelText:
+    case RtfDest::Overrides:
+        tableWord(g, w, token);
+        break;
+    case RtfDest::Pn:
+        pnWord(g, w, token);
+        break;
+    default:
+        m_core.bodyWord(w, token);
+        break;
+    }
+}
+
+bool RtfListTable::bytes(RtfGroup& g, const char* data, qsizetype size)
+{
+    if (g.dest == RtfDest::ListText || g.dest == RtfDest::PnText)
+        return false;
+    if (g.dest != RtfDest::LevelText)
+        return true;
+    const int docCodepage = m_core.docCodepage();
+    const auto& table = m_core.codepageTables().get(docCodepage == 65001 ? 1252 : docCodepage);
+    int& skip = m_core.skipChars();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (skip > 0) {
+            --skip;
+            continue;
+        }
+        const QChar c = table[uchar(data[i])];
+        levelText(&c, 1);
+    }
+    return true;
+}
+
+bool RtfListTable::hexByte(RtfGroup& g, uchar byte)
+{
+    if (g.dest == RtfDest::ListText || g.dest == RtfDest::PnText)
+        return false;
+    if (g.dest != RtfDest::LevelText)
+        return true;
+    int& skip = m_core.skipChars();
+    if (skip > 0) {
+        --skip;
+        return true;
+    }
+    // Below 0x20 a byte is the pattern's length or a level number, not text.
+    const int docCodepage = m_core.docCodepage();
+    const QChar c =
+        byte < 0x20
+            ? QChar(char16_t(byte))
+            : m_core.codepageTables().get(docCodepage == 65001 ? 1252 : docCodepage).at(byte);
+    levelText(&c, 1);
+    return true;
+}
+
+bool RtfListTable::symbol(RtfGroup& g, char)
+{
+    return g.dest != RtfDest::ListText && g.dest != RtfDest::PnText;
+}
+
+void RtfListTable::characters(RtfGroup& g, const QChar* chars, qsizetype count)
+{
+    if (g.dest == RtfDest::ListText) {
+        if (!m_haveListText) {
+            m_haveListText = true;
+            m_listTextState = g.ch;
+        }
+        m_listText.append(chars, count);
+    } else if (g.dest == RtfDest::PnText) {
+        QString& text = m_pnTextAfter ? m_pnBeing.after : m_pnBeing.before;
+        if (text.size() < 32)
+            text.append(chars, qMin<qsizetype>(count, 32 - text.size()));
+    }
+}
+
+void RtfListTable::closing(size_t depth)
+{
+    if (m_listDepth == depth) {
+        if (m_listId != 0)
+            m_lists[m_listId] = std::move(m_listBeingDefined);
+        m_listBeingDefined.clear();
+        m_listDepth = 0;
+        m_level = nullptr;
+    }
+    if (m_overrideDepth == depth) {
+        if (m_overrideLs >= 0) {
+            // An override may give levels of its own in place of the list's.
+            const auto base = m_lists.find(m_overrideListId);
+            std::vector<Level> levels;
+            if (base != m_lists.end())
+                levels = base->second;
+            for (const auto& [index, level] : m_overrideLevels) {
+                if (size_t(index) >= levels.size())
+                    levels.resize(size_t(index) + 1);
+                levels[size_t(index)] = level;
+            }
+            m_overrideLists[m_overrideLs] = std::move(levels);
+        }
+        m_overrideDepth = 0;
+        m_level = nullptr;
+    }
+}
+
+void RtfListTable::closed(size_t depth, qsizetype)
+{
+    if (m_pnDepth != depth)
+        return;
+    m_pnDepth = 0;
+    // A bullet in the Symbol font is its glyph, whatever charset the font
+    // table gave the font.
+    if (m_core.fonts().isSymbolFont(m_pnBeing.font)) {
+        for (QString* text : {&m_pnBeing.before, &m_pnBeing.after}) {
+            for (QChar& c : *text)
+                c = QChar(RtfCodepages::symbolToUnicode(c.unicode()));
+        }
+    }
+    // Files repeat a handful of definitions paragraph after paragraph; a
+    // hostile one with endless different ones reuses the last slot.
+    auto known = std::find(m_pnDefs.begin(), m_pnDefs.end(), m_pnBeing);
+    if (known == m_pnDefs.end()) {
+        if (m_pnDefs.size() < kMaxPnDefs)
+            m_pnDefs.push_back(m_pnBeing);
+        else
+            m_pnDefs.back() = m_pnBeing;
+        known = m_pnDefs.end() - 1;
+    }
+    m_core.top().para.pn = int(known - m_pnDefs.begin());
+}
+
+// The list table and the override table.
+void RtfListTable::tableWord(RtfGroup& g, RtfWord w, const RtfTokenizer::Token& token)
+{
+    const int param = token.param;
+    switch (w) {
+    case W::List:
+        if (g.dest == RtfDest::ListTable) {
+            m_level = nullptr;
+            m_listBeingDefined.clear();
+            m_listBeingDefined.reserve(9);
+            m_listId = 0;
+            m_listDepth = m_core.depth();
+        }
+        break;
+    case W::Listlevel:
+        m_level = nullptr;
+        if (g.dest == RtfDest::ListTable && m_listDepth != 0 && m_listBeingDefined.size() < 9) {
+            m_level = &m_listBeingDefined.emplace_back();
+        } else if (g.dest == RtfDest::Overrides && m_overrideDepth != 0 && m_lfoIndex >= 0 &&
+                   m_lfoIndex < 9) {
+            m_level = &m_overrideLevels[m_lfoIndex];
+            *m_level = Level{};
+        }
+        break;
+    case W::Lfolevel:
+        ++m_lfoIndex;
+        m_level = nullptr;
+        break;
+    case W::Listid:
+        if (g.dest == RtfDest::Overrides)
+            m_overrideListId = param;
+        else if (m_listDepth != 0)
+            m_listId = param;
+        break;
+    case W::Levelnfc:
+        if (m_level)
+            m_level->nfc = param;
+        break;
+    case W::Levelstartat:
+        if (m_level)
+            m_level->startAt = param;
+        break;
+    case W::Levelfollow:
+        if (m_level)
+            m_level->follow = param;
+        break;
+    case W::Leveltext:
+        if (m_level) {
+            g.dest = RtfDest::LevelText;
+            m_level->pattern.clear();
+        } else {
+            g.dest = RtfDest::Skip;
+        }
+        break;
+    case W::Listoverride:
+        if (g.dest == RtfDest::Overrides) {
+            m_overrideListId = 0;
+            m_overrideLs = -1;
+            m_overrideDepth = m_core.depth();
+            m_overrideLevels.clear();
+            m_lfoIndex = -1;
+            m_level = nullptr;
+        }
+        break;
+    case W::Ls:
+        if (g.dest == RtfDest::Overrides)
+            m_overrideLs = param;
+        break;
+    case W::U:
+        if (g.dest == RtfDest::LevelText) {
+            const QChar c = QChar(char16_t(param));
+            levelText(&c, 1);
+            m_core.skipChars() = g.uc;
+        }
+        break;
+    case W::Uc:
+        g.uc = quint8(qBound(0, param, 10));
+        break;
+    case W::Skip:
+        g.dest = RtfDest::Skip;
+        break;
+    default:
+        break;
+    }
+}
+
+// Inside {\*\pn ...}: the kind of number, its format, start and font, and
+// the text around it.
+void RtfListTable::pnWord(RtfGroup& g, RtfWord w, const RtfTokenizer::Token& token)
+{
+    const int param = token.param;
+    switch (w) {
+    case W::Pnlvlblt:
+        m_pnBeing.kind = PnDef::Bullet;
+        break;
+    case W::Pnlvlbody:
+        m_pnBeing.kind = PnDef::Body;
+        m_pnBeing.level = 0;
+        break;
+    case W::Pnlvl:
+        m_pnBeing.kind = PnDef::Outline;
+        m_pnBeing.level = quint8(qBound(1, param, 9));
+        break;
+    case W::Pnlvlcont:
+        m_pnBeing.kind = PnDef::Continued;
+        break;
+    case W::Pndec:
+    case W::Pnucrm:
+    case W::Pnlcrm:
+    case W::Pnucltr:
+    case W::Pnlcltr:
+        // In the order \levelnfc numbers the same formats.
+        m_pnBeing.nfc = int(w) - int(W::Pndec);
+        break;
+    case W::Pnstart:
+        m_pnBeing.start = qBound(0, param, 32767);
+        break;
+    case W::Pnf:
+        // The number's own font decides how the bytes around it read.
+        g.ch.font = param;
+        m_pnBeing.font = param;
+        break;
+    case W::Pntxtb:
+    case W::Pntxta:
+        g.dest = RtfDest::PnText;
+        m_pnTextAfter = w == W::Pntxta;
+        (m_pnTextAfter ? m_pnBeing.after : m_pnBeing.before).clear();
+        break;
+    case W::Uc:
+        g.uc = quint8(qBound(0, param, 10));
+        break;
+    case W::Skip:
+        g.dest = RtfDest::Skip;
+        break;
+    default:
+        break;
+    }
+}
+
+void RtfListTable::levelText(const QChar* chars, qsizetype count)
+{
+    if (!m_level)
+        return;
+    QString& pattern = m_level->pattern;
+    for (qsizetype i = 0; i < count && pattern.size() < 256; ++i) {
+        if (chars[i] != u';')
+            pattern += chars[i];
+    }
+}
+
+// A list paragraph shows the number its list gives it, in the format the
+// writer gave its own rendering of that number; without a list definition,
+// the writer's rendering is kept as it is.
+QString RtfListTable::takeNumber(const RtfParaState& para, const RtfCharState& current,
+                                 RtfCharState& state)
+{
+    bool fromList = false;
+    QString number = listNumber(para, fromList);
+    // Without a list, an old-style definition rebuilds the number the way
+    // the writer's own reader would, whatever text it saved beside it.
+    if (!fromList && para.pn >= 0 && size_t(para.pn) < m_pnDefs.size()) {
+        number = pnNumber(m_pnDefs[size_t(para.pn)]);
+        fromList = true;
+    }
+    if (!fromList && m_haveListText)
+        number = m_listText;
+    state = m_haveListText ? m_listTextState : current;
+    m_listText.clear();
+    m_haveListText = false;
+    return number;
+}
+
+QString RtfListTable::listNumber(const RtfParaState& para, bool& fromList)
+{
+    QString number;
+    if (para.ls < 0)
+        return number;
+    const auto list = m_overrideLists.find(para.ls);
+    if (list == m_overrideLists.end() || size_t(para.ilvl) >= list->second.size())
+        return number;
+    const std::vector<Level>& levels = list->second;
+    Counter& counter = m_counters[para.ls];
+    const int lvl = para.ilvl;
+    counter.value[lvl] = counter.started[lvl] ? counter.value[lvl] + 1 : levels[lvl].startAt;
+    counter.started[lvl] = true;
+    for (int deeper = lvl + 1; deeper < 9; ++deeper)
+        counter.started[deeper] = false;
+    const Level& level = levels[lvl];
+    if (level.nfc == 23) {
+        // Bullets are drawn in symbol fonts we do not have; every level gets
+        // a Unicode bullet of its own instead.
+        static const char16_t bullets[] = {0x2022, 0x25E6, 0x25AA};
+        number = QString(QChar(bullets[lvl % 3]));
+    } else {
+        // The pattern's first character is its length.
+        const QString& pattern = level.pattern;
+        const qsizetype length =
+            pattern.isEmpty() ? 0 : qMin<qsizetype>(pattern.at(0).unicode(), pattern.size() - 1);
+        for (qsizetype i = 1; i <= length; ++i) {
+            const char16_t c = pattern.at(i).unicode();
+            if (c < 9) {
+                const int ref = c;
+                if (ref < int(levels.size()) && counter.started[ref])
+                    number += formatNumber(counter.value[ref], levels[ref].nfc);
+                else if (ref < int(levels.size()))
+                    number += formatNumber(levels[ref].startAt, levels[ref].nfc);
+            } else {
+                number += QChar(c);
+            }
+        }
+    }
+    if (level.follow == 0)
+        number += u'\t';
+    else if (level.follow == 1)
+        number += u' ';
+    fromList = true;
+    return number;
+}
+
+QString RtfListTable::pnNumber(const PnDef& def)
+{
+    if (def.kind == PnDef::Continued) {
+        // A paragraph inside a numbered item: no number, the run goes on.
+        m_pnNumbered = true;
+        return QString();
+    }
+    if (def.kind == PnDef::Bullet) {
+        const QString bullet = def.before + def.after;
+        return (bullet.isEmpty() ? QString(QChar(0x2022)) : bullet) + u'\t';
+    }
+    // Numbers count on through a run of numbered paragraphs; a paragraph
+    // without one ends the run, and a higher level restarts the deeper ones.
+    const size_t level = def.level;
+    m_pnValue[level] = m_pnStarted[level] ? m_pnValue[level] + 1 : def.start;
+    m_pnStarted[level] = true;
+    for (size_t deeper = level + 1; deeper < m_pnStarted.size(); ++deeper)
+        m_pnStarted[deeper] = false;
+    m_pnNumbered = true;
+    return def.before + formatNumber(m_pnValue[level], def.nfc) + def.after + u'\t';
+}
+
+void RtfListTable::paragraphEnded()
+{
+    if (!m_pnNumbered)
+        m_pnStarted.fill(false);
+    m_pnNumbered = false;
+}
