@@ -70,9 +70,8 @@ void RtfKeptGroups::closed(size_t depth, qsizetype end)
         // The mark shows the note's number and carries the whole note, so
         // that saving, and copying the mark elsewhere, keeps the note.
         m_noteDepth = 0;
-        const QString mark = m_endnote
-                                 ? RtfListTable::formatNumber(++m_endnotes, m_endnoteNfc)
-                                 : RtfListTable::formatNumber(++m_footnotes, m_footnoteNfc);
+        const QString mark = m_endnote ? RtfListTable::formatNumber(++m_endnotes, m_endnoteNfc)
+                                       : RtfListTable::formatNumber(++m_footnotes, m_footnoteNfc);
         m_core.flushMultiByte();
         const bool numbered = m_chftnAt == m_core.textPosition();
         QTextCharFormat note;

@@ -36,8 +36,7 @@ public:
     }
     // The paragraph's number with what follows it (tab or blank), and the
     // format it is shown in; empty when it has none. Counts it.
-    QString takeNumber(const RtfParaState& para, const RtfCharState& current,
-                       RtfCharState& state);
+    QString takeNumber(const RtfParaState& para, const RtfCharState& current, RtfCharState& state);
     // A paragraph ended: a run of old-style numbers ends with a paragraph
     // that has none.
     void paragraphEnded();

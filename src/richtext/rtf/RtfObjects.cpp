@@ -145,9 +145,8 @@ void RtfObjects::begin(RtfGroup& g, RichText::ObjectKind kind)
 void RtfObjects::finish(qsizetype end)
 {
     m_depth = 0;
-    QTextImageFormat format = m_hasPicture
-                                  ? m_picture
-                                  : m_core.pictures().maker().makePlaceholder(m_objw, m_objh);
+    QTextImageFormat format =
+        m_hasPicture ? m_picture : m_core.pictures().maker().makePlaceholder(m_objw, m_objh);
     // A deep copy: the data may be a view of the caller's bytes.
     const QByteArray& data = m_core.data();
     format.setProperty(RichText::ObjectRtf, QByteArray(data.constData() + m_start, end - m_start));

@@ -15,16 +15,16 @@ void RtfDestination::word(RtfGroup&, RtfWord w, const RtfTokenizer::Token& token
 
 RtfReaderCore::RtfReaderCore(const QByteArray& rtf, QTextDocument& doc)
     : m_data(rtf), m_fonts(*this), m_colors(*this), m_pictures(*this, doc), m_lists(*this),
-      m_shapes(*this), m_fields(*this), m_kept(*this), m_objects(*this),
-      m_destinations{&m_fonts, &m_colors, &m_pictures, &m_lists,
-                     &m_shapes, &m_fields, &m_kept,     &m_objects},
+      m_shapes(*this), m_fields(*this), m_kept(*this),
+      m_objects(*this), m_destinations{&m_fonts,  &m_colors, &m_pictures, &m_lists,
+                                       &m_shapes, &m_fields, &m_kept,     &m_objects},
       m_builder(doc, m_fonts, m_colors)
 {
     // Body text and skipped groups are the core's own.
     m_owner[size_t(RtfDest::FontTable)] = &m_fonts;
     m_owner[size_t(RtfDest::ColorTable)] = &m_colors;
-    for (RtfDest d : {RtfDest::ListTable, RtfDest::LevelText, RtfDest::Overrides,
-                      RtfDest::ListText, RtfDest::Pn, RtfDest::PnText})
+    for (RtfDest d : {RtfDest::ListTable, RtfDest::LevelText, RtfDest::Overrides, RtfDest::ListText,
+                      RtfDest::Pn, RtfDest::PnText})
         m_owner[size_t(d)] = &m_lists;
     m_owner[size_t(RtfDest::Pict)] = &m_pictures;
     for (RtfDest d : {RtfDest::Object, RtfDest::ObjClass, RtfDest::Result})
@@ -379,7 +379,6 @@ void RtfReaderCore::paraWord(W w, const Token&)
         break;
     }
 }
-
 
 void RtfReaderCore::symbol(char c)
 {

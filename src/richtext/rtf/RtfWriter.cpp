@@ -5,6 +5,8 @@
 #include "richtext/DocumentInfo.h"
 #include "richtext/RichTextFormat.h"
 #include "richtext/rtf/RtfCodepages.h"
+#include "richtext/rtf/RtfOutput.h"
+#include "richtext/rtf/RtfWriterSupport.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -26,156 +28,8 @@
 namespace {
 
 using RichText::PictureKind;
-
-// Windows-1251 byte by character, for the characters up to the last one the
-// code page has (U+2122); Cp1251::fromUnicode searches, this is the hot path.
-class Cp1251Table
-{
-public:
-    Cp1251Table()
-    {
-        for (int byte = 1; byte < 256; ++byte) {
-            const char16_t ch = Cp1251::toUnicode(uchar(byte)).unicode();
-            if (ch < kSize)
-                m_bytes[ch] = uchar(byte);
-        }
-    }
-    // 0 when there is none (NUL is never written as text).
-    uchar byteFor(char16_t ch) const { return ch < kSize ? m_bytes[ch] : 0; }
-
-private:
-    static constexpr int kSize = 0x2200;
-    std::array<uchar, kSize> m_bytes{};
-};
-
-const Cp1251Table& cp1251Table()
-{
-    static const Cp1251Table table;
-    return table;
-}
-
-// Index = our underline code; 0 switches underlining off.
-const char* const kUnderlineWords[] = {"ulnone",  "ul",       "uldash", "uld",
-                                       "uldashd", "uldashdd", "ulwave"};
-
-int underlineCode(QTextCharFormat::UnderlineStyle style)
-{
-    switch (style) {
-    case QTextCharFormat::SingleUnderline:
-        return 1;
-    case QTextCharFormat::DashUnderline:
-        return 2;
-    case QTextCharFormat::DotLine:
-        return 3;
-    case QTextCharFormat::DashDotLine:
-        return 4;
-    case QTextCharFormat::DashDotDotLine:
-        return 5;
-    case QTextCharFormat::WaveUnderline:
-        return 6;
-    default: // no underline, and the editor's spell-check marks, which are no formatting
-        return 0;
-    }
-}
-
-// Faces whose glyphs are not letters of any code page: RTF marks them with
-// \fcharset2, and bytes in them are symbol codes. Symbol's codes draw Greek
-// letters and signs, which a document holds as those characters; the others'
-// are kept as the private-use characters U+F020..U+F0FF.
-enum class FontKind { Text, Symbol, PrivateUse };
-
-FontKind fontKind(const QString& face)
-{
-    if (face.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0)
-        return FontKind::Symbol;
-    if (face.startsWith(QLatin1String("Wingdings"), Qt::CaseInsensitive) ||
-        face.compare(QLatin1String("Webdings"), Qt::CaseInsensitive) == 0 ||
-        face.compare(QLatin1String("Marlett"), Qt::CaseInsensitive) == 0 ||
-        face.compare(QLatin1String("MT Extra"), Qt::CaseInsensitive) == 0)
-        return FontKind::PrivateUse;
-    return FontKind::Text;
-}
-
-// The Symbol font's code for a character it draws, or 0.
-uchar symbolCode(char16_t ch)
-{
-    static const QHash<char16_t, uchar> codes = [] {
-        QHash<char16_t, uchar> table;
-        for (int code = 0xFF; code >= 0x20; --code) // the lowest code wins
-            table.insert(RtfCodepages::symbolToUnicode(char16_t(code)), uchar(code));
-        return table;
-    }();
-    return codes.value(ch, 0);
-}
-
-int twips(qreal pixels)
-{
-    return int(std::lround(pixels * RichText::twipsPerPixel));
-}
-
-// Appends through a raw pointer into one QByteArray: QByteArray::append(char)
-// is an out-of-line insert, and it was most of the writer's time.
-class Output
-{
-public:
-    void put(char c)
-    {
-        if (m_size == m_capacity)
-            grow(1);
-        m_data[m_size++] = c;
-    }
-    void put(const char* text, qsizetype n)
-    {
-        if (m_size + n > m_capacity)
-            grow(n);
-        memcpy(m_data + m_size, text, size_t(n));
-        m_size += n;
-    }
-    void put(const char* text) { put(text, qsizetype(strlen(text))); }
-    void put(const QByteArray& bytes) { put(bytes.constData(), bytes.size()); }
-    // Room for n bytes written straight into the buffer; advance() counts them.
-    char* room(qsizetype n)
-    {
-        if (m_size + n > m_capacity)
-            grow(n);
-        return m_data + m_size;
-    }
-    void advance(qsizetype n) { m_size += n; }
-    void reserve(qsizetype n)
-    {
-        if (n > m_capacity)
-            grow(n - m_size);
-    }
-    qsizetype size() const { return m_size; }
-    const char* data() const { return m_data; }
-    QByteArray take()
-    {
-        m_bytes.resize(m_size);
-        m_data = nullptr;
-        m_size = m_capacity = 0;
-        return std::move(m_bytes);
-    }
-    void swap(Output& other) noexcept
-    {
-        m_bytes.swap(other.m_bytes);
-        std::swap(m_data, other.m_data);
-        std::swap(m_size, other.m_size);
-        std::swap(m_capacity, other.m_capacity);
-    }
-
-private:
-    void grow(qsizetype n)
-    {
-        m_bytes.resize(qMax(m_size + n, m_capacity * 2 + 4096));
-        m_data = m_bytes.data();
-        m_capacity = m_bytes.size();
-    }
-
-    QByteArray m_bytes;
-    char* m_data = nullptr;
-    qsizetype m_size = 0;
-    qsizetype m_capacity = 0;
-};
+using namespace RtfWriterSupport;
+using Output = RtfOutput;
 
 struct CharState
 {
@@ -209,43 +63,6 @@ struct ParaState
     }
     bool operator!=(const ParaState& o) const { return !(*this == o); }
 };
-
-// True when the bytes are exactly one balanced group, so writing them back
-// cannot unbalance the rest of the document.
-bool isOneGroup(const QByteArray& group)
-{
-    const char* p = group.constData();
-    const qsizetype n = group.size();
-    if (n < 2 || p[0] != '{')
-        return false;
-    int depth = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = p[i];
-        if (c == '\\') {
-            if (i + 1 >= n)
-                return false;
-            if (n - i > 3 && memcmp(p + i + 1, "bin", 3) == 0) {
-                qsizetype j = i + 4;
-                qint64 length = 0;
-                while (j < n && p[j] >= '0' && p[j] <= '9' && length < n)
-                    length = length * 10 + (p[j++] - '0');
-                if (j < n && p[j] == ' ')
-                    ++j;
-                if (length > n - j)
-                    return false;
-                i = j + length - 1;
-            } else {
-                ++i; // the escaped character, or the first letter of a word
-            }
-        } else if (c == '{') {
-            ++depth;
-        } else if (c == '}') {
-            if (--depth == 0)
-                return i == n - 1;
-        }
-    }
-    return false;
-}
 
 class Writer
 {
