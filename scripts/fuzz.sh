@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the libFuzzer targets with clang-14 and AddressSanitizer/UBSan in
-# build-fuzz/ and runs one of them for a while, seeded with a corpus.
+# build-fuzz/ and runs one of them for a while, seeded with a corpus. (The
+# test build runs each target once over its seeds: tests fuzz_*_seeds.)
 #
 #   scripts/fuzz.sh TARGET SECONDS [extra libFuzzer options...]
 #   TARGET: fuzz_rtf_reader (seeded with ../shared/rtf-corpus and tests/data/rtf),
@@ -8,7 +9,7 @@
 #           fuzz_pict (seeded by scripts/extract_pict_seeds.py),
 #           fuzz_plain_text (seeded with tests/data and the corpus's RTF and text),
 #           fuzz_formula_reader (seeded with tests/data/formula),
-#           fuzz_linear_notation (seeded with the formulas listed below)
+#           fuzz_linear_notation (seeded with fuzz/seeds/linear_notation)
 #
 # Findings land in build-fuzz/findings/TARGET/; the grown corpus stays in
 # build-fuzz/corpus/TARGET/ for the next run.
@@ -62,22 +63,9 @@ fuzz_formula_reader)
     maxlen=8192
     ;;
 fuzz_linear_notation)
-    # One seed a line: every construct of the notation.
-    i=0
-    while IFS= read -r line; do
-        i=$((i + 1))
-        printf '%s' "$line" > "$corpus/seed$i.txt"
-    done <<'SEEDS'
-\frac{a+b}{c^{2}} \le \sqrt{x_{1}}
-x_{1,2} = \frac{-b \pm \sqrt{b^2-4ac}}{2a}
-\sum_{i=1}^{n} i^{2} + \prod a_k + \int_{a}^{b} f(x) dx + \iint_{D} f + \oint_{C} dz
-\lim_{x \to 0} \frac{\sin x}{x} + \cos 2x + \log_{2} 8 + \sin^{2}(a+b)
-\left( a \right) \left[ x \right] \left\{ 1, 2 \right\} \left| x \right|^{2} \left. f \right|_{a}
-\begin{pmatrix} 1 & 0 \\ 0 & 1 \end{pmatrix} \begin{vmatrix} a & b \\ c & d \end{vmatrix}
-\begin{cases} x+y=5 \\ x-y=1 \end{cases}
-\overline{AB} + \vec{a} + \hat{x} + \dot{v} + \underbrace{a+b}_{n} + \text{ м/с}
-\alpha \le \ge \ne \approx \pm \mp \cdot \times \div \infty \to \in \notin \subset \cup \cap \angle \perp \parallel \degree
-SEEDS
+    # Every construct of the notation, one seed a file (the test build runs
+    # them too).
+    cp "$repo"/fuzz/seeds/linear_notation/*.txt "$corpus/"
     maxlen=2048
     ;;
 *)
