@@ -220,6 +220,8 @@ void TestRtfReader::text_data()
     QTest::newRow("line ends in the source are nothing") << rtf("a\r\nb") << QString("ab");
     QTest::newRow("unknown starred group skipped")
         << rtf("a{\\*\\unknowngroup secret}b") << QString("ab");
+    QTest::newRow("star inside a group marks nothing")
+        << rtf("a{\\b0\\*\\cs7 shown}{\\*\\cs8 hidden}b") << QString("ashownb");
     QTest::newRow("unknown plain word keeps text") << rtf("a{\\unknownword b}c") << QString("abc");
     QTest::newRow("document parts skipped")
         << rtf("{\\info{\\title T}}{\\stylesheet{\\s0 Normal;}}{\\header H\\par}"

@@ -47,6 +47,12 @@ void RtfReaderCore::run()
         const Token token = tokenizer.next();
         const bool star = m_star;
         m_star = false;
+        // \* marks the destination a group opens with; elsewhere it marks
+        // nothing, and the word after it is read (or ignored) as any other.
+        const bool groupStart = m_groupStart;
+        m_groupStart = token.type == TokenType::GroupOpen;
+        if (token.type == TokenType::Symbol && token.symbol == '*' && !groupStart)
+            continue;
         switch (token.type) {
         case TokenType::End:
             m_done = true;

@@ -103,7 +103,8 @@ private:
     std::vector<RtfGroup> m_stack;
     int m_overflow = 0;  // groups opened past maxDepth
     bool m_done = false; // the outermost group has closed
-    bool m_star = false; // the previous token was \*
+    bool m_star = false;       // the previous token was \* at a group's start
+    bool m_groupStart = false; // the previous token opened a group
     int m_skipChars = 0;
 
     int m_docCodepage = 1252;
