@@ -192,6 +192,7 @@ void saveBytes(const QString& path, const QByteArray& bytes)
     ignoreFileSizeSignal();
     bool oldKept = false;
     QByteArray temporary;
+    QString folderPath; // where the new file is made
     try {
         const QByteArray given = QFile::encodeName(path);
         struct stat st;
@@ -205,7 +206,8 @@ void saveBytes(const QString& path, const QByteArray& bytes)
         const QString target = followLinks(path);
         const QFileInfo info(target);
         const QByteArray targetName = QFile::encodeName(target);
-        const QByteArray folder = QFile::encodeName(info.absolutePath());
+        folderPath = info.absolutePath();
+        const QByteArray folder = QFile::encodeName(folderPath);
         const bool exists = ::stat(targetName.constData(), &st) == 0;
         oldKept = exists;
         // A file its owner made read-only is not replaced behind their back.
@@ -230,7 +232,12 @@ void saveBytes(const QString& path, const QByteArray& bytes)
     } catch (const SaveFailure& failure) {
         if (!temporary.isEmpty())
             ::unlink(temporary.constData());
-        throw FileError::notSaved(path, systemReason(failure.error), oldKept);
+        // Some file systems (/proc) refuse a new file as "no such file" in a
+        // folder that is there: the folder cannot be written, it is not missing.
+        int error = failure.error;
+        if (error == ENOENT && !folderPath.isEmpty() && QFileInfo(folderPath).isDir())
+            error = EACCES;
+        throw FileError::notSaved(path, systemReason(error), oldKept);
     }
 }
 

@@ -28,12 +28,19 @@ std::optional<QString> CliArgs::take(const QString& name)
     const QStringList values = takeAll(name);
     if (values.isEmpty())
         return std::nullopt;
-    return values.last();
+    // Which of two values was meant is anybody's guess: neither is taken.
+    if (values.size() > 1)
+        throw UsageError(CliTexts::optionTwice.arg(QStringLiteral("--") + name));
+    return values.first();
 }
 
 bool CliArgs::takeFlag(const QString& name)
 {
-    return m_args.removeAll(QStringLiteral("--") + name) > 0;
+    const QString flag = QStringLiteral("--") + name;
+    const qsizetype count = m_args.removeAll(flag);
+    if (count > 1)
+        throw UsageError(CliTexts::optionTwice.arg(flag));
+    return count > 0;
 }
 
 QStringList CliArgs::positional() const

@@ -30,6 +30,7 @@ public:
 
     // Takes every "--name VALUE" (or "--name=VALUE"); throws UsageError when a value is missing.
     QStringList takeAll(const QString& name);
+    // An option that may be given once: throws UsageError when it is given twice.
     std::optional<QString> take(const QString& name);
     bool takeFlag(const QString& name);
     // What is left: positional arguments. Throws UsageError on a leftover "--option".

@@ -20,13 +20,15 @@ inline const QString usage = QStringLiteral(
     "  varnoqc text FILE\n"
     "  varnoqc pictures FILE\n"
     "  varnoqc print FILE (--pdf OUT.pdf | --printer NAME [--copies N]) [--columns N]\n"
-    "                [--landscape|--portrait] [--margins L,T,R,B] [--numbers]\n"
+    "                [--landscape|--portrait] [--margins L,T,R,B] [--numbers|--no-numbers]\n"
     "                [--from A] [--to B] [--cut-lines] [--base DIR]\n"
     "  varnoqc pages FILE [те же ключи раскладки]\n"
     "  varnoqc formula 'ФОРМУЛА' --out FILE.rtf [--png FILE.png] [--size ПУНКТЫ]\n"
-    "  varnoqc formulas FILE\n");
+    "  varnoqc formulas FILE\n"
+    "  varnoqc --help | varnoqc КОМАНДА --help   эта справка\n");
 inline const QString unknownCommand = QStringLiteral("Неизвестная команда «%1»");
 inline const QString unknownOption = QStringLiteral("Неизвестный ключ «%1»");
+inline const QString optionTwice = QStringLiteral("Ключ «%1» указан дважды");
 inline const QString missingValue = QStringLiteral("После «%1» нужно значение");
 inline const QString wrongArgumentCount = QStringLiteral("Неверное число аргументов команды «%1»");
 inline const QString unknownField = QStringLiteral("В проекте нет поля «%1»");
@@ -45,10 +47,17 @@ inline const QString badMargins = QStringLiteral(
     "Поля (--margins) задаются четырьмя целыми числами миллиметров не меньше 0 через "
     "запятую: слева, сверху, справа, снизу; «%1» не подходит");
 inline const QString badCopies = QStringLiteral("Число копий (--copies) должно быть не меньше 1, а не «%1»");
+inline const QString bothNumberings =
+    QStringLiteral("Укажите одно: --numbers или --no-numbers");
 inline const QString bothOrientations =
     QStringLiteral("Укажите одну ориентацию: --landscape или --portrait");
 inline const QString printTarget =
     QStringLiteral("Укажите, куда печатать: --pdf ФАЙЛ или --printer ИМЯ (одно из двух)");
+// %1 the file.
+inline const QString notRtf = QStringLiteral(
+    "Файл «%1» назван как документ RTF, но не является им: в начале нет «{\\rtf»");
+inline const QString binaryFile = QStringLiteral(
+    "Файл «%1» не является ни документом RTF, ни текстом: в нём двоичные данные");
 inline const QString pdfWritten = QStringLiteral("Записан файл PDF «%1», листов: %2");
 inline const QString printed = QStringLiteral("Отправлено на принтер «%1»: листов %2, копий %3");
 inline const QString badFormulaSize =

@@ -11,7 +11,9 @@
 #include "print/SheetPdf.h"
 #include "richtext/DocumentFile.h"
 
+#include <QByteArrayView>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -36,13 +38,51 @@ QString withSeparator(const QString& dir)
     return path;
 }
 
+bool startsAsRtf(const QByteArray& bytes)
+{
+    qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (i < bytes.size() &&
+           (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n'))
+        ++i;
+    return QByteArrayView(bytes).sliced(i).startsWith("{\\rtf");
+}
+
+// Text in Windows-1251 or UTF-8 has no control bytes but tabs, line ends and
+// page breaks; a program or a picture has them early on.
+bool looksBinary(const QByteArray& bytes)
+{
+    const qsizetype n = std::min<qsizetype>(bytes.size(), 64 * 1024);
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f')
+            return true;
+    }
+    return false;
+}
+
+// What is printed must be a document: a file named as RTF that is none, or
+// a binary file under any name, would print pages of noise.
 std::unique_ptr<QTextDocument> loadDocument(const QString& path)
 {
-    if (!QFileInfo(path).isFile())
-        throw VarnoqError(CliTexts::noSuchFile.arg(QDir::toNativeSeparators(path)));
+    const QFileInfo info(path);
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!info.isFile())
+        throw VarnoqError(CliTexts::noSuchFile.arg(shown));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError::cannotOpen(path, file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw FileError::cannotRead(path, file.errorString());
+    if (!startsAsRtf(bytes)) {
+        if (info.suffix().compare(QLatin1String("rtf"), Qt::CaseInsensitive) == 0)
+            throw VarnoqError(CliTexts::notRtf.arg(shown));
+        if (looksBinary(bytes))
+            throw VarnoqError(CliTexts::binaryFile.arg(shown));
+    }
     auto doc = std::make_unique<QTextDocument>();
     doc->setUndoRedoEnabled(false);
-    DocumentFile::load(*doc, path);
+    DocumentFile::read(*doc, bytes, path);
     return doc;
 }
 
@@ -50,7 +90,7 @@ std::unique_ptr<QTextDocument> loadDocument(const QString& path)
 void setRange(SheetLayout& layout, const PrintOptions& options)
 {
     layout.FromPage = options.from.value_or(1);
-    layout.ToPage = options.to.value_or(layout.PageCount);
+    layout.ToPage = options.to.value_or(std::max(layout.PageCount, layout.FromPage));
 }
 
 } // namespace
@@ -90,8 +130,12 @@ PrintOptions takePrintOptions(CliArgs& args, const QString& fallbackBase)
         s.RightMargin = values[2];
         s.BottomMargin = values[3];
     }
-    if (args.takeFlag(QStringLiteral("numbers")))
-        s.Numering = true;
+    const bool numbers = args.takeFlag(QStringLiteral("numbers"));
+    const bool noNumbers = args.takeFlag(QStringLiteral("no-numbers"));
+    if (numbers && noNumbers)
+        throw UsageError(CliTexts::bothNumberings);
+    if (numbers || noNumbers)
+        s.Numering = numbers;
     s.CutLines = args.takeFlag(QStringLiteral("cut-lines"));
     if (const auto from = args.take(QStringLiteral("from")))
         options.from = number(QStringLiteral("--from"), *from);
@@ -123,7 +167,7 @@ int writePrintPdf(std::unique_ptr<QTextDocument> doc, const PrintOptions& option
     preparePrintLayout(layout, std::move(doc), options);
     const auto [from, to] = layout.printRange();
     if (to < from)
-        throw VarnoqError(PrintTexts::nothingToPrint);
+        throw VarnoqError(nothingToPrintMessage(layout));
     return saveSheetsPdf(layout, pdf);
 }
 
@@ -153,6 +197,8 @@ int runPrintCommand(const QStringList& argList, CliStreams io)
     PrinterDevice device(printer);
     SheetLayout layout(device);
     preparePrintLayout(layout, std::move(doc), options);
+    if (const auto [from, to] = layout.printRange(); to < from)
+        throw VarnoqError(nothingToPrintMessage(layout));
     const int sheets = PrinterOutput::print(layout, printer);
     io.out << CliTexts::printed.arg(*printerName).arg(sheets).arg(layout.settings.Copies) << '\n';
     io.out.flush();

@@ -18,7 +18,7 @@ struct PrintOptions
     QString baseDir;
 };
 
-// Takes --base, --columns, --landscape/--portrait, --margins, --numbers,
+// Takes --base, --columns, --landscape/--portrait, --margins, --numbers/--no-numbers,
 // --cut-lines, --from, --to and --copies. Throws UsageError on a bad value.
 PrintOptions takePrintOptions(CliArgs& args, const QString& fallbackBase);
 // Lays the document out on the layout's page and sets the print range.

@@ -34,6 +34,13 @@ int runVarnoqc(const QStringList& args, CliStreams io)
     try {
         if (args.isEmpty())
             throw UsageError(QString());
+        // Asked for, the usage is the answer, not a refusal.
+        if (args.contains(QLatin1String("--help")) || args.first() == QLatin1String("-h") ||
+            args.first() == QLatin1String("help")) {
+            io.out << CliTexts::usage;
+            io.out.flush();
+            return 0;
+        }
         for (const Command& command : kCommands) {
             if (args.first() == QLatin1String(command.name))
                 return command.run(args.mid(1), io);

@@ -183,8 +183,10 @@ CompileResult CompileRun::run()
     Busy busy(m_observer);
     const std::unique_ptr<QTextDocument> templ = newHolder();
     m_tickList.create(rec.TicketCount, rec.QuestionCount);
-    // Read on every run, with the template on or off.
-    DocumentFile::load(*templ, locate(rec.TemplateFile, StoredPath::Kind::Template));
+    // A project without a template does not need its file: a missing or
+    // unreadable template must not stop it.
+    if (rec.UseTemplate)
+        DocumentFile::load(*templ, locate(rec.TemplateFile, StoredPath::Kind::Template));
     const CopyRec copy = readTemplate(*templ, AppFolders::pageMarkText());
     m_layout =
         std::make_unique<TicketLayout>(target, rec, *templ, copy, AppFolders::pageMarkLine());

@@ -85,6 +85,8 @@ struct FormatRange::Run
     double bottom = 0;
     double pageTop = 0;
     bool empty = true;
+    int block = 0; // the paragraph and line the run begins with
+    int line = 0;
 };
 
 FormatRange::FormatRange(const QTextDocument& source)
@@ -165,11 +167,35 @@ void FormatRange::drawRun(QPainter* painter, const QTextDocument& doc, const Run
     // off the neighbouring pages; the paint context keeps the lines outside
     // the band from being drawn at all, so that a PDF holds only this page's text.
     painter->setClipRect(QRectF(0, run.top, width, bandHeight), Qt::IntersectClip);
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.palette.setColor(QPalette::Text, Qt::black);
-    context.clip = QRectF(-width, run.top + bandInset, 3 * width,
-                          std::max(run.bottom - run.top - 2 * bandInset, bandInset));
-    doc.documentLayout()->draw(painter, context);
+    double top = run.top;
+    if (run.line > 0) {
+        // The document's layout draws a paragraph's line above its clip too,
+        // and a PDF would hold it twice: a run that begins inside a paragraph
+        // draws that paragraph's own lines itself.
+        const QTextBlock block = doc.findBlockByNumber(run.block);
+        const QTextLayout* lines = block.layout();
+        painter->setPen(Qt::black);
+        double blockEnd = top;
+        for (int i = run.line; i < lines->lineCount(); ++i) {
+            const auto [lineTop, lineHeight] = lineBand(*lines, i, block.blockFormat());
+            if (lineTop >= run.bottom - bandInset)
+                break;
+            lines->lineAt(i).draw(painter, lines->position());
+            blockEnd = lineTop + lineHeight;
+        }
+        // Lines after the paragraph were placed, so the next one is laid
+        // out; the rest of the run begins at its first line.
+        const QTextBlock next = block.next();
+        top = blockEnd < run.bottom - bandInset && next.isValid() ? next.layout()->position().y()
+                                                                  : run.bottom;
+    }
+    if (top < run.bottom - bandInset) {
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        context.clip = QRectF(-width, top + bandInset, 3 * width,
+                              std::max(run.bottom - top - 2 * bandInset, bandInset));
+        doc.documentLayout()->draw(painter, context);
+    }
     painter->restore();
 }
 
@@ -248,7 +274,7 @@ int FormatRange::format(QPainter* painter, const LayoutRect& rect, int first, in
                                                               (pageTop - top)) < 1e-6;
                     if (!joins) {
                         drawRun(painter, *m_doc, run, width, height);
-                        run = Run{top, top, pageTop, false};
+                        run = Run{top, top, pageTop, false, block.blockNumber(), i};
                     }
                 }
                 run.bottom = top + lineHeight;

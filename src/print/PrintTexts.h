@@ -60,4 +60,11 @@ inline const QString noSuchPrinter = QStringLiteral("Принтер «%1» не 
 inline const QString cannotPrint = QStringLiteral("Не удаётся начать печать на принтере «%1»");
 inline const QString nothingToPrint =
     QStringLiteral("Печатать нечего: в выбранном диапазоне нет ни одного листа");
+// %1 the sheets of the document, %2 and %3 the range asked for.
+inline const QString sheetsOutOfRange =
+    QStringLiteral("Печатать нечего: в документе листов: %1, а выбраны листы с %2 по %3");
+inline const QString marginsTooLarge =
+    QStringLiteral("поля слишком велики для листа: тексту не остаётся места");
+inline const QString nothingToPrintPrefix = QStringLiteral("Печатать нечего: ");
+inline const QString statusSeparator = QStringLiteral(" — ");
 } // namespace PrintTexts

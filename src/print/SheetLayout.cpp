@@ -1,11 +1,14 @@
 #include "print/SheetLayout.h"
 
 #include "print/PageDevice.h"
+#include "print/PrintTexts.h"
 
 #include "base/OptionsRec.h"
+#include "compiler/CompilerTexts.h"
 
 #include <QPainter>
 #include <QPen>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
@@ -95,7 +98,46 @@ void SheetLayout::readText()
         m_blockStarts.push_back(block.position());
         m_docText += block.text();
     }
+    findTickets();
     PageCount = 0;
+}
+
+// A ticket of a tickets document begins with the same lines every time (the
+// template's header, or an empty line) and a fixed number of them above its
+// title, "caption N number". That number is read from the first ticket,
+// which begins the document; a ticket whose line there differs from the
+// first ticket's begins at its title.
+void SheetLayout::findTickets()
+{
+    m_ticketStarts.clear();
+    const QTextDocument& doc = m_range->document();
+    const QRegularExpression title(QStringLiteral("^(.*)") +
+                                   QRegularExpression::escape(CompilerTexts::ticketNumberSign) +
+                                   QStringLiteral("\\d+\\s*$"));
+    std::vector<int> titles;
+    QString caption;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        if (!text.contains(CompilerTexts::ticketNumberSign))
+            continue;
+        const QRegularExpressionMatch match = title.match(text);
+        if (!match.hasMatch() || (!titles.empty() && match.captured(1) != caption))
+            continue;
+        if (titles.empty())
+            caption = match.captured(1);
+        titles.push_back(block.blockNumber());
+    }
+    if (titles.empty())
+        return;
+    const int above = titles.front();
+    const QString firstLine = doc.findBlockByNumber(0).text();
+    int previous = -1;
+    for (const int t : titles) {
+        const QTextBlock head = doc.findBlockByNumber(t - above);
+        const bool same = t - above > previous && head.isValid() && head.text() == firstLine;
+        m_ticketStarts.push_back(same ? head.position() : doc.findBlockByNumber(t).position());
+        previous = t;
+    }
 }
 
 void SheetLayout::applyPage()
@@ -118,6 +160,28 @@ LayoutRect SheetLayout::columnRect(int column)
     m_pageRect = QRect(QPoint(left, top), QPoint(right, bottom));
     const auto lu = [](int pixels, int dpi) { return int(qint64(pixels) * 1500 / dpi); };
     return {lu(left, m_pixelsX), lu(top, m_pixelsY), lu(right, m_pixelsX), lu(bottom, m_pixelsY)};
+}
+
+bool SheetLayout::pageHasRoom()
+{
+    for (int k = 1; k <= std::clamp(settings.Columns, 1, 5); ++k) {
+        const LayoutRect r = layoutRect(k);
+        if (r.right <= r.left || r.bottom <= r.top)
+            return false;
+    }
+    return true;
+}
+
+QString nothingToPrintMessage(SheetLayout& layout)
+{
+    if (layout.PageCount == 0 && !layout.pageHasRoom())
+        return PrintTexts::nothingToPrintPrefix + PrintTexts::marginsTooLarge;
+    if (layout.PageCount > 0 && !layout.settings.SelectionOnly &&
+        (layout.FromPage > layout.PageCount || layout.ToPage < 1))
+        return PrintTexts::sheetsOutOfRange.arg(layout.PageCount)
+            .arg(layout.FromPage)
+            .arg(layout.ToPage);
+    return PrintTexts::nothingToPrint;
 }
 
 // The logical pages of a sheet differ in width by a pixel or so where the
@@ -163,16 +227,59 @@ int SheetLayout::markerCut(int start, int stop) const
         const int p = int(window.indexOf(PageMark)) + 1;
         if (p == 0)
             return -1;
-        const int q = from + p - 1;
+        const int q = from + p - 1; // text index of the marker's first character
         const int returns =
-            int(std::lower_bound(m_returns.begin(), m_returns.end(), q) - m_returns.begin());
+            int(std::lower_bound(m_returns.begin(), m_returns.end(), q - 1) - m_returns.begin());
         from += length;
-        const int result = from + p - returns;
-        // A marker of an earlier logical page: look further. Result is a
-        // control position, so it is held against `start`'s.
-        if (result >= start + 1 + length)
-            return result;
+        // Every paragraph break in front of the marker is two characters of
+        // the plain text and one control position.
+        const int marker = q - 1 - returns;
+        if (marker < start)
+            continue; // a marker of an earlier logical page: look further
+        // The page ends with the marker's paragraph and the empty one that
+        // follows it; a marker line without one does not take the next line.
+        const QTextDocument& doc = m_range->document();
+        QTextBlock block = doc.findBlock(marker);
+        int end = block.position() + block.length();
+        block = block.next();
+        if (block.isValid() && block.length() == 1 && block.next().isValid())
+            end = block.position() + 1;
+        return std::min(end, m_range->textEnd());
     }
+}
+
+bool SheetLayout::blankBetween(int from, int to) const
+{
+    const QTextDocument& doc = m_range->document();
+    for (QTextBlock block = doc.findBlock(from); block.isValid() && block.position() < to;
+         block = block.next()) {
+        const QString text = block.text();
+        const int begin = std::max(from - block.position(), 0);
+        const int end = std::min(to - block.position(), int(text.size()));
+        for (int i = begin; i < end; ++i) {
+            if (!text.at(i).isSpace())
+                return false;
+        }
+    }
+    return true;
+}
+
+int SheetLayout::pageEnd(int start, int fitted) const
+{
+    const int m = markerCut(start, fitted);
+    // What lies between what was drawn and the marker's end would belong to
+    // this page without being on it: only blank lines may.
+    if (m != -1 && (m <= fitted || blankBetween(fitted, m)))
+        return m;
+    if (fitted <= start || fitted >= m_range->textEnd())
+        return fitted;
+    // The group of tickets does not fit: the last ticket begun on this page
+    // goes whole to the next one. A ticket longer than the page is cut at
+    // its last line that fits.
+    const auto after = std::upper_bound(m_ticketStarts.begin(), m_ticketStarts.end(), fitted);
+    if (after != m_ticketStarts.begin() && *std::prev(after) > start)
+        return *std::prev(after);
+    return fitted;
 }
 
 int SheetLayout::paginate()
@@ -202,11 +309,8 @@ int SheetLayout::paginate()
             pages[sheets][k - 1] = start;
             prev = start;
             end = m_range->format(nullptr, layoutRect(k), start, -1);
-            if (found) {
-                const int m = markerCut(prev, end);
-                if (m != -1)
-                    end = m;
-            }
+            if (found)
+                end = pageEnd(prev, end);
             if (k == 1 && end <= prev) {
                 ++empty;
                 break;

@@ -38,6 +38,11 @@ struct PreviewRec;
 SheetSettings sheetSettingsFrom(const PreviewRec& preview);
 void storeSheetSettings(const SheetSettings& settings, PreviewRec& preview);
 
+class SheetLayout;
+// Why printRange() of a paginated layout holds no sheet, in the user's words:
+// no text, margins that leave no room, or a range beyond the last sheet.
+QString nothingToPrintMessage(SheetLayout& layout);
+
 // Where each logical page begins: row r is sheet r + 1, entry k its logical
 // page k + 1, as a control position.
 struct PageList
@@ -86,6 +91,8 @@ public:
     QSize pageSize() const { return m_pageSize; } // printable area, printer pixels
     QSize frameSize() const { return m_frame; }   // the sheet picture, frame units
 
+    // Whether every logical page keeps some room inside its margins.
+    bool pageHasRoom();
     // Logical page `column` (1-based) in layout units; pageRect() then holds
     // it in printer pixels.
     LayoutRect columnRect(int column);
@@ -95,8 +102,16 @@ public:
     // orientation; returns the sheet count.
     int paginate();
     // The control position where the logical page that begins at `start` and
-    // was filled up to `stop` ends because of a page marker line, or -1.
+    // was filled up to `stop` ends because of a page marker line, or -1: the
+    // start of the paragraph after the marker's, or after the empty paragraph
+    // that follows the marker's.
     int markerCut(int start, int stop) const;
+    // Where the logical page that begins at `start`, and that the layout
+    // filled up to `fitted`, ends: at its marker when that and everything up
+    // to it was drawn, else before the last ticket that does not fit whole.
+    int pageEnd(int start, int fitted) const;
+    // Control positions where the tickets of a tickets document begin.
+    const std::vector<int>& ticketStarts() const { return m_ticketStarts; }
     static int countReturns(const QString& text);
 
     // Records sheet `Sheet` into the sheet picture.
@@ -119,7 +134,9 @@ public:
 
 private:
     void readText();
+    void findTickets();
     int textIndex(int position) const;
+    bool blankBetween(int from, int to) const;
     LayoutRect layoutRect(int column);
 
     PageDevice& m_device;
@@ -135,4 +152,5 @@ private:
     QString m_docText;
     std::vector<int> m_returns;     // indices in m_docText of every CR
     std::vector<int> m_blockStarts; // control position of every paragraph
+    std::vector<int> m_ticketStarts;
 };

@@ -65,6 +65,20 @@ private slots:
         QCOMPARE(json["Preview"].toObject()["Scale"].toInt(), 500);
     }
 
+    // Asked for, the usage goes to the output and the run succeeds.
+    void help()
+    {
+        for (const QStringList& args : {QStringList{"--help"}, QStringList{"-h"},
+                                        QStringList{"print", "--help"},
+                                        QStringList{"compile", "x.zpj", "--help"}}) {
+            const CliRun run = varnoqc(args);
+            QCOMPARE(run.status, 0);
+            QVERIFY(run.out.startsWith("Использование"));
+            QVERIFY(run.out.contains("--no-numbers"));
+            QCOMPARE(run.err, QString());
+        }
+    }
+
     void errors_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -78,6 +92,9 @@ private slots:
                                     << 2 << "Недопустимое значение";
         QTest::newRow("unknown option") << QStringList{"project", "new", "@/p.zpj", "--colour"}
                                         << 2 << "Неизвестный ключ";
+        QTest::newRow("option twice")
+            << QStringList{"project", "new", "@/p.zpj", "--base", "@", "--base", "@"} << 2
+            << "Ключ «--base» указан дважды";
         QTest::newRow("missing file") << QStringList{"project", "show", "@/none.zpj"} << 1 << "не найден";
         QTest::newRow("short file") << QStringList{"project", "show", "@/short.zpj"}
                                     << 1 << "Файл создан в более ранней версии программы. Заново соберите проект!";

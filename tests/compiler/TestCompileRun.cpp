@@ -335,8 +335,19 @@ private slots:
         QTest::addColumn<bool>("templateMissing");
         QTest::addColumn<bool>("useTemplate");
         QTest::newRow("algorithm 2, question file missing") << false << false;
-        QTest::newRow("template missing, template off") << true << false;
         QTest::newRow("template missing, template on") << true << true;
+    }
+    // A project without a template compiles when its template file is gone.
+    void unusedTemplateIsNotRead()
+    {
+        Base b;
+        b.addFile(b.questions("А", 3));
+        b.rec.QuestionCount = 2;
+        b.rec.UseTemplate = false;
+        QVERIFY(QFile::remove(b.rec.TemplateFile));
+        QTextDocument doc;
+        QVERIFY(b.run(doc).completed);
+        QVERIFY(doc.toPlainText().contains("А"));
     }
     void fileErrorsStopTheRun()
     {

@@ -136,10 +136,26 @@ private slots:
                                      << "--pdf";
         QTest::newRow("unknown printer") << QStringList{"--printer", "НетТакого"} << 1
                                          << "Принтер «НетТакого» не найден";
-        QTest::newRow("range past the end") << QStringList{"--pdf", "@/x.pdf", "--from", "5"}
-                                            << 1 << "Печатать нечего";
+        QTest::newRow("range past the end")
+            << QStringList{"--pdf", "@/x.pdf", "--from", "5", "--to", "9"} << 1
+            << "Печатать нечего: в документе листов: 2, а выбраны листы с 5 по 9";
+        QTest::newRow("from past the end") << QStringList{"--pdf", "@/x.pdf", "--from", "5"}
+                                           << 1 << "листов: 2, а выбраны листы с 5 по 5";
+        QTest::newRow("margins leave no room")
+            << QStringList{"--pdf", "@/x.pdf", "--margins", "10,150,10,150"} << 1
+            << "поля слишком велики для листа";
         QTest::newRow("folder missing") << QStringList{"--pdf", "@/no/such/x.pdf"} << 1
-                                        << "no/such/x.pdf";
+                                        << "не сохранён: папки нет";
+        // The kernel's folder takes no new file and says "no such file".
+        QTest::newRow("folder that takes no file") << QStringList{"--pdf", "/proc/x.pdf"} << 1
+                                                   << "нет прав на запись";
+        QTest::newRow("option twice")
+            << QStringList{"--pdf", "@/x.pdf", "--columns", "2", "--columns", "3"} << 2
+            << "Ключ «--columns» указан дважды";
+        QTest::newRow("flag twice") << QStringList{"--pdf", "@/x.pdf", "--landscape", "--landscape"}
+                                    << 2 << "Ключ «--landscape» указан дважды";
+        QTest::newRow("numbers on and off")
+            << QStringList{"--pdf", "@/x.pdf", "--numbers", "--no-numbers"} << 2 << "--no-numbers";
     }
 
     void refusals()
@@ -152,6 +168,71 @@ private slots:
         QCOMPARE(result.status, status);
         QVERIFY2(result.err.contains(message), qPrintable(result.err));
         QVERIFY(!QFile::exists(m_base + "/x.pdf"));
+    }
+
+    // What is not a document is refused with a reason, and nothing is written.
+    void notADocument_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QByteArray noise(4096, '\0');
+        for (int i = 0; i < noise.size(); ++i)
+            noise[i] = char((i * 7919 + 13) % 251);
+        QTest::newRow("random bytes named .rtf") << "noise.rtf" << noise << "не является им";
+        QTest::newRow("text named .rtf") << "plain.rtf" << QByteArray("Вопрос 1\n")
+                                         << "не является им";
+        QTest::newRow("a program named .vop")
+            << "prog.vop" << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0", 10) + noise
+            << "двоичные данные";
+    }
+    void notADocument()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        QFile file(m_base + "/" + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        for (const char* command : {"print", "pages"}) {
+            QStringList args{command, file.fileName()};
+            if (QLatin1String(command) == QLatin1String("print"))
+                args << "--pdf" << m_base + "/n.pdf";
+            const CliRun result = run(args);
+            QCOMPARE(result.status, 1);
+            QVERIFY2(result.err.contains(message), qPrintable(result.err));
+            QVERIFY(!QFile::exists(m_base + "/n.pdf"));
+        }
+    }
+
+    // --no-numbers wins over the options file; --numbers over its default.
+    void numbersOffOverridesOptions()
+    {
+        QTemporaryDir other;
+        OptionsRec options = defaultOptionsRec(defaultPreviewRec());
+        options.Preview.Numering = true;
+        writeOptions(other.path() + "/Varnoq.dat", options);
+        const QRegularExpression number("(^|\\n)2\\n");
+        for (const bool off : {false, true}) {
+            const QString pdf = other.path() + "/n.pdf";
+            QStringList args{"print", m_tickets, "--pdf", pdf, "--base", other.path()};
+            if (off)
+                args << "--no-numbers";
+            QCOMPARE(varnoqc(args).status, 0);
+            QCOMPARE(PdfProbe::pageText(pdf, 2).contains(number), !off);
+        }
+    }
+
+    // A project without a template compiles with its template file gone.
+    void compileWithoutTemplateFile()
+    {
+        const QString templ = m_base + "/Shablons/DEMO.hbl";
+        QVERIFY(QFile::rename(templ, templ + ".away"));
+        const CliRun compiled =
+            run({"compile", m_base + "/p.zpj", "--seed", "5", "--out", m_base + "/again.vop"});
+        QVERIFY(QFile::rename(templ + ".away", templ));
+        QVERIFY2(compiled.status == 0, qPrintable(compiled.err));
     }
 
     void emptyDocumentHasNoSheets()

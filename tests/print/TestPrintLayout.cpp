@@ -270,15 +270,26 @@ void TestPrintLayout::markerEndsLogicalPage()
     QCOMPARE(layout.pageList().Pages[0], (QVector<int>{0, start(4)}));
     QCOMPARE(layout.pageList().Pages[1][0], start(8));
 
-    // A marker that does not fit any more still ends the page, within its window.
+    // A marker that does not fit any more is not claimed by the full page,
+    // which could not draw it: it ends the next page.
     QTextDocument full;
     QStringList lines = numbered("x", linesPerPage);
     lines << "MARK" << "" << "next";
     fill(full, lines);
     layout.setDocument(full);
     layout.settings.Columns = 1;
+    QCOMPARE(layout.paginate(), 3);
+    QCOMPARE(layout.pageList().Pages[1][0], full.findBlockByNumber(linesPerPage).position());
+    QCOMPARE(layout.pageList().Pages[2][0], full.findBlockByNumber(linesPerPage + 2).position());
+
+    // Blank lines under a marker that did fit still go with it.
+    QTextDocument blank;
+    lines = numbered("x", linesPerPage - 1);
+    lines << "MARK" << "" << "next";
+    fill(blank, lines);
+    layout.setDocument(blank);
     QCOMPARE(layout.paginate(), 2);
-    QCOMPARE(layout.pageList().Pages[1][0], full.findBlockByNumber(linesPerPage + 2).position());
+    QCOMPARE(layout.pageList().Pages[1][0], blank.findBlockByNumber(linesPerPage + 1).position());
 }
 
 void TestPrintLayout::longParagraphGoesOnFromItsLine()
