@@ -8,6 +8,7 @@
 #include "app/MainWindowTexts.h"
 #include "app/ProgressWindow.h"
 #include "app/PromptsQt.h"
+#include "app/WorkbenchTexts.h"
 #include "base/AppFolders.h"
 #include "compiler/CompileObserver.h"
 #include "compiler/CompileRandom.h"
@@ -295,16 +296,14 @@ void MainWindow::buildActions()
     on(makeAction("ReplaceTicket", ExamKitTexts::replaceTicket, ExamKitTexts::replaceTicketHint,
                   QString(), QString()),
        [this] {
-           const QString status = m_examKit->replaceTicket();
-           if (!status.isEmpty())
-               showSeedStatus(status);
+           showSeedStatus(m_examKit->replaceTicket());
        });
     on(makeAction("SaveKey", ExamKitTexts::saveKey, ExamKitTexts::saveKeyHint, QString(),
                   QString()),
-       [this] { m_examKit->saveKey(); });
+       [this] { showSeedStatus(m_examKit->saveKey()); });
     on(makeAction("SaveAnswers", ExamKitTexts::saveAnswers, ExamKitTexts::saveAnswersHint,
                   QString(), QString()),
-       [this] { m_examKit->saveAnswers(); });
+       [this] { showSeedStatus(m_examKit->saveAnswers()); });
     a = makeAction("FileExit", T::exit, {}, QString(), QString());
     connect(a, &QAction::triggered, this, &QWidget::close);
 
@@ -410,6 +409,8 @@ void MainWindow::printDlgExecute()
     request.settings = sheetSettingsFrom(options.Preview);
     request.Scale = options.Preview.Scale;
     request.Title = QFileInfo(m_workbench->currentFile()).fileName();
+    if (m_workbench->currentFile() != WorkbenchTexts::untitledFile)
+        request.DocumentPath = m_workbench->currentFile();
     if (!Preview::execute(request, m_workbench->prompts(), this))
         return;
     storeSheetSettings(request.settings, options.Preview);
@@ -845,6 +846,9 @@ QString MainWindow::seedStatusText() const
 
 void MainWindow::showSeedStatus(const QString& text)
 {
+    // A cancelled command leaves the panel as it was.
+    if (text.isEmpty())
+        return;
     m_seedPanel->setText(text);
     m_seedPanel->setFixedWidth(m_seedPanel->fontMetrics().horizontalAdvance(text) + 12);
     m_seedPanel->show();
@@ -863,6 +867,7 @@ void MainWindow::compileWith(quint32 seed)
     CompileRandom random(seed);
     const CompileRequest request = m_examKit->request();
     showSeedStatus(ExamKitTexts::seedStatus.arg(seed));
+    m_examKit->setLastSeed(seed);
     {
         CompileView view(*this);
         wb.runCompile([&] {

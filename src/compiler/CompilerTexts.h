@@ -67,6 +67,10 @@ inline const QString recordMismatch = QStringLiteral(
     "Билеты в документе не совпадают с теми, что дают проект и файлы вопросов при начальном "
     "числе %1: после составления изменились проект, файлы вопросов или сами билеты. "
     "Откройте проект, по которому составлены билеты, или составьте билеты заново.");
+// %1 the project the record names.
+inline const QString recordOtherProject = QStringLiteral(
+    "Билеты составлены по проекту «%1», а открыт другой проект. Откройте проект, по которому "
+    "составлены билеты, или составьте билеты заново.");
 // %1 the number of tickets.
 inline const QString badTicketNumber =
     QStringLiteral("Номер билета должен быть целым числом от 1 до %1.");

@@ -371,8 +371,10 @@ private slots:
         DocumentInfo::setComment(edited, DocumentInfo::comment(doc));
         const QString mismatch = CompilerTexts::recordMismatch.arg(4);
         QCOMPARE(errorOf([&] { ExamKit::fromDocument(edited, set.request()); }), mismatch);
+        // Another project's set names the project it was made from.
         Set other(4, 3, 7);
-        QCOMPARE(errorOf([&] { ExamKit::fromDocument(doc, other.request()); }), mismatch);
+        QCOMPARE(errorOf([&] { ExamKit::fromDocument(doc, other.request()); }),
+                 CompilerTexts::recordOtherProject.arg(set.base + "p.zpj"));
         QTextDocument none;
         none.setPlainText("Билет");
         QCOMPARE(errorOf([&] { ExamKit::fromDocument(none, set.request()); }),
