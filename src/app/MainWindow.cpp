@@ -700,8 +700,15 @@ void MainWindow::refreshCommands()
     command(QStringLiteral("MoveDown"))->setEnabled(c.moveDown);
     command(QStringLiteral("SaveProject"))->setEnabled(c.saveProject);
     command(QStringLiteral("Tools"))->setEnabled(c.tools);
-    command(QStringLiteral("Run"))->setEnabled(c.run);
-    command(QStringLiteral("RunSeed"))->setEnabled(c.run);
+    // A disabled compile says in its hint what it waits for.
+    const QString missing = m_workbench->runMissing();
+    const auto runState = [&missing](QAction* a, const QString& hint) {
+        a->setEnabled(missing.isEmpty());
+        a->setStatusTip(missing.isEmpty() ? hint : missing);
+        a->setToolTip(a->statusTip());
+    };
+    runState(command(QStringLiteral("Run")), T::runHint);
+    runState(command(QStringLiteral("RunSeed")), ExamKitTexts::runWithSeedHint);
 }
 
 void MainWindow::refreshOptions()

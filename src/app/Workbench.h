@@ -71,6 +71,8 @@ public:
     QString title() const { return m_title; }
     bool projectModified() const { return m_projectModified; }
     const Commands& commands() const { return m_commands; }
+    // Why "Компилятор" is disabled, for its hint; empty while it is enabled.
+    QString runMissing() const;
     // Panel texts: project bar 0..1, file bar 0..2.
     QString projectStatus(int panel) const { return m_projectStatus[panel]; }
     QString fileStatus(int panel) const { return m_fileStatus[panel]; }
@@ -206,6 +208,10 @@ private:
         emit compilingChanged(compiling);
     }
     void saveDocumentTo(const QString& target);
+    // The file the editor shows for a row of the list.
+    QString rowFile(int row) const;
+    // Selects the list's row of the file in the editor, none when unlisted.
+    void selectCurrentFile();
     void emitCommands() { emit commandsChanged(); }
 
     QString m_baseDir;
