@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/CommandBoundary.h"
 #include "base/Errors.h"
 #include "base/OptionsRec.h"
 #include "base/Prompts.h"
@@ -150,7 +151,7 @@ public:
     {
         if (m_compiling)
             return false;
-        return guarded(std::forward<F>(command));
+        return runGuarded(m_prompts, std::forward<F>(command));
     }
 
     // The boundary of a compile run: like run(), and compiling() is true
@@ -160,7 +161,7 @@ public:
         if (m_compiling)
             return false;
         CompilingScope scope(*this);
-        return guarded(std::forward<F>(command));
+        return runGuarded(m_prompts, std::forward<F>(command));
     }
     bool compiling() const { return m_compiling; }
 
@@ -191,17 +192,6 @@ private:
         Workbench& m_wb;
     };
 
-    template <typename F> bool guarded(F&& command)
-    {
-        try {
-            command();
-            return true;
-        } catch (const AbortError&) {
-        } catch (const VarnoqError& e) {
-            m_prompts.message(e.message());
-        }
-        return false;
-    }
     void setCompiling(bool compiling)
     {
         m_compiling = compiling;

@@ -1,7 +1,7 @@
 #include "editor/EditorToolBar.h"
 
 #include "base/AppFolders.h"
-#include "base/Errors.h"
+#include "base/CommandBoundary.h"
 #include "base/Prompts.h"
 #include "editor/EditorTexts.h"
 #include "editor/Inserts.h"
@@ -426,16 +426,6 @@ void EditorToolBar::mergeCurrText(const QTextCharFormat& change)
     m_editor->setTextCursor(caret);
 }
 
-void EditorToolBar::runGuarded(const std::function<void()>& command)
-{
-    try {
-        command();
-    } catch (const AbortError&) {
-    } catch (const VarnoqError& e) {
-        m_prompts.message(e.message());
-    }
-}
-
 // ---- the synchronisation ----------------------------------------------------
 
 void EditorToolBar::selectionChange()
@@ -576,7 +566,7 @@ void EditorToolBar::fontExecute()
 
 void EditorToolBar::insertImageExecute()
 {
-    runGuarded([this] {
+    runGuarded(m_prompts, [this] {
         const QString path = m_prompts.openFileName(
             T::openPictureTitle, QString(), T::pictureFilters.split(QStringLiteral(";;")));
         if (path.isEmpty())

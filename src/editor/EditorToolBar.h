@@ -98,7 +98,6 @@ private:
     void buildControls();
     void mergeCurrText(const QTextCharFormat& change);
     bool templateRouted() const;
-    void runGuarded(const std::function<void()>& command);
     void showState(const EditorState& state);
 
     QuestionEdit* m_editor;

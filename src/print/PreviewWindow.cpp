@@ -1,5 +1,6 @@
 #include "print/PreviewWindow.h"
 
+#include "base/CommandBoundary.h"
 #include "base/Errors.h"
 #include "base/Prompts.h"
 #include "print/DrawPanel.h"
@@ -348,7 +349,7 @@ void PreviewWindow::printSheets()
     const auto [from, to] = prev.printRange();
     if (to < from)
         return;
-    try {
+    runGuarded(m_prompts, [&] {
         if (m_printer && PrinterOutput::available()) {
             PrinterOutput::print(prev, *m_printer);
             return;
@@ -356,9 +357,7 @@ void PreviewWindow::printSheets()
         // Without a printer the sheets can still go to a PDF file.
         if (m_prompts.question(PrintTexts::noPrinterUsePdf, false) == Prompts::Answer::Yes)
             savePdf();
-    } catch (const VarnoqError& e) {
-        m_prompts.message(e.message());
-    }
+    });
     m_prev->update();
 }
 
@@ -369,11 +368,7 @@ void PreviewWindow::tbPdfClick()
         prev.FromPage = 1;
         prev.ToPage = prev.PageCount;
     }
-    try {
-        savePdf();
-    } catch (const VarnoqError& e) {
-        m_prompts.message(e.message());
-    }
+    runGuarded(m_prompts, [this] { savePdf(); });
 }
 
 void PreviewWindow::savePdf()

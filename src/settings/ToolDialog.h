@@ -68,10 +68,6 @@ private:
     void buildFontPage(QWidget* page);
     void connectControls();
 
-    // Runs a handler the way a command runs: a file error is reported in a
-    // message box, "Отмена" ends it silently.
-    template <typename F> void guarded(F&& handler);
-
     void formShow();
     void updateButton();
     void updateHint();
