@@ -88,8 +88,6 @@ public:
 signals:
     // "Строка: ..." for the caret panel.
     void caretPositionChanged(const QString& text);
-    // The editor holds at least one line: saving and the preview may run.
-    void hasTextChanged(bool hasText);
 
 private:
     QAction* makeAction(const char* name, const QString& category, const QString& caption,

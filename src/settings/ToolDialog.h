@@ -51,6 +51,8 @@ public:
     QTextCharFormat currTextFormat() const;
     void mergeCurrText(const QTextCharFormat& format);
     void toggleCharStyle(CharStyle style);
+    // The template editor those commands act on (RxShabl).
+    QTextEdit* templateEditor() const { return m_rxShabl; }
 
     // The record into the controls (ReadProjectRec).
     void readProjectRec(const ProjectRec& rec);
