@@ -54,7 +54,6 @@ public:
     QStatusBar* fileStatusBar() const { return m_fileBar; }
     QString fileStatusText(int panel) const;
     QString projectStatusText(int panel) const;
-    QWidget* projectPanel() const { return m_projectPanel; }
     QWidget* filePanel() const { return m_filePanel; }
 
     // A later start handed this path over (empty: only come to the front).
@@ -76,7 +75,6 @@ public:
     int lastProgress() const { return m_lastProgress; }
     // The seed of the last run, or of the last ticket drawn again.
     QString seedStatusText() const;
-    ExamKitCommands& examKit() { return *m_examKit; }
 
 public slots:
     void toolsExecute();

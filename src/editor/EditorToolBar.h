@@ -58,8 +58,6 @@ public:
     // The font dialog; tests hand in a stand-in. Empty result: cancelled.
     using FontChooser = std::function<std::optional<QFont>(const QFont& initial, QWidget* parent)>;
     void setFontChooser(FontChooser chooser) { m_fontChooser = std::move(chooser); }
-    // The page marker line the marker command puts in.
-    void setPageMarkLine(const QString& line) { m_pageMarkLine = line; }
 
     SymbolWindow* symbolWindow() const { return m_symbolWindow; }
     int startLine() const { return m_startLine; }

@@ -67,7 +67,6 @@ public:
     // dialog by default; tests answer it.
     using PrintPageRunner = std::function<bool(PrintPageValues&)>;
     void setPrintPageRunner(PrintPageRunner runner) { m_printPageRunner = std::move(runner); }
-    const PrintPageValues& printPageValues() const { return m_pageValues; }
 
     void prevScale();
     void prevScaleD();
