@@ -61,9 +61,9 @@ void MainWindow::buildActions()
                                QStringLiteral("document-save"));
     m_saveProject->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
     on(m_saveProject, [wb] { wb->saveProject(); });
-    m_saveAsProject = makeAction("SaveAsProject", T::saveAsProject, T::saveAsProjectHint,
-                                 QStringLiteral("project-save-as"),
-                                 QStringLiteral("document-save-as"));
+    m_saveAsProject =
+        makeAction("SaveAsProject", T::saveAsProject, T::saveAsProjectHint,
+                   QStringLiteral("project-save-as"), QStringLiteral("document-save-as"));
     on(m_saveAsProject, [wb] { wb->saveAsProject(); });
     m_createNewProject = makeAction("CreateNewProject", T::createNewProject, {},
                                     QStringLiteral("project-new"), QStringLiteral("document-new"));
@@ -108,8 +108,8 @@ void MainWindow::buildActions()
          &Workbench::setShortPath},
         {&MainWindow::m_hideAnswer, "HideAnswer", BaseTexts::hideAnswerCaption,
          &Workbench::setHideAnswer},
-        {&MainWindow::m_algoritm, "Algoritm", BaseTexts::algorithmCaptionPrefix + QString::number(2),
-         &Workbench::setAlgorithm},
+        {&MainWindow::m_algoritm, "Algoritm",
+         BaseTexts::algorithmCaptionPrefix + QString::number(2), &Workbench::setAlgorithm},
     };
     for (const auto& o : options) {
         QAction* a = makeAction(o.name, o.caption, {}, QString(), QString());

@@ -42,8 +42,8 @@ std::optional<QString> PromptsQt::inputText(const QString& title, const QString&
 }
 
 std::optional<QString> PromptsQt::checkedInput(const QString& title, const QString& label,
-                                              const QString& value,
-                                              const std::function<QString(const QString&)>& check)
+                                               const QString& value,
+                                               const std::function<QString(const QString&)>& check)
 {
     QDialog box(m_parent);
     box.setObjectName(QStringLiteral("CheckedInput"));

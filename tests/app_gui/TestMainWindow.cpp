@@ -164,8 +164,9 @@ private slots:
         wb().settingsApplied();
         QVERIFY(run->isEnabled());
         QCOMPARE(button->toolTip(), QStringLiteral("Выполнить проект"));
-        QCOMPARE(runSeed->statusTip(),
-                 QStringLiteral("Составить билеты заново по начальному числу прежнего составления"));
+        QCOMPARE(
+            runSeed->statusTip(),
+            QStringLiteral("Составить билеты заново по начальному числу прежнего составления"));
     }
 
     void startUpState()

@@ -204,11 +204,16 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("field");
-        QTest::newRow("comma") << "Сумма 1,5 и 2,5" << "Сумма 1,5 и 2,5";
-        QTest::newRow("semicolon") << "а; б" << "\"а; б\"";
-        QTest::newRow("quote") << "Глава \"Ток\"" << "\"Глава \"\"Ток\"\"\"";
-        QTest::newRow("line break") << "а\nб" << "\"а\nб\"";
-        QTest::newRow("blank at the end") << "а " << "\"а \"";
+        QTest::newRow("comma") << "Сумма 1,5 и 2,5"
+                               << "Сумма 1,5 и 2,5";
+        QTest::newRow("semicolon") << "а; б"
+                                   << "\"а; б\"";
+        QTest::newRow("quote") << "Глава \"Ток\""
+                               << "\"Глава \"\"Ток\"\"\"";
+        QTest::newRow("line break") << "а\nб"
+                                    << "\"а\nб\"";
+        QTest::newRow("blank at the end") << "а "
+                                          << "\"а \"";
     }
     void keyFieldQuoting()
     {
