@@ -16,7 +16,6 @@ public:
     ~AboutBox() override;
 
     ScrollingCaption* ticker() const { return m_ticker; }
-    QLabel* mailLabel() const { return m_mail; }
     QLabel* homeLabel() const { return m_home; }
 
 protected:

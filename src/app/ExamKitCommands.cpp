@@ -2,14 +2,19 @@
 
 #include "app/ExamKitTexts.h"
 #include "app/Workbench.h"
+#include "app/WorkbenchTexts.h"
 #include "base/Errors.h"
 #include "compiler/AnswerKey.h"
 #include "compiler/CompileRandom.h"
 #include "compiler/CompilerTexts.h"
+#include "compiler/DrawRecord.h"
 #include "compiler/ExamKit.h"
+#include "project/ProjectTexts.h"
 #include "project/StoredPath.h"
 #include "richtext/DocumentFile.h"
+#include "richtext/DocumentInfo.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextDocument>
@@ -27,12 +32,16 @@ QString withDefaultExtension(const QString& path, const QString& extension)
 
 CompileRequest ExamKitCommands::request() const
 {
+    // A project without a file is named by none in the record.
+    const QString path = m_wb.projectPath();
+    const bool saved = !path.isEmpty() && path != ProjectTexts::untitledProject;
     return {m_wb.project(),
             m_wb.options(),
             m_wb.fileList().count(),
             m_wb.fileList().selected(),
             m_wb.baseDir(),
-            m_wb.projectPath(),
+            StoredPath::projectDirOf(path),
+            saved ? QFileInfo(path).absoluteFilePath() : QString(),
             {}};
 }
 
@@ -51,13 +60,32 @@ std::optional<quint32> ExamKitCommands::parseSeed(const QString& text)
 
 std::optional<quint32> ExamKitCommands::askSeed()
 {
-    const std::optional<QString> text = m_wb.prompts().inputText(T::seedTitle, T::seedLabel, {});
+    const std::optional<quint32> current = currentSeed();
+    const std::optional<QString> text = m_wb.prompts().checkedInput(
+        T::seedTitle, T::seedLabel, current ? QString::number(*current) : QString(),
+        [](const QString& typed) {
+            return parseSeed(typed) ? QString() : T::badSeed.arg(typed.trimmed());
+        });
     if (!text)
         return std::nullopt;
-    const std::optional<quint32> seed = parseSeed(*text);
-    if (!seed)
-        m_wb.prompts().message(T::badSeed.arg(text->trimmed()));
-    return seed;
+    return parseSeed(*text);
+}
+
+std::optional<quint32> ExamKitCommands::currentSeed() const
+{
+    if (const std::optional<DrawRecord> record =
+            DrawRecord::fromText(DocumentInfo::comment(m_wb.editor())))
+        return record->seed;
+    return m_lastSeed;
+}
+
+QString ExamKitCommands::proposedPath(const QString& ending) const
+{
+    QString tickets = m_wb.currentFile();
+    if (tickets == WorkbenchTexts::untitledFile)
+        tickets = m_wb.ticketsDocumentName();
+    const QFileInfo info(tickets);
+    return QDir(info.absolutePath()).filePath(info.completeBaseName() + ending);
 }
 
 ExamKit ExamKitCommands::kit() const
@@ -65,43 +93,50 @@ ExamKit ExamKitCommands::kit() const
     return ExamKit::fromDocument(m_wb.editor(), request());
 }
 
-bool ExamKitCommands::saveKey()
+QString ExamKitCommands::saveKey()
 {
     const ExamKit made = kit(); // refused before the dialog when there is nothing to save
-    const QString chosen = m_wb.prompts().saveFileName(
-        T::keyTitle, m_wb.baseDir() + CompilerTexts::ticketsFolder, T::keyFilters);
+    const QString chosen =
+        m_wb.prompts().saveFileName(T::keyTitle, proposedPath(T::keyEnding), T::keyFilters);
     if (chosen.isEmpty())
-        return false;
-    AnswerKey::save(withDefaultExtension(chosen, T::keyExtension), made.placements());
-    return true;
+        return {};
+    const QString path = withDefaultExtension(chosen, T::keyExtension);
+    AnswerKey::save(path, made.placements());
+    return T::keySaved.arg(QFileInfo(path).fileName());
 }
 
-bool ExamKitCommands::saveAnswers()
+QString ExamKitCommands::saveAnswers()
 {
     const ExamKit made = kit();
     QTextDocument answers;
     answers.setUndoRedoEnabled(false);
     made.layAnswers(answers);
     const QString chosen = m_wb.prompts().saveFileName(
-        T::answersTitle, m_wb.baseDir() + CompilerTexts::ticketsFolder, T::answersFilters);
+        T::answersTitle, proposedPath(T::answersEnding), T::answersFilters);
     if (chosen.isEmpty())
-        return false;
-    DocumentFile::save(answers, withDefaultExtension(chosen, T::answersExtension));
-    return true;
+        return {};
+    const QString path = withDefaultExtension(chosen, T::answersExtension);
+    DocumentFile::save(answers, path);
+    return T::answersSaved.arg(QFileInfo(path).fileName());
 }
 
 QString ExamKitCommands::replaceTicket(std::optional<quint32> seed)
 {
     ExamKit made = kit();
-    const std::optional<QString> text =
-        m_wb.prompts().inputText(T::ticketTitle, T::ticketLabel.arg(made.ticketCount()), {});
+    const int count = made.ticketCount();
+    const auto number = [count](const QString& typed) {
+        static const QRegularExpression digits(QStringLiteral("^\\d{1,6}$"));
+        const QString trimmed = typed.trimmed();
+        const int n = digits.match(trimmed).hasMatch() ? trimmed.toInt() : 0;
+        return n >= 1 && n <= count ? n : 0;
+    };
+    const std::optional<QString> text = m_wb.prompts().checkedInput(
+        T::ticketTitle, T::ticketLabel.arg(count), {}, [&](const QString& typed) {
+            return number(typed) ? QString() : CompilerTexts::badTicketNumber.arg(count);
+        });
     if (!text)
         return {};
-    static const QRegularExpression digits(QStringLiteral("^\\d{1,6}$"));
-    const QString trimmed = text->trimmed();
-    if (!digits.match(trimmed).hasMatch())
-        throw VarnoqError(CompilerTexts::badTicketNumber.arg(made.ticketCount()));
-    const int ticket = trimmed.toInt();
+    const int ticket = number(*text);
     const quint32 used = seed ? *seed : CompileRandom::freshSeed();
     made.redraw(m_wb.editor(), ticket, used);
     return T::redrawStatus.arg(ticket).arg(used);

@@ -23,18 +23,28 @@ public:
     // What a compile run of the window works from.
     CompileRequest request() const;
 
-    // "Составить по начальному числу…": the seed typed in; nullopt when the
-    // user cancels or, after a message, when the text is no whole number.
+    // "Составить по начальному числу…": the seed typed in, the box opening
+    // with the current seed; nullopt when the user cancels. A text that is no
+    // whole number keeps the box open with its message.
     std::optional<quint32> askSeed();
-    // "Сохранить ключ…" and "Сохранить билеты с ответами…": false when the
-    // user cancels the file dialog.
-    bool saveKey();
-    bool saveAnswers();
+    // The seed the tickets in the editor were made with, else that of the
+    // window's last run.
+    std::optional<quint32> currentSeed() const;
+    void setLastSeed(quint32 seed) { m_lastSeed = seed; }
+    // "Сохранить ключ…" and "Сохранить билеты с ответами…": the file dialog
+    // proposes a name built from the tickets file, beside it. The result is
+    // the status text naming the file written, empty when the user cancelled.
+    QString saveKey();
+    QString saveAnswers();
     // "Заменить билет…": asks the ticket's number and draws it again with a
     // fresh seed (or the one given); the editor's document changes and is to
-    // be saved like any other edit. The result is the status text, empty when
-    // the user cancelled.
+    // be saved like any other edit. A number out of range keeps the box open
+    // with its message. The result is the status text, empty when the user
+    // cancelled.
     QString replaceTicket(std::optional<quint32> seed = std::nullopt);
+    // Where a file of the kit is proposed: the tickets file's folder and its
+    // name without the extension, followed by ending.
+    QString proposedPath(const QString& ending) const;
 
     // A whole number from 0 to 4294967295, blanks around it allowed.
     static std::optional<quint32> parseSeed(const QString& text);
@@ -43,4 +53,5 @@ private:
     ExamKit kit() const;
 
     Workbench& m_wb;
+    std::optional<quint32> m_lastSeed;
 };

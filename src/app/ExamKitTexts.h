@@ -30,6 +30,9 @@ inline const QString keyTitle = QStringLiteral("Сохранить ключ");
 inline const QStringList keyFilters = {QStringLiteral("Таблицы CSV (.csv) (*.csv)"),
                                        QStringLiteral("Все файлы (*.*)")};
 inline const QString keyExtension = QStringLiteral(".csv");
+// What the key and the answers copy are named after the tickets file.
+inline const QString keyEnding = QStringLiteral(" — ключ.csv");
+inline const QString answersEnding = QStringLiteral(" — с ответами.rtf");
 inline const QString answersTitle = QStringLiteral("Сохранить билеты с ответами");
 inline const QStringList answersFilters = {QStringLiteral("Файлы WORD (.rtf) (*.rtf)"),
                                            QStringLiteral("Файлы вопросов (.vop) (*.vop)"),
@@ -37,5 +40,8 @@ inline const QStringList answersFilters = {QStringLiteral("Файлы WORD (.rtf
 inline const QString answersExtension = QStringLiteral(".rtf");
 // Shown by the status bar.
 inline const QString seedStatus = QStringLiteral("Начальное число %1");
+// %1 the name of the file written.
+inline const QString keySaved = QStringLiteral("Ключ сохранён в файл «%1»");
+inline const QString answersSaved = QStringLiteral("Билеты с ответами сохранены в файл «%1»");
 inline const QString redrawStatus = QStringLiteral("Билет %1 заменён, начальное число %2");
 } // namespace ExamKitTexts

@@ -1,18 +1,16 @@
 #include "app/MainWindow.h"
 #include "base/BaseTexts.h"
 
-#include "app/AboutBox.h"
 #include "app/BannerWidget.h"
 #include "app/ExamKitTexts.h"
 #include "app/HelpViewer.h"
 #include "app/MainWindowTexts.h"
 #include "app/ProgressWindow.h"
 #include "app/PromptsQt.h"
+#include "app/WorkbenchTexts.h"
 #include "base/AppFolders.h"
 #include "compiler/CompileObserver.h"
 #include "compiler/CompileRandom.h"
-#include "formula/FormulaEditing.h"
-#include "formula/FormulaTexts.h"
 #include "compiler/CompileRun.h"
 #include "compiler/QuestionReader.h"
 #include "editor/EditorToolBar.h"
@@ -236,165 +234,6 @@ MainWindow::~MainWindow()
     delete m_toolDialog;
 }
 
-QAction* MainWindow::makeAction(const char* name, const QString& caption, const QString& hint,
-                                const QString& icon, const QString& themeIcon)
-{
-    auto* action = new QAction(caption, this);
-    action->setObjectName(QLatin1String(name));
-    action->setStatusTip(hint.isEmpty() ? QString(caption).remove(QLatin1Char('&')) : hint);
-    action->setToolTip(action->statusTip());
-    if (!icon.isEmpty()) {
-        const QIcon own(QStringLiteral(":/icons/%1.svg").arg(icon));
-        action->setIcon(themeIcon.isEmpty() ? own : QIcon::fromTheme(themeIcon, own));
-    }
-    m_actions.insert(QLatin1String(name), action);
-    addAction(action); // shortcuts work whatever the menus show
-    return action;
-}
-
-QAction* MainWindow::command(const QString& name) const
-{
-    return m_actions.value(name);
-}
-
-void MainWindow::buildActions()
-{
-    Workbench* wb = m_workbench;
-    auto on = [this](QAction* a, auto f) {
-        connect(a, &QAction::triggered, this, [this, f] { runCommand(f); });
-    };
-
-    QAction* a = makeAction("OpenProject", T::openProject, {}, QStringLiteral("project-open"),
-                            QStringLiteral("document-open"));
-    a->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
-    on(a, [wb] { wb->openProject(); });
-    a = makeAction("SaveProject", T::saveProject, {}, QStringLiteral("project-save"),
-                   QStringLiteral("document-save"));
-    a->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
-    on(a, [wb] { wb->saveProject(); });
-    on(makeAction("SaveAsProject", T::saveAsProject, T::saveAsProjectHint,
-                  QStringLiteral("project-save-as"), QStringLiteral("document-save-as")),
-       [wb] { wb->saveAsProject(); });
-    on(makeAction("CreateNewProject", T::createNewProject, {}, QStringLiteral("project-new"),
-                  QStringLiteral("document-new")),
-       [wb] { wb->createNewProject(); });
-    // Formulas: the dialog, and a double-click or Enter on a formula to change it.
-    m_formulas = new FormulaEditing(m_editor);
-    on(makeAction("InsertFomyla", FormulaTexts::insertFomylaCaption, FormulaTexts::insertFomylaHint,
-                  QStringLiteral("formula"), {}),
-       [this] { m_formulas->insertOrEdit(); });
-    a = makeAction("Tools", T::tools, T::toolsHint, QStringLiteral("project-settings"),
-                   QStringLiteral("document-properties"));
-    a->setShortcut(QKeySequence(Qt::Key_F2));
-    connect(a, &QAction::triggered, this, &MainWindow::toolsExecute);
-    a = makeAction("Run", T::run, T::runHint, QStringLiteral("compile"), QString());
-    connect(a, &QAction::triggered, this, &MainWindow::runExecute);
-    connect(makeAction("RunSeed", ExamKitTexts::runWithSeed, ExamKitTexts::runWithSeedHint,
-                       QString(), QString()),
-            &QAction::triggered, this, &MainWindow::runWithSeed);
-    on(makeAction("ReplaceTicket", ExamKitTexts::replaceTicket, ExamKitTexts::replaceTicketHint,
-                  QString(), QString()),
-       [this] {
-           const QString status = m_examKit->replaceTicket();
-           if (!status.isEmpty())
-               showSeedStatus(status);
-       });
-    on(makeAction("SaveKey", ExamKitTexts::saveKey, ExamKitTexts::saveKeyHint, QString(),
-                  QString()),
-       [this] { m_examKit->saveKey(); });
-    on(makeAction("SaveAnswers", ExamKitTexts::saveAnswers, ExamKitTexts::saveAnswersHint,
-                  QString(), QString()),
-       [this] { m_examKit->saveAnswers(); });
-    a = makeAction("FileExit", T::exit, {}, QString(), QString());
-    connect(a, &QAction::triggered, this, &QWidget::close);
-
-    // Options: check items; the workbench keeps the record.
-    const struct
-    {
-        const char* name;
-        QString caption;
-        void (Workbench::*set)(bool);
-    } options[] = {
-        {"StartLoad", BaseTexts::startLoadCaption, &Workbench::setStartLoad},
-        {"ShortPath", BaseTexts::shortPathCaption, &Workbench::setShortPath},
-        {"HideAnswer", BaseTexts::hideAnswerCaption, &Workbench::setHideAnswer},
-        {"Algoritm", BaseTexts::algorithmCaptionPrefix + QString::number(2),
-         &Workbench::setAlgorithm},
-    };
-    for (const auto& o : options) {
-        a = makeAction(o.name, o.caption, {}, QString(), QString());
-        a->setCheckable(true);
-        const auto set = o.set;
-        connect(a, &QAction::triggered, this, [wb, set](bool checked) { (wb->*set)(checked); });
-    }
-
-    const struct
-    {
-        const char* name;
-        QString caption;
-        const char* keys;
-        const char* method;
-        const char* theme;
-    } edits[] = {
-        {"EditCopy", T::editCopy, "Ctrl+C", "copy", "edit-copy"},
-        {"EditCut", T::editCut, "Ctrl+X", "cut", "edit-cut"},
-        {"EditDelete", T::editDelete, "Del", "delete", "edit-delete"},
-        {"EditPaste", T::editPaste, "Ctrl+V", "paste", "edit-paste"},
-        {"EditSelectAll", T::editSelectAll, "Ctrl+A", "selectAll", "edit-select-all"},
-        {"EditUndo", T::editUndo, "Ctrl+Z", "undo", "edit-undo"},
-    };
-    for (const auto& e : edits) {
-        a = makeAction(e.name, e.caption, {}, QString(), QString());
-        a->setIcon(QIcon::fromTheme(QLatin1String(e.theme)));
-        a->setShortcut(QKeySequence(QLatin1String(e.keys)));
-        // The focused editor handles its own keys; these reach the rest.
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        const char* method = e.method;
-        connect(a, &QAction::triggered, this, [this, method] { editCommand(method); });
-    }
-
-    connect(makeAction("HelpAbout", T::helpAbout, {}, QString(), QString()), &QAction::triggered,
-            this, [this] {
-                AboutBox box(this);
-                box.exec();
-            });
-    connect(makeAction("HelpContentsCHM", T::helpContents, T::helpContentsHint,
-                       QStringLiteral("help"), QStringLiteral("help-contents")),
-            &QAction::triggered, this,
-            [this] { HelpViewer::showHelp(m_workbench->baseDir(), this); });
-    connect(makeAction("HomePage", T::homePage, {}, QString(), QString()), &QAction::triggered,
-            this, [] { HelpViewer::openHomePage(); });
-
-    on(makeAction("AddVop", T::addVop, {}, QStringLiteral("list-add"), QString()),
-       [wb] { wb->addVop(); });
-    on(makeAction("DelVop", T::delVop, {}, QStringLiteral("list-remove"), QString()),
-       [wb] { wb->delVop(); });
-    on(makeAction("MoveUp", T::moveUp, {}, QStringLiteral("go-up"), QString()),
-       [wb] { wb->moveUp(); });
-    on(makeAction("MoveDown", T::moveDown, {}, QStringLiteral("go-down"), QString()),
-       [wb] { wb->moveDown(); });
-    on(makeAction("ReNameF", T::reNameF, {}, QStringLiteral("rename"), QString()),
-       [wb] { wb->reNameF(); });
-
-    a = makeAction("FileOpen", T::fileOpen, T::fileOpenHint, QString(), QString());
-    a->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
-    on(a, [wb] { wb->fileOpen(); });
-    on(makeAction("OpenFileRed", T::openFileRed, {}, QStringLiteral("file-open"), QString()),
-       [wb] { wb->openFileRed(); });
-    on(makeAction("FileSave", T::fileSave, {}, QStringLiteral("project-save"), QString()),
-       [wb] { wb->fileSave(); });
-    on(makeAction("FileSaveAs", T::fileSaveAs, T::fileSaveAsHint, QStringLiteral("project-save-as"),
-                  QString()),
-       [wb] { wb->fileSaveAs(); });
-    on(makeAction("FileClear", T::fileClear, T::fileClearHint, QStringLiteral("file-close"),
-                  QString()),
-       [wb] { wb->fileClear(); });
-    a = makeAction("PrintDlg", T::printDlg, T::printDlg, QString(), QString());
-    a->setIcon(QIcon::fromTheme(QStringLiteral("document-print-preview"),
-                                style()->standardIcon(QStyle::SP_FileDialogContentsView)));
-    on(a, [this] { printDlgExecute(); });
-}
-
 void MainWindow::printDlgExecute()
 {
     OptionsRec& options = m_workbench->options();
@@ -410,6 +249,8 @@ void MainWindow::printDlgExecute()
     request.settings = sheetSettingsFrom(options.Preview);
     request.Scale = options.Preview.Scale;
     request.Title = QFileInfo(m_workbench->currentFile()).fileName();
+    if (m_workbench->currentFile() != WorkbenchTexts::untitledFile)
+        request.DocumentPath = m_workbench->currentFile();
     if (!Preview::execute(request, m_workbench->prompts(), this))
         return;
     storeSheetSettings(request.settings, options.Preview);
@@ -460,23 +301,14 @@ void MainWindow::buildLayout()
         button->setMenu(menu);
         stripLayout->addWidget(button);
     };
-    const auto acts = [this](std::initializer_list<const char*> names) {
-        QList<QAction*> list;
-        for (const char* n : names)
-            list << (n ? command(QLatin1String(n)) : nullptr);
-        return list;
-    };
+    // A null item is a separator.
     dropDown(T::projectMenu,
-             acts({"OpenProject", "SaveProject", "SaveAsProject", "CreateNewProject", "Tools",
-                   "Run", "RunSeed", "ReplaceTicket", "SaveKey", "SaveAnswers", nullptr,
-                   "FileExit"}),
+             {m_openProject, m_saveProject, m_saveAsProject, m_createNewProject, m_tools, m_run,
+              m_runSeed, m_replaceTicket, m_saveKey, m_saveAnswers, nullptr, m_fileExit},
              "ProjectMenu");
-    dropDown(T::optionsMenu, acts({"StartLoad", "ShortPath", "HideAnswer", "Algoritm"}),
-             "OptionsMenu");
-    dropDown(T::editMenu,
-             acts({"EditCopy", "EditCut", "EditDelete", "EditPaste", "EditSelectAll", "EditUndo"}),
-             "EditMenu");
-    dropDown(T::helpMenu, acts({"HelpAbout", "HelpContentsCHM", "HomePage"}), "HelpMenu");
+    dropDown(T::optionsMenu, {m_startLoad, m_shortPath, m_hideAnswer, m_algoritm}, "OptionsMenu");
+    dropDown(T::editMenu, editActions(), "EditMenu");
+    dropDown(T::helpMenu, {m_helpAbout, m_helpContents, m_homePage}, "HelpMenu");
     m_labTime = new QLabel(strip);
     m_labTime->setObjectName(QStringLiteral("LabTime"));
     m_labTime->setAlignment(Qt::AlignCenter);
@@ -500,7 +332,7 @@ void MainWindow::buildLayout()
     left->setSpacing(0);
     QToolBar* fileBar = smallToolBar(m_filePanel);
     fileBar->setObjectName(QStringLiteral("FileBar"));
-    fileBar->addActions(acts({"OpenFileRed", "FileSave", "FileSaveAs", "FileClear", "PrintDlg"}));
+    fileBar->addActions({m_openFileRed, m_fileSave, m_fileSaveAs, m_fileClear, m_printDlg});
     left->addWidget(fileBar);
     m_editorBar->setParent(m_filePanel);
     // The formula insert stands after the picture insert (ToolButton10).
@@ -514,7 +346,7 @@ void MainWindow::buildLayout()
         }
         auto* button = new QToolButton(m_editorBar);
         button->setObjectName(QStringLiteral("ToolButton19"));
-        button->setDefaultAction(command(QStringLiteral("InsertFomyla")));
+        button->setDefaultAction(m_insertFomyla);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
         m_editorBar->insertWidget(before, button);
@@ -556,7 +388,7 @@ void MainWindow::buildLayout()
     QToolBar* projectBar = smallToolBar(m_projectPanel);
     projectBar->setObjectName(QStringLiteral("ProjectBar"));
     projectBar->addActions(
-        acts({"OpenProject", "SaveProject", "SaveAsProject", "CreateNewProject", "Tools", "Run"}));
+        {m_openProject, m_saveProject, m_saveAsProject, m_createNewProject, m_tools, m_run});
     right->addWidget(projectBar);
 
     auto* inner = new QSplitter(Qt::Vertical, m_projectPanel);
@@ -576,7 +408,7 @@ void MainWindow::buildLayout()
     filesLayout->addWidget(heading(T::questionFiles, files));
     QToolBar* listBar = smallToolBar(files);
     listBar->setObjectName(QStringLiteral("ListBar"));
-    listBar->addActions(acts({"AddVop", "DelVop", "MoveUp", "MoveDown", "ReNameF", "Run"}));
+    listBar->addActions({m_addVop, m_delVop, m_moveUp, m_moveDown, m_reNameF, m_run});
     filesLayout->addWidget(listBar);
     m_listView = new FileListView(m_workbench->fileList(), files);
     m_listView->setObjectName(QStringLiteral("ListBox"));
@@ -622,15 +454,19 @@ void MainWindow::bindWorkbench()
     connect(wb, &Workbench::optionsChanged, this, &MainWindow::refreshOptions);
     connect(wb, &Workbench::parametersChanged, this, &MainWindow::setMemo);
     connect(wb, &Workbench::labTimeChanged, m_labTime, &QLabel::setText);
+    // The document's own signals drive the commands that depend on it:
     // "Сохранить файл" and the preview are there only while the editor holds
-    // some text.
-    const auto textCommands = [this](bool hasText) {
-        for (const char* name : {"FileSave", "PrintDlg"})
-            if (QAction* a = command(QLatin1String(name)))
-                a->setEnabled(hasText);
+    // some text, "Вернуть" while there is something to undo.
+    QTextDocument* doc = m_editor->document();
+    const auto textCommands = [this, doc] {
+        const bool hasText = Holder::lineCount(*doc) > 0;
+        m_fileSave->setEnabled(hasText);
+        m_printDlg->setEnabled(hasText);
     };
-    textCommands(false);
-    connect(m_editorBar, &EditorToolBar::hasTextChanged, this, textCommands);
+    textCommands();
+    connect(doc, &QTextDocument::contentsChanged, this, textCommands);
+    m_editUndo->setEnabled(doc->isUndoAvailable());
+    connect(doc, &QTextDocument::undoAvailable, m_editUndo, &QAction::setEnabled);
     connect(m_editorBar, &EditorToolBar::caretPositionChanged, this,
             [wb](const QString& text) { wb->setFileStatus(0, text); });
     m_editorBar->selectionChange();
@@ -640,14 +476,7 @@ void MainWindow::bindWorkbench()
 void MainWindow::buildEditorToolBar(Prompts& prompts)
 {
     m_editorBar = new EditorToolBar(static_cast<QuestionEdit*>(m_editor), prompts, this);
-    for (QAction* a : m_editorBar->commands())
-        m_actions.insert(a->objectName(), a);
-    m_editorBar->setEditActions({command(QStringLiteral("EditCopy")),
-                                 command(QStringLiteral("EditCut")),
-                                 command(QStringLiteral("EditDelete")),
-                                 command(QStringLiteral("EditPaste")),
-                                 command(QStringLiteral("EditSelectAll")),
-                                 command(QStringLiteral("EditUndo"))});
+    m_editorBar->setEditActions(editActions());
     Workbench* wb = m_workbench;
     m_editorBar->setHidePageMark([wb] { return wb->project().HidePageMark; });
     m_editorBar->setCompiling([wb] { return wb->compiling(); });
@@ -692,26 +521,32 @@ QString MainWindow::projectStatusText(int panel) const
 void MainWindow::refreshCommands()
 {
     const Workbench::Commands& c = m_workbench->commands();
-    command(QStringLiteral("DelVop"))->setEnabled(c.delVop);
-    command(QStringLiteral("CreateNewProject"))->setEnabled(c.createNewProject);
-    command(QStringLiteral("ReNameF"))->setEnabled(c.reNameF);
-    command(QStringLiteral("MoveUp"))->setEnabled(c.moveUp);
-    command(QStringLiteral("MoveDown"))->setEnabled(c.moveDown);
-    command(QStringLiteral("SaveProject"))->setEnabled(c.saveProject);
-    command(QStringLiteral("Tools"))->setEnabled(c.tools);
-    command(QStringLiteral("Run"))->setEnabled(c.run);
-    command(QStringLiteral("RunSeed"))->setEnabled(c.run);
+    m_delVop->setEnabled(c.delVop);
+    m_createNewProject->setEnabled(c.createNewProject);
+    m_reNameF->setEnabled(c.reNameF);
+    m_moveUp->setEnabled(c.moveUp);
+    m_moveDown->setEnabled(c.moveDown);
+    m_saveProject->setEnabled(c.saveProject);
+    m_tools->setEnabled(c.tools);
+    // A disabled compile says in its hint what it waits for.
+    const QString missing = m_workbench->runMissing();
+    const auto runState = [&missing](QAction* a, const QString& hint) {
+        a->setEnabled(missing.isEmpty());
+        a->setStatusTip(missing.isEmpty() ? hint : missing);
+        a->setToolTip(a->statusTip());
+    };
+    runState(m_run, T::runHint);
+    runState(m_runSeed, ExamKitTexts::runWithSeedHint);
 }
 
 void MainWindow::refreshOptions()
 {
     const OptionsRec& o = m_workbench->options();
-    command(QStringLiteral("StartLoad"))->setChecked(o.StartLoad);
-    command(QStringLiteral("ShortPath"))->setChecked(o.ShortPath);
-    command(QStringLiteral("HideAnswer"))->setChecked(o.HideAnswer);
-    QAction* algorithm = command(QStringLiteral("Algoritm"));
-    algorithm->setChecked(o.Algorithm == 2);
-    algorithm->setText(m_workbench->algorithmCaption());
+    m_startLoad->setChecked(o.StartLoad);
+    m_shortPath->setChecked(o.ShortPath);
+    m_hideAnswer->setChecked(o.HideAnswer);
+    m_algoritm->setChecked(o.Algorithm == 2);
+    m_algoritm->setText(m_workbench->algorithmCaption());
 }
 
 void MainWindow::setMemo()
@@ -830,7 +665,7 @@ void MainWindow::runExecute()
 
 void MainWindow::runWithSeed()
 {
-    if (m_workbench->compiling() || !command(QStringLiteral("Run"))->isEnabled())
+    if (m_workbench->compiling() || !m_run->isEnabled())
         return;
     std::optional<quint32> seed;
     runCommand([this, &seed] { seed = m_examKit->askSeed(); });
@@ -845,6 +680,9 @@ QString MainWindow::seedStatusText() const
 
 void MainWindow::showSeedStatus(const QString& text)
 {
+    // A cancelled command leaves the panel as it was.
+    if (text.isEmpty())
+        return;
     m_seedPanel->setText(text);
     m_seedPanel->setFixedWidth(m_seedPanel->fontMetrics().horizontalAdvance(text) + 12);
     m_seedPanel->show();
@@ -863,6 +701,7 @@ void MainWindow::compileWith(quint32 seed)
     CompileRandom random(seed);
     const CompileRequest request = m_examKit->request();
     showSeedStatus(ExamKitTexts::seedStatus.arg(seed));
+    m_examKit->setLastSeed(seed);
     {
         CompileView view(*this);
         wb.runCompile([&] {

@@ -44,7 +44,8 @@ public:
     QTextEdit* editor() const { return m_editor; }
     // The editor's formatting toolbar with its commands (also in command()).
     EditorToolBar* editorToolBar() const { return m_editorBar; }
-    // The command of that name (FileOpen, OpenProject, Run, ...).
+    // The command of that object name (FileOpen, OpenProject, Run, Bold, ...):
+    // tests and the accessibility bus find commands by these names.
     QAction* command(const QString& name) const;
     FileListView* fileListView() const { return m_listView; }
     ParametersPanel* parametersPanel() const { return m_parameters; }
@@ -53,7 +54,6 @@ public:
     QStatusBar* fileStatusBar() const { return m_fileBar; }
     QString fileStatusText(int panel) const;
     QString projectStatusText(int panel) const;
-    QWidget* projectPanel() const { return m_projectPanel; }
     QWidget* filePanel() const { return m_filePanel; }
 
     // A later start handed this path over (empty: only come to the front).
@@ -75,7 +75,6 @@ public:
     int lastProgress() const { return m_lastProgress; }
     // The seed of the last run, or of the last ticket drawn again.
     QString seedStatusText() const;
-    ExamKitCommands& examKit() { return *m_examKit; }
 
 public slots:
     void toolsExecute();
@@ -100,6 +99,8 @@ private:
     QAction* makeAction(const char* name, const QString& caption, const QString& hint,
                         const QString& icon, const QString& themeIcon);
     void buildActions();
+    // Copy, cut, delete, paste, select all, undo: the "Правка" menu's order.
+    QList<QAction*> editActions() const;
     void buildLayout();
     void bindWorkbench();
     void formResize();
@@ -121,7 +122,44 @@ private:
     FormulaEditing* m_formulas = nullptr;
     Workbench* m_workbench = nullptr;
     std::unique_ptr<ExamKitCommands> m_examKit;
-    QHash<QString, QAction*> m_actions;
+
+    // The window's commands, each with its established object name.
+    QAction* m_openProject = nullptr;
+    QAction* m_saveProject = nullptr;
+    QAction* m_saveAsProject = nullptr;
+    QAction* m_createNewProject = nullptr;
+    QAction* m_insertFomyla = nullptr;
+    QAction* m_tools = nullptr;
+    QAction* m_run = nullptr;
+    QAction* m_runSeed = nullptr;
+    QAction* m_replaceTicket = nullptr;
+    QAction* m_saveKey = nullptr;
+    QAction* m_saveAnswers = nullptr;
+    QAction* m_fileExit = nullptr;
+    QAction* m_startLoad = nullptr;
+    QAction* m_shortPath = nullptr;
+    QAction* m_hideAnswer = nullptr;
+    QAction* m_algoritm = nullptr;
+    QAction* m_editCopy = nullptr;
+    QAction* m_editCut = nullptr;
+    QAction* m_editDelete = nullptr;
+    QAction* m_editPaste = nullptr;
+    QAction* m_editSelectAll = nullptr;
+    QAction* m_editUndo = nullptr;
+    QAction* m_helpAbout = nullptr;
+    QAction* m_helpContents = nullptr;
+    QAction* m_homePage = nullptr;
+    QAction* m_addVop = nullptr;
+    QAction* m_delVop = nullptr;
+    QAction* m_moveUp = nullptr;
+    QAction* m_moveDown = nullptr;
+    QAction* m_reNameF = nullptr;
+    QAction* m_fileOpen = nullptr;
+    QAction* m_openFileRed = nullptr;
+    QAction* m_fileSave = nullptr;
+    QAction* m_fileSaveAs = nullptr;
+    QAction* m_fileClear = nullptr;
+    QAction* m_printDlg = nullptr;
 
     QLabel* m_labTime = nullptr;
     BannerWidget* m_banner = nullptr;

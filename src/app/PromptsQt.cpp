@@ -1,9 +1,14 @@
 #include "app/PromptsQt.h"
 #include "base/BaseTexts.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QVBoxLayout>
 
 void PromptsQt::message(const QString& text)
 {
@@ -34,6 +39,49 @@ std::optional<QString> PromptsQt::inputText(const QString& title, const QString&
     if (!ok)
         return std::nullopt;
     return text;
+}
+
+std::optional<QString> PromptsQt::checkedInput(const QString& title, const QString& label,
+                                               const QString& value,
+                                               const std::function<QString(const QString&)>& check)
+{
+    QDialog box(m_parent);
+    box.setObjectName(QStringLiteral("CheckedInput"));
+    box.setWindowTitle(title);
+    auto* layout = new QVBoxLayout(&box);
+    auto* caption = new QLabel(label, &box);
+    layout->addWidget(caption);
+    auto* field = new QLineEdit(value, &box);
+    caption->setBuddy(field);
+    layout->addWidget(field);
+    auto* refusal = new QLabel(&box);
+    refusal->setObjectName(QStringLiteral("Refusal"));
+    refusal->setWordWrap(true);
+    refusal->setTextFormat(Qt::PlainText);
+    QPalette red = refusal->palette();
+    red.setColor(QPalette::WindowText, QColor(176, 0, 32));
+    refusal->setPalette(red);
+    refusal->hide();
+    layout->addWidget(refusal);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, [&] {
+        const QString message = check(field->text());
+        if (message.isEmpty()) {
+            box.accept();
+            return;
+        }
+        // The wrong text stays, selected, for the user to type over.
+        refusal->setText(message);
+        refusal->show();
+        field->selectAll();
+        field->setFocus();
+    });
+    box.setMinimumWidth(420);
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return field->text();
 }
 
 static QString selectedFilter(const QStringList& filters, int index)

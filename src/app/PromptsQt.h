@@ -14,6 +14,10 @@ public:
     Answer question(const QString& text, bool withCancel = true) override;
     std::optional<QString> inputText(const QString& title, const QString& label,
                                      const QString& value) override;
+    // The box keeps the refused text and shows the message under it.
+    std::optional<QString>
+    checkedInput(const QString& title, const QString& label, const QString& value,
+                 const std::function<QString(const QString&)>& check) override;
     QString openFileName(const QString& title, const QString& folder, const QStringList& filters,
                          int filterIndex = 0) override;
     QString saveFileName(const QString& title, const QString& folder, const QStringList& filters,

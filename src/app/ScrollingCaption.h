@@ -24,7 +24,6 @@ public:
     void setDirection(Direction direction) { m_direction = direction; }
     // Also copies each turned text into the application's title.
     bool isMainWindow() const { return m_isMainWindow; }
-    void setIsMainWindow(bool on) { m_isMainWindow = on; }
     QString space() const { return m_space; }
     void setSpace(const QString& space) { m_space = space; }
     bool isEnabled() const { return m_enabled; }

@@ -206,6 +206,15 @@ void Workbench::buttonListEnabled()
     emitCommands();
 }
 
+QString Workbench::runMissing() const
+{
+    if (m_commands.run)
+        return {};
+    // The compiler is enabled by a load, by a file added to a saved project
+    // or by applying the settings; with files listed only the last is left.
+    return m_list.count() == 0 ? WorkbenchTexts::runNeedsFiles : WorkbenchTexts::runNeedsCounts;
+}
+
 void Workbench::setToolsAndRun(bool tools, bool run)
 {
     m_commands.tools = tools;
@@ -308,16 +317,40 @@ void Workbench::listBoxClick()
         return;
     {
         WaitCursor wait;
-        QString path = m_list.locate(m_project.Files[size_t(i)]);
-        // A Windows path found nowhere here would be made in the working folder.
-        if (!QFileInfo::exists(path))
-            path = StoredPath::newFileTarget(path, StoredPath::Kind::QuestionFile, m_baseDir);
+        const QString path = rowFile(i);
         if (path != m_currentFile) {
-            checkFileSave();
+            try {
+                checkFileSave();
+            } catch (...) {
+                // The editor keeps its file: so does the list, or "Удалить"
+                // and "Переименовать" would act on a file not shown.
+                selectCurrentFile();
+                throw;
+            }
             setFileName(path);
             loadCreateDlg(path);
         }
     }
+    buttonListEnabled();
+}
+
+QString Workbench::rowFile(int row) const
+{
+    const QString path = m_list.locate(m_project.Files[size_t(row)]);
+    // A Windows path found nowhere here would be made in the working folder.
+    if (!QFileInfo::exists(path))
+        return StoredPath::newFileTarget(path, StoredPath::Kind::QuestionFile, m_baseDir);
+    return path;
+}
+
+void Workbench::selectCurrentFile()
+{
+    int row = -1;
+    for (int i = 0; i < m_list.count() && row < 0; ++i) {
+        if (rowFile(i) == m_currentFile)
+            row = i;
+    }
+    m_list.setSelected(row);
     buttonListEnabled();
 }
 

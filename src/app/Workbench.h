@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/CommandBoundary.h"
 #include "base/Errors.h"
 #include "base/OptionsRec.h"
 #include "base/Prompts.h"
@@ -71,6 +72,8 @@ public:
     QString title() const { return m_title; }
     bool projectModified() const { return m_projectModified; }
     const Commands& commands() const { return m_commands; }
+    // Why "Компилятор" is disabled, for its hint; empty while it is enabled.
+    QString runMissing() const;
     // Panel texts: project bar 0..1, file bar 0..2.
     QString projectStatus(int panel) const { return m_projectStatus[panel]; }
     QString fileStatus(int panel) const { return m_fileStatus[panel]; }
@@ -148,7 +151,7 @@ public:
     {
         if (m_compiling)
             return false;
-        return guarded(std::forward<F>(command));
+        return runGuarded(m_prompts, std::forward<F>(command));
     }
 
     // The boundary of a compile run: like run(), and compiling() is true
@@ -158,7 +161,7 @@ public:
         if (m_compiling)
             return false;
         CompilingScope scope(*this);
-        return guarded(std::forward<F>(command));
+        return runGuarded(m_prompts, std::forward<F>(command));
     }
     bool compiling() const { return m_compiling; }
 
@@ -189,23 +192,16 @@ private:
         Workbench& m_wb;
     };
 
-    template <typename F> bool guarded(F&& command)
-    {
-        try {
-            command();
-            return true;
-        } catch (const AbortError&) {
-        } catch (const VarnoqError& e) {
-            m_prompts.message(e.message());
-        }
-        return false;
-    }
     void setCompiling(bool compiling)
     {
         m_compiling = compiling;
         emit compilingChanged(compiling);
     }
     void saveDocumentTo(const QString& target);
+    // The file the editor shows for a row of the list.
+    QString rowFile(int row) const;
+    // Selects the list's row of the file in the editor, none when unlisted.
+    void selectCurrentFile();
     void emitCommands() { emit commandsChanged(); }
 
     QString m_baseDir;

@@ -14,6 +14,10 @@ inline const QString totalQuestions = QStringLiteral("Всего вопросо�
 inline const QString ticketsFigure = QStringLiteral("Количество билетов ");
 inline const QString questionsFigure = QStringLiteral("Количество вопросов ");
 inline const QString runTime = QStringLiteral("Время работы: ");
+// The hint of "Компилятор" while it is disabled: what it waits for.
+inline const QString runNeedsFiles = QStringLiteral("Добавьте к проекту файлы вопросов");
+inline const QString runNeedsCounts =
+    QStringLiteral("Задайте число билетов и вопросов и нажмите «Применить»");
 inline const QString optionsNotSaved =
     QStringLiteral("Настройки программы не сохранены, программа закроется без них.\n%1");
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // Every message box, question, input box and file dialog of a command goes
@@ -21,6 +22,26 @@ public:
     // A one-line input box; nullopt when the user cancels.
     virtual std::optional<QString> inputText(const QString& title, const QString& label,
                                              const QString& value) = 0;
+    // An input box that stays open until check accepts the text: check
+    // returns the message for a text it refuses, empty for one it takes.
+    // nullopt when the user cancels. Without a box of its own to keep open,
+    // the message is shown and the box asked again with the text refused.
+    virtual std::optional<QString> checkedInput(const QString& title, const QString& label,
+                                                const QString& value,
+                                                const std::function<QString(const QString&)>& check)
+    {
+        QString shown = value;
+        for (;;) {
+            const std::optional<QString> text = inputText(title, label, shown);
+            if (!text)
+                return std::nullopt;
+            const QString refusal = check(*text);
+            if (refusal.isEmpty())
+                return text;
+            message(refusal);
+            shown = *text;
+        }
+    }
     // File dialogs; empty when the user cancels. filters are "Описание (*.ext)" entries.
     virtual QString openFileName(const QString& title, const QString& folder,
                                  const QStringList& filters, int filterIndex = 0) = 0;

@@ -8,9 +8,13 @@
 
 namespace {
 
+// What a spreadsheet in a Russian locale takes for the column separator (a
+// comma there is the decimal separator).
+constexpr QLatin1Char separator(';');
+
 QString csvField(const QString& text)
 {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+    if (!text.contains(separator) && !text.contains(QLatin1Char('"')) &&
         !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) &&
         text.trimmed() == text)
         return text;
@@ -30,7 +34,7 @@ QByteArray encode(const QList<Placement>& placements)
         const QStringList fields{QString::number(p.ticket), QString::number(p.position),
                                  csvField(QDir::toNativeSeparators(p.file)),
                                  QString::number(p.line + 1), csvField(p.text)};
-        csv += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+        csv += fields.join(separator) + QStringLiteral("\r\n");
     }
     return QByteArray("\xEF\xBB\xBF") + csv.toUtf8();
 }

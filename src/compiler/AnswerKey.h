@@ -8,8 +8,9 @@
 class QIODevice;
 
 // Which question went where, for whoever marks the answers: one CSV row per
-// placed question (ticket, position, file, line from 1, text), UTF-8 with a
-// byte-order mark so that spreadsheet programs take it for UTF-8.
+// placed question (ticket, position, file, line from 1, text), separated by
+// semicolons, UTF-8 with a byte-order mark so that spreadsheet programs take
+// it for UTF-8.
 namespace AnswerKey {
 
 QByteArray encode(const QList<Placement>& placements);

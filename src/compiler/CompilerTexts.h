@@ -34,7 +34,7 @@ inline const QString keyWritten = QStringLiteral("Ключ записан в ф�
 inline const QString answersWritten = QStringLiteral("Билеты с ответами записаны в файл %1");
 // %1 the ticket, %2 the seed of its new draw.
 inline const QString ticketRedrawn = QStringLiteral("Билет %1 заменён (начальное число %2)");
-inline const QString keyHeader = QStringLiteral("Билет,Вопрос,Файл,Строка,Текст");
+inline const QString keyHeader = QStringLiteral("Билет;Вопрос;Файл;Строка;Текст");
 inline const QString badAlgorithm = QStringLiteral("--algorithm: ожидается 1 или 2, а не «%1»");
 inline const QString badAnswers = QStringLiteral("--answers: ожидается cut или keep, а не «%1»");
 inline const QString badNumber = QStringLiteral("%1: ожидается число, а не «%2»");
@@ -67,6 +67,10 @@ inline const QString recordMismatch = QStringLiteral(
     "Билеты в документе не совпадают с теми, что дают проект и файлы вопросов при начальном "
     "числе %1: после составления изменились проект, файлы вопросов или сами билеты. "
     "Откройте проект, по которому составлены билеты, или составьте билеты заново.");
+// %1 the project the record names.
+inline const QString recordOtherProject = QStringLiteral(
+    "Билеты составлены по проекту «%1», а открыт другой проект. Откройте проект, по которому "
+    "составлены билеты, или составьте билеты заново.");
 // %1 the number of tickets.
 inline const QString badTicketNumber =
     QStringLiteral("Номер билета должен быть целым числом от 1 до %1.");

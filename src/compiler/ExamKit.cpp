@@ -8,6 +8,7 @@
 #include "richtext/Holder.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -15,6 +16,21 @@
 #include <vector>
 
 namespace {
+
+// A record without a project (a set made before there was a project file)
+// names none to blame.
+bool sameProject(const QString& recorded, const QString& current)
+{
+    if (recorded.isEmpty())
+        return true;
+    if (current.isEmpty())
+        return false;
+    const QFileInfo a(recorded);
+    const QFileInfo b(current);
+    if (a.exists() && b.exists())
+        return a.canonicalFilePath() == b.canonicalFilePath();
+    return QDir::cleanPath(a.absoluteFilePath()) == QDir::cleanPath(b.absoluteFilePath());
+}
 
 // Runs laid out for the kit show nothing; a run that stops keeps its message.
 class QuietObserver : public CompileObserver
@@ -114,7 +130,11 @@ ExamKit ExamKit::fromDocument(const QTextDocument& tickets, const CompileRequest
         kit.m_request.selectedRow = record->selectedRow;
     kit.m_request.draws.clear();
 
-    const QString mismatch = CompilerTexts::recordMismatch.arg(record->seed);
+    // Made from another project: say which one, the usual reason for a set
+    // that does not come out the same.
+    const QString mismatch = sameProject(record->project, request.projectPath)
+                                 ? CompilerTexts::recordMismatch.arg(record->seed)
+                                 : CompilerTexts::recordOtherProject.arg(record->project);
     QTextDocument made;
     made.setUndoRedoEnabled(false);
     CompileResult result;

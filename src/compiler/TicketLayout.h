@@ -55,7 +55,6 @@ public:
     // Empties the document (the shortage of questions does that mid-run).
     void clearText();
 
-    QTextCharFormat& currText() { return m_currText; }
     QTextCursor& caret() { return m_caret; }
 
 private:

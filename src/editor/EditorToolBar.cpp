@@ -1,7 +1,7 @@
 #include "editor/EditorToolBar.h"
 
 #include "base/AppFolders.h"
-#include "base/Errors.h"
+#include "base/CommandBoundary.h"
 #include "base/Prompts.h"
 #include "editor/EditorTexts.h"
 #include "editor/Inserts.h"
@@ -147,8 +147,6 @@ EditorToolBar::EditorToolBar(QuestionEdit* editor, Prompts& prompts, QWidget* ow
 
     connect(m_editor, &QTextEdit::currentCharFormatChanged, this, [this] { selectionChange(); });
     connect(m_editor, &QTextEdit::cursorPositionChanged, this, [this] { selectionChange(); });
-    connect(m_editor->document(), &QTextDocument::contentsChanged, this,
-            [this] { emit hasTextChanged(Holder::lineCount(*m_editor->document()) > 0); });
     connect(m_editor, &QuestionEdit::paragraphSplit, this, [this] {
         // Enter numbers the new paragraph while numbering is on.
         if (!m_autoNumer->isChecked())
@@ -426,16 +424,6 @@ void EditorToolBar::mergeCurrText(const QTextCharFormat& change)
     m_editor->setTextCursor(caret);
 }
 
-void EditorToolBar::runGuarded(const std::function<void()>& command)
-{
-    try {
-        command();
-    } catch (const AbortError&) {
-    } catch (const VarnoqError& e) {
-        m_prompts.message(e.message());
-    }
-}
-
 // ---- the synchronisation ----------------------------------------------------
 
 void EditorToolBar::selectionChange()
@@ -453,7 +441,6 @@ void EditorToolBar::selectionChange()
 
 void EditorToolBar::showState(const EditorState& s)
 {
-    emit hasTextChanged(s.hasText);
     m_bold->setChecked(s.bold);
     m_italic->setChecked(s.italic);
     m_underline->setChecked(s.underline);
@@ -576,7 +563,7 @@ void EditorToolBar::fontExecute()
 
 void EditorToolBar::insertImageExecute()
 {
-    runGuarded([this] {
+    runGuarded(m_prompts, [this] {
         const QString path = m_prompts.openFileName(
             T::openPictureTitle, QString(), T::pictureFilters.split(QStringLiteral(";;")));
         if (path.isEmpty())
@@ -615,10 +602,7 @@ void EditorToolBar::insertLabelExecute()
     // From the template editor's context menu the marker goes into the
     // template: templates carry marker lines too, and the main editor lies
     // hidden under the dialog.
-    QTextEdit* target = m_editor;
-    if (templateRouted())
-        if (auto* shabl = m_toolDialog->findChild<QTextEdit*>(QStringLiteral("RxShabl")))
-            target = shabl;
+    QTextEdit* target = templateRouted() ? m_toolDialog->templateEditor() : m_editor;
     QTextCursor caret = target->textCursor();
     Numbering::insertPageMarker(caret, m_pageMarkLine, m_hidePageMark && m_hidePageMark());
     target->setTextCursor(caret);

@@ -58,8 +58,6 @@ public:
     // The font dialog; tests hand in a stand-in. Empty result: cancelled.
     using FontChooser = std::function<std::optional<QFont>(const QFont& initial, QWidget* parent)>;
     void setFontChooser(FontChooser chooser) { m_fontChooser = std::move(chooser); }
-    // The page marker line the marker command puts in.
-    void setPageMarkLine(const QString& line) { m_pageMarkLine = line; }
 
     SymbolWindow* symbolWindow() const { return m_symbolWindow; }
     int startLine() const { return m_startLine; }
@@ -88,8 +86,6 @@ public:
 signals:
     // "Строка: ..." for the caret panel.
     void caretPositionChanged(const QString& text);
-    // The editor holds at least one line: saving and the preview may run.
-    void hasTextChanged(bool hasText);
 
 private:
     QAction* makeAction(const char* name, const QString& category, const QString& caption,
@@ -98,7 +94,6 @@ private:
     void buildControls();
     void mergeCurrText(const QTextCharFormat& change);
     bool templateRouted() const;
-    void runGuarded(const std::function<void()>& command);
     void showState(const EditorState& state);
 
     QuestionEdit* m_editor;

@@ -1,5 +1,6 @@
 #include "print/PreviewWindow.h"
 
+#include "base/CommandBoundary.h"
 #include "base/Errors.h"
 #include "base/Prompts.h"
 #include "print/DrawPanel.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -35,6 +37,7 @@ constexpr int sheetTop = 5;
 constexpr int shadowOffset = 5;
 
 const QString cutLinesKey = QStringLiteral("Print/CutLines");
+const QString pdfFolderKey = QStringLiteral("Print/PdfFolder");
 
 QStyle::StandardPixmap buttonIcon(int index)
 {
@@ -60,7 +63,8 @@ QStyle::StandardPixmap buttonIcon(int index)
 PreviewWindow::PreviewWindow(const PreviewRequest& request, PageDevice& device,
                              QPrinter* printer, Prompts& prompts, QWidget* parent)
     : QDialog(parent), m_device(device), m_printer(printer), m_prompts(prompts),
-      m_document(request.document), m_scale(request.Scale), m_cutLines(Preview::cutLines())
+      m_document(request.document), m_documentPath(request.DocumentPath), m_scale(request.Scale),
+      m_cutLines(Preview::cutLines())
 {
     namespace T = PrintTexts;
     setObjectName(QStringLiteral("fmPreview"));
@@ -128,6 +132,10 @@ PreviewWindow::PreviewWindow(const PreviewRequest& request, PageDevice& device,
         label->setFrameShadow(QFrame::Sunken);
         m_statusBar->addWidget(label);
     }
+    m_saved = new QLabel(m_statusBar);
+    m_saved->setObjectName(QStringLiteral("SavedStatus"));
+    m_saved->setTextFormat(Qt::PlainText);
+    m_statusBar->addPermanentWidget(m_saved);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -178,7 +186,7 @@ SheetSettings PreviewWindow::settings() const
 
 QString PreviewWindow::statusText(int panel) const
 {
-    return m_status[panel]->text();
+    return panel == 2 ? m_saved->text() : m_status[panel]->text();
 }
 
 void PreviewWindow::markStale()
@@ -341,7 +349,7 @@ void PreviewWindow::printSheets()
     const auto [from, to] = prev.printRange();
     if (to < from)
         return;
-    try {
+    runGuarded(m_prompts, [&] {
         if (m_printer && PrinterOutput::available()) {
             PrinterOutput::print(prev, *m_printer);
             return;
@@ -349,9 +357,7 @@ void PreviewWindow::printSheets()
         // Without a printer the sheets can still go to a PDF file.
         if (m_prompts.question(PrintTexts::noPrinterUsePdf, false) == Prompts::Answer::Yes)
             savePdf();
-    } catch (const VarnoqError& e) {
-        m_prompts.message(e.message());
-    }
+    });
     m_prev->update();
 }
 
@@ -362,11 +368,7 @@ void PreviewWindow::tbPdfClick()
         prev.FromPage = 1;
         prev.ToPage = prev.PageCount;
     }
-    try {
-        savePdf();
-    } catch (const VarnoqError& e) {
-        m_prompts.message(e.message());
-    }
+    runGuarded(m_prompts, [this] { savePdf(); });
 }
 
 void PreviewWindow::savePdf()
@@ -375,13 +377,17 @@ void PreviewWindow::savePdf()
     const auto [from, to] = prev.printRange();
     if (to < from)
         throw VarnoqError(PrintTexts::nothingToPrint);
-    QString path = m_prompts.saveFileName(PrintTexts::hintPdf, QDir::homePath(),
+    QString path = m_prompts.saveFileName(PrintTexts::hintPdf, Preview::proposedPdf(m_documentPath),
                                           {PrintTexts::pdfFilter});
     if (path.isEmpty())
         return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QLatin1String(".pdf");
     saveSheetsPdf(prev, path);
+    const QFileInfo written(path);
+    Preview::setPdfFolder(written.absolutePath());
+    m_saved->setText(PrintTexts::pdfSaved.arg(written.fileName()));
+    m_saved->setToolTip(QDir::toNativeSeparators(written.absoluteFilePath()));
 }
 
 bool PreviewWindow::runPrintPageDialog(PrintPageValues& values)
@@ -493,6 +499,22 @@ bool cutLines()
 void setCutLines(bool on)
 {
     QSettings().setValue(cutLinesKey, on);
+}
+
+QString proposedPdf(const QString& documentPath)
+{
+    QString folder = QSettings().value(pdfFolderKey).toString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = documentPath.isEmpty() ? QDir::homePath() : QFileInfo(documentPath).absolutePath();
+    if (documentPath.isEmpty())
+        return folder;
+    return QDir(folder).filePath(QFileInfo(documentPath).completeBaseName() +
+                                 QLatin1String(".pdf"));
+}
+
+void setPdfFolder(const QString& folder)
+{
+    QSettings().setValue(pdfFolderKey, folder);
 }
 
 bool execute(PreviewRequest& request, Prompts& prompts, QWidget* parent)

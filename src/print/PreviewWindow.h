@@ -28,6 +28,9 @@ struct PreviewRequest
     int ToChar = 0;
     QString PageMark;
     QString Title;
+    // The file the document comes from (empty for none): a PDF is proposed
+    // under its name.
+    QString DocumentPath;
     SheetSettings settings; // copies, orientation, numbering, columns, margins
     int Scale = 500;
 };
@@ -55,6 +58,8 @@ public:
     DrawPanel* prevD() const { return m_prevD; }
     QWidget* shadow() const { return m_shadow; }
     QScrollArea* scrollBox() const { return m_scrollBox; }
+    // Panels 0 and 1: the sheet shown and the sheet count; 2: the file the
+    // last save wrote.
     QString statusText(int panel) const;
     QToolButton* button(const QString& name) const { return m_buttons.value(name); }
 
@@ -62,7 +67,6 @@ public:
     // dialog by default; tests answer it.
     using PrintPageRunner = std::function<bool(PrintPageValues&)>;
     void setPrintPageRunner(PrintPageRunner runner) { m_printPageRunner = std::move(runner); }
-    const PrintPageValues& printPageValues() const { return m_pageValues; }
 
     void prevScale();
     void prevScaleD();
@@ -106,6 +110,8 @@ private:
     QScrollArea* m_scrollBox = nullptr;
     QStatusBar* m_statusBar = nullptr;
     QLabel* m_status[2] = {};
+    QLabel* m_saved = nullptr; // what the last save wrote
+    QString m_documentPath;
     QHash<QString, QToolButton*> m_buttons;
     int m_scale = 500;
     int m_currentPage = 1;
@@ -124,6 +130,11 @@ PageDevice& programPageDevice();
 // Whether cut lines are drawn, kept in the program's settings store.
 bool cutLines();
 void setCutLines(bool on);
+
+// Where "Сохранить в PDF" proposes to write: the folder a PDF was last
+// written to (else the document's own), under the document's name.
+QString proposedPdf(const QString& documentPath);
+void setPdfFolder(const QString& folder);
 
 // Shows the preview; true when it was closed with its close button, and then
 // the request holds the settings to keep.

@@ -47,11 +47,7 @@ public:
     // What "Свойства принтера" opens.
     void setPrinterDialog(std::function<void()> dialog) { m_printerDialog = std::move(dialog); }
 
-    QSpinBox* marginBox(int i) const { return m_margins[i]; } // top, left, right, bottom
     QSpinBox* fromBox() const { return m_from; }
-    QSpinBox* toBox() const { return m_to; }
-    QSpinBox* copiesBox() const { return m_copies; }
-    QCheckBox* numberingBox() const { return m_numbering; }
     QCheckBox* cutLinesBox() const { return m_cutLines; }
     QButtonGroup* orientGroup() const { return m_orient; }
     QButtonGroup* rangeGroup() const { return m_range; }

@@ -24,6 +24,8 @@ inline const QString hintPrev = QStringLiteral("Первая страница");
 inline const QString hintOffset = QStringLiteral("Настройка печати и печать");
 inline const QString hintPdf = QStringLiteral("Сохранить в PDF");
 inline const QString closeButton = QStringLiteral("Закрыть");
+// %1 the name of the file written.
+inline const QString pdfSaved = QStringLiteral("PDF сохранён в файл «%1»");
 inline const QString pdfFilter = QStringLiteral("Документ PDF (*.pdf)");
 inline const QString noPrinterUsePdf = QStringLiteral(
     "Принтер не найден: служба печати не запущена или в системе нет ни одного принтера. "

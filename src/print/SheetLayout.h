@@ -69,7 +69,6 @@ public:
     void setDocument(const QTextDocument& doc);
     // The same for a document the layout may keep and change: no copy is made.
     void setDocument(std::unique_ptr<QTextDocument> doc);
-    bool hasDocument() const { return m_range != nullptr; }
 
     SheetSettings settings;
     QString PageMark; // the page marker line; empty: no marker cuts

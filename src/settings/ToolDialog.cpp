@@ -1,5 +1,6 @@
 #include "settings/ToolDialog.h"
 
+#include "base/CommandBoundary.h"
 #include "base/Errors.h"
 #include "base/Prompts.h"
 #include "project/StoredPath.h"
@@ -404,16 +405,6 @@ void ToolDialog::buildFontPage(QWidget* page)
     layout->addStretch(1);
 }
 
-template <typename F> void ToolDialog::guarded(F&& handler)
-{
-    try {
-        handler();
-    } catch (const AbortError&) {
-    } catch (const VarnoqError& e) {
-        m_host.prompts().message(e.message());
-    }
-}
-
 void ToolDialog::connectControls()
 {
     const auto update = [this] { updateButton(); };
@@ -462,11 +453,11 @@ void ToolDialog::connectControls()
     connect(m_shablName2->lineEdit(), &QLineEdit::editingFinished, this,
             [=] { templateChosen(m_shablName2, m_shablName1); });
     connect(m_sbSaveShabl, &QToolButton::clicked, this, [this] {
-        guarded([this] { m_template->save(*this); });
+        runGuarded(m_host.prompts(), [this] { m_template->save(*this); });
         updateButton();
     });
     connect(m_sbSaveAsShabl, &QToolButton::clicked, this, [this] {
-        guarded([this] { m_template->saveAs(*this); });
+        runGuarded(m_host.prompts(), [this] { m_template->saveAs(*this); });
         updateButton();
     });
     connect(m_sbFont, &QToolButton::clicked, this, [this] { m_host.runFontCommand(); });
@@ -625,7 +616,7 @@ void ToolDialog::loadProjectTemplate()
     if (!QFileInfo(path).isFile())
         return;
     const QString caption = m_captName->currentText();
-    guarded([&] {
+    runGuarded(m_host.prompts(), [&] {
         m_template->load(path);
         showName(ToolLogic::nameWithoutExtension(path));
         m_captName->setEditText(caption);
@@ -707,7 +698,7 @@ void ToolDialog::fontDefaults()
 
 void ToolDialog::defaultsFromFiles()
 {
-    guarded([this] {
+    runGuarded(m_host.prompts(), [this] {
         ProjectRec rec;
         {
             BusyCursor busy;
@@ -730,7 +721,7 @@ void ToolDialog::defaultsFromFiles()
 
 void ToolDialog::planCounts(bool maximum)
 {
-    guarded([&] {
+    runGuarded(m_host.prompts(), [&] {
         BusyCursor busy;
         // The boxes show whatever planning got to, also when a file fails.
         struct Show
@@ -767,7 +758,7 @@ void ToolDialog::chooseTemplate(QComboBox* list, QComboBox* other)
     const QString name = list->currentText();
     // Remembered before trying, so a name that fails is reported once.
     list->setProperty("shownName", name);
-    guarded([&] {
+    runGuarded(m_host.prompts(), [&] {
         m_template->choose(name);
         other->setEditText(name);
         other->setProperty("shownName", name);

@@ -51,6 +51,8 @@ public:
     QTextCharFormat currTextFormat() const;
     void mergeCurrText(const QTextCharFormat& format);
     void toggleCharStyle(CharStyle style);
+    // The template editor those commands act on (RxShabl).
+    QTextEdit* templateEditor() const { return m_rxShabl; }
 
     // The record into the controls (ReadProjectRec).
     void readProjectRec(const ProjectRec& rec);
@@ -67,10 +69,6 @@ private:
     void buildFormatPage(QWidget* page);
     void buildFontPage(QWidget* page);
     void connectControls();
-
-    // Runs a handler the way a command runs: a file error is reported in a
-    // message box, "Отмена" ends it silently.
-    template <typename F> void guarded(F&& handler);
 
     void formShow();
     void updateButton();

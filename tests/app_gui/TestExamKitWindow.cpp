@@ -1,16 +1,26 @@
 #include "app/BannerWidget.h"
+#include "app/ExamKitCommands.h"
 #include "app/MainWindow.h"
+#include "app/PromptsQt.h"
 #include "compiler/CompilerTexts.h"
 #include "richtext/DocumentFile.h"
+#include "richtext/DocumentInfo.h"
 #include "support/DocumentProbes.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 // The examiner's kit from the "Проект" menu: a compile from a typed seed,
@@ -53,14 +63,14 @@ private slots:
         wb.setToolsAndRun(true, true);
         window.banner()->setDuration(10);
 
-        // Only whole numbers are seeds.
+        // Only whole numbers are seeds: a wrong one is said and asked again.
         prompts.inputs = {QString("пять"), std::nullopt};
         window.command("RunSeed")->trigger();
-        QCOMPARE(prompts.messages.value(0),
-                 QString("«пять» — не начальное число. Введите целое число от 0 до 4294967295 "
-                         "без пробелов и знаков."));
-        window.command("RunSeed")->trigger();           // cancelled
-        QVERIFY(!wb.currentFile().contains("Tickets")); // nothing compiled
+        QCOMPARE(prompts.messages,
+                 QStringList("«пять» — не начальное число. Введите целое число от 0 до 4294967295 "
+                             "без пробелов и знаков."));
+        QCOMPARE(prompts.inputValues, (QStringList{QString(), "пять"}));
+        QVERIFY(!wb.currentFile().contains("Tickets")); // cancelled: nothing compiled
 
         prompts.inputs = {QString(" 5 ")};
         window.command("RunSeed")->trigger();
@@ -68,6 +78,13 @@ private slots:
         QCOMPARE(window.seedStatusText(), QString("Начальное число 5"));
         const QStringList tickets = paragraphs(*window.editor()->document());
         QCOMPARE(tickets.filter(" вопрос ").size(), 12);
+        // The set names its project, as varnoqc's does.
+        const QString comment = DocumentInfo::comment(*window.editor()->document());
+        QVERIFY2(comment.endsWith("; проект: " + project), qPrintable(comment));
+        // The seed box opens with the seed of the set in the editor.
+        prompts.inputs = {std::nullopt};
+        window.command("RunSeed")->trigger();
+        QCOMPARE(prompts.inputValues.last(), QString("5"));
 
         // varnoqc makes the same tickets from the same seed.
         QProcess cli;
@@ -81,10 +98,17 @@ private slots:
         DocumentFile::load(fromCli, base + "cli.rtf");
         QCOMPARE(paragraphs(fromCli), tickets);
 
-        // The key and the answers, through the save dialog.
+        // The key and the answers, through the save dialog: proposed beside
+        // the tickets file and named after it; the status bar says what was written.
+        const QString named = base + "Tickets/" + wb.project().TicketCaption;
         prompts.fileNames = {base + "Tickets/ключ", base + "Tickets/ответы"};
         window.command("SaveKey")->trigger();
+        QCOMPARE(window.seedStatusText(), QString("Ключ сохранён в файл «ключ.csv»"));
         window.command("SaveAnswers")->trigger();
+        QCOMPARE(window.seedStatusText(),
+                 QString("Билеты с ответами сохранены в файл «ответы.rtf»"));
+        QCOMPARE(prompts.saveProposals.mid(prompts.saveProposals.size() - 2),
+                 (QStringList{named + " — ключ.csv", named + " — с ответами.rtf"}));
         QCOMPARE(prompts.messages.size(), 1);
         QFile key(base + "Tickets/ключ.csv");
         QVERIFY(key.open(QIODevice::ReadOnly));
@@ -100,12 +124,12 @@ private slots:
                 QCOMPARE(answerLines[i], tickets[i] + "а) да б) нет");
         }
 
-        // One ticket drawn again; a number out of range is refused.
+        // One ticket drawn again; a number out of range is said and asked again.
         prompts.inputs = {QString("9"), QString("2")};
         window.command("ReplaceTicket")->trigger();
         QCOMPARE(prompts.messages.value(1), CompilerTexts::badTicketNumber.arg(4));
-        QCOMPARE(paragraphs(*window.editor()->document()), tickets);
-        window.command("ReplaceTicket")->trigger();
+        QCOMPARE(prompts.inputValues.mid(prompts.inputValues.size() - 2),
+                 (QStringList{QString(), "9"}));
         QCOMPARE(prompts.messages.size(), 2);
         QVERIFY(window.seedStatusText().startsWith("Билет 2 заменён, начальное число "));
         const QStringList after = paragraphs(*window.editor()->document());
@@ -116,11 +140,54 @@ private slots:
         QCOMPARE(changed, 3);
         QVERIFY(window.editor()->document()->isModified());
 
+        // Under another project, changed, the refusal names the set's project.
+        prompts.fileNames = {base + "Projects/Другой.zpj"};
+        window.command("SaveAsProject")->trigger();
+        wb.project().TicketCount = 3;
+        window.command("ReplaceTicket")->trigger();
+        QCOMPARE(prompts.messages.value(2), CompilerTexts::recordOtherProject.arg(project));
+
         // A closed document takes its record along: nothing to make a key of.
         prompts.answers = {Prompts::Answer::No};
         window.command("FileClear")->trigger();
         window.command("SaveKey")->trigger();
-        QCOMPARE(prompts.messages.value(2), CompilerTexts::noRecord);
+        QCOMPARE(prompts.messages.value(3), CompilerTexts::noRecord);
+    }
+
+    // The real box: a wrong entry keeps it open, with the message under the
+    // text typed, until a right one or Cancel.
+    void inputBoxKeepsAWrongEntry()
+    {
+        PromptsQt prompts(nullptr);
+        QString shownWhileOpen;
+        bool openAfterWrong = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            auto* field = box->findChild<QLineEdit*>();
+            auto* buttons = box->findChild<QDialogButtonBox*>();
+            QCOMPARE(field->text(), QString("12"));
+            field->setText("пять");
+            buttons->button(QDialogButtonBox::Ok)->click();
+            openAfterWrong = box->isVisible();
+            shownWhileOpen = box->findChild<QLabel*>("Refusal")->text();
+            QCOMPARE(field->selectedText(), QString("пять"));
+            field->setText(" 7 ");
+            buttons->button(QDialogButtonBox::Ok)->click();
+        });
+        const auto check = [](const QString& text) {
+            return ExamKitCommands::parseSeed(text) ? QString() : QString("не число: ") + text;
+        };
+        QCOMPARE(prompts.checkedInput("Составить", "Число:", "12", check), QString(" 7 "));
+        QVERIFY(openAfterWrong);
+        QCOMPARE(shownWhileOpen, QString("не число: пять"));
+
+        QTimer::singleShot(0, [] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+        });
+        QCOMPARE(prompts.checkedInput("Составить", "Число:", {}, check), std::nullopt);
     }
 };
 

@@ -25,6 +25,7 @@
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -95,10 +96,6 @@ private slots:
                                   << "Параметры Проекта"
                                   << "Параметры проекта"
                                   << "F2";
-        QTest::newRow("compile") << "Run"
-                                 << "Компилятор"
-                                 << "Выполнить проект"
-                                 << "";
         QTest::newRow("open file") << "FileOpen"
                                    << "&Открыть файл"
                                    << "Открыть файл"
@@ -139,6 +136,37 @@ private slots:
         QCOMPARE(a->text(), caption);
         QCOMPARE(a->statusTip(), hint);
         QCOMPARE(a->shortcut(), QKeySequence(keys));
+    }
+
+    // A disabled compile says in its hint, on its buttons too, what it waits for.
+    void compileHintSaysWhatIsMissing()
+    {
+        QAction* run = m_window->command("Run");
+        QAction* runSeed = m_window->command("RunSeed");
+        auto* button = qobject_cast<QToolButton*>(
+            m_window->findChild<QToolBar*>("ProjectBar")->widgetForAction(run));
+        QVERIFY(button);
+        QCOMPARE(run->text(), QStringLiteral("Компилятор"));
+        QCOMPARE(button->toolTip(), QStringLiteral("Добавьте к проекту файлы вопросов"));
+
+        m_prompts->fileNames = {vop("А.vop", 3), m_base + "Projects/Новый.zpj"};
+        m_window->command("AddVop")->trigger();
+        m_window->command("SaveAsProject")->trigger();
+        QVERIFY(QFile::exists(m_base + "Projects/Новый.zpj"));
+        QVERIFY(!run->isEnabled() && !runSeed->isEnabled());
+        const QString counts =
+            QStringLiteral("Задайте число билетов и вопросов и нажмите «Применить»");
+        QCOMPARE(run->statusTip(), counts);
+        QCOMPARE(button->toolTip(), counts);
+        QCOMPARE(button->statusTip(), counts);
+        QCOMPARE(runSeed->statusTip(), counts);
+
+        wb().settingsApplied();
+        QVERIFY(run->isEnabled());
+        QCOMPARE(button->toolTip(), QStringLiteral("Выполнить проект"));
+        QCOMPARE(
+            runSeed->statusTip(),
+            QStringLiteral("Составить билеты заново по начальному числу прежнего составления"));
     }
 
     void startUpState()
@@ -301,6 +329,10 @@ private slots:
                  QStringLiteral("Сохранить изменения в файле %1?").arg(b));
         QCOMPARE(wb().currentFile(), b);
         QCOMPARE(m_window->editor()->toPlainText(), QStringLiteral("правка"));
+        // The list is back on the file in the editor.
+        QCOMPARE(wb().fileList().selected(), 1);
+        QCOMPARE(list->currentIndex().row(), 1);
+        QCOMPARE(list->selectionModel()->selectedRows().value(0).row(), 1);
 
         // Deleting the selected row leaves the command states to the new selection.
         m_prompts->answers.push_back(Prompts::Answer::No);

@@ -63,13 +63,14 @@ private slots:
         const QStringList rows = QString::fromUtf8(readAll(key).mid(3)).split("\r\n");
         QCOMPARE(readAll(key).left(3), QByteArray("\xEF\xBB\xBF"));
         QCOMPARE(rows.size(), 8); // header, six questions, the empty end
-        QCOMPARE(rows[0], QString("Билет,Вопрос,Файл,Строка,Текст"));
-        QVERIFY(rows[1].startsWith("1,1," + m_base + "Vops/a.vop,"));
+        QCOMPARE(rows[0], QString("Билет;Вопрос;Файл;Строка;Текст"));
+        QVERIFY(rows[1].startsWith("1;1;" + m_base + "Vops/a.vop;"));
         for (const QString& row : rows.mid(1, 6)) {
-            // The first question's text holds a comma and is quoted; answers are cut.
-            QVERIFY2(row.endsWith(",\"Первый, вопрос \"") || row.contains(",Второй") ||
-                         row.contains(",Третий") || row.contains("ёртый") ||
-                         row.contains(",Пятый") || row.contains(",Шестой"),
+            // The first question ends in a blank and is quoted (its comma is
+            // plain text); answers are cut.
+            QVERIFY2(row.endsWith(";\"Первый, вопрос \"") || row.contains(";Второй") ||
+                         row.contains(";Третий") || row.contains("ёртый") ||
+                         row.contains(";Пятый") || row.contains(";Шестой"),
                      qPrintable(row));
         }
 
@@ -143,7 +144,7 @@ private slots:
         const QStringList newKey = QString::fromUtf8(readAll(key).mid(3)).split("\r\n");
         const QStringList oldKey = QString::fromUtf8(csv.mid(3)).split("\r\n");
         for (int i = 1; i <= 12; ++i) {
-            if (newKey[i].startsWith("2,"))
+            if (newKey[i].startsWith("2;"))
                 QVERIFY(newKey[i] != oldKey[i]);
             else
                 QCOMPARE(newKey[i], oldKey[i]);

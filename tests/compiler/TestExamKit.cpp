@@ -179,12 +179,12 @@ private slots:
         const QByteArray csv = AnswerKey::encode(result.placements);
         QVERIFY(csv.startsWith("\xEF\xBB\xBF"));
         QStringList rows = QString::fromUtf8(csv.mid(3)).split("\r\n");
-        QCOMPARE(rows.takeFirst(), QString("Билет,Вопрос,Файл,Строка,Текст"));
+        QCOMPARE(rows.takeFirst(), QString("Билет;Вопрос;Файл;Строка;Текст"));
         QCOMPARE(rows.takeLast(), QString());
         QCOMPARE(rows.size(), 12);
         for (int i = 0; i < rows.size(); ++i) {
             const Placement& p = result.placements[i];
-            QCOMPARE(rows[i], QString("%1,%2,%3,%4,%5")
+            QCOMPARE(rows[i], QString("%1;%2;%3;%4;%5")
                                   .arg(p.ticket)
                                   .arg(p.position)
                                   .arg(QDir::toNativeSeparators(p.file))
@@ -194,8 +194,35 @@ private slots:
             QCOMPARE(doc.findBlockByNumber(p.block).text(),
                      QString("  %1. ").arg(p.position) + p.text);
         }
-        QCOMPARE(rows[0].left(4), QString("1,1,"));
-        QCOMPARE(rows[11].left(4), QString("4,3,"));
+        QCOMPARE(rows[0].left(4), QString("1;1;"));
+        QCOMPARE(rows[11].left(4), QString("4;3;"));
+    }
+
+    // A spreadsheet in a Russian locale splits on semicolons: a field is
+    // quoted when it holds one (a comma is plain text there).
+    void keyFieldQuoting_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("comma") << "Сумма 1,5 и 2,5"
+                               << "Сумма 1,5 и 2,5";
+        QTest::newRow("semicolon") << "а; б"
+                                   << "\"а; б\"";
+        QTest::newRow("quote") << "Глава \"Ток\""
+                               << "\"Глава \"\"Ток\"\"\"";
+        QTest::newRow("line break") << "а\nб"
+                                    << "\"а\nб\"";
+        QTest::newRow("blank at the end") << "а "
+                                          << "\"а \"";
+    }
+    void keyFieldQuoting()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, field);
+        const QString file = QDir::toNativeSeparators("/x/Файл; 1.vop");
+        const QString csv = QString::fromUtf8(AnswerKey::encode({{2, 3, file, 4, text, 7}}));
+        QCOMPARE(csv, QString("\uFEFFБилет;Вопрос;Файл;Строка;Текст\r\n2;3;\"%1\";5;%2\r\n")
+                          .arg(file, field));
     }
 
     // The examiner's copy: the same tickets, the answers kept, for a set made
@@ -349,8 +376,10 @@ private slots:
         DocumentInfo::setComment(edited, DocumentInfo::comment(doc));
         const QString mismatch = CompilerTexts::recordMismatch.arg(4);
         QCOMPARE(errorOf([&] { ExamKit::fromDocument(edited, set.request()); }), mismatch);
+        // Another project's set names the project it was made from.
         Set other(4, 3, 7);
-        QCOMPARE(errorOf([&] { ExamKit::fromDocument(doc, other.request()); }), mismatch);
+        QCOMPARE(errorOf([&] { ExamKit::fromDocument(doc, other.request()); }),
+                 CompilerTexts::recordOtherProject.arg(set.base + "p.zpj"));
         QTextDocument none;
         none.setPlainText("Билет");
         QCOMPARE(errorOf([&] { ExamKit::fromDocument(none, set.request()); }),

@@ -255,6 +255,35 @@ private slots:
         Preview::setCutLines(false);
     }
 
+    // The PDF is proposed under the document's name, in the folder the last
+    // PDF went to (the document's own the first time); the status bar names
+    // the file written.
+    void pdfProposedBesideTheLastOne()
+    {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath("Билеты");
+        QDir(dir.path()).mkpath("Печать");
+        Preview::setPdfFolder(QString());
+        QTextDocument doc;
+        fill(doc, 10);
+        FixedPageDevice device;
+        ScriptedPrompts prompts;
+        PreviewRequest r = request(doc, false, 1);
+        r.DocumentPath = dir.filePath("Билеты/Экзамен 1.vop");
+        PreviewWindow window(r, device, nullptr, prompts);
+        showWide(window);
+        prompts.fileNames = {dir.filePath("Печать/лист"), QString()};
+        window.button("tbPdf")->click();
+        QCOMPARE(prompts.messages, QStringList());
+        QCOMPARE(PdfProbe::pageCount(dir.filePath("Печать/лист.pdf")), 1);
+        QCOMPARE(window.statusText(2), PrintTexts::pdfSaved.arg("лист.pdf"));
+        window.button("tbPdf")->click(); // cancelled
+        QCOMPARE(prompts.saveProposals, (QStringList{dir.filePath("Билеты/Экзамен 1.pdf"),
+                                                     dir.filePath("Печать/Экзамен 1.pdf")}));
+        QCOMPARE(window.statusText(2), PrintTexts::pdfSaved.arg("лист.pdf"));
+        Preview::setPdfFolder(QString());
+    }
+
     void closeButtonKeepsSettings()
     {
         QTextDocument doc;

@@ -24,8 +24,10 @@ public:
     std::deque<std::optional<QString>> inputs;
     std::deque<QString> fileNames;
 
-    QStringList messages;  // message() texts, in order
-    QStringList questions; // question() texts, in order
+    QStringList messages;      // message() texts, in order
+    QStringList questions;     // question() texts, in order
+    QStringList inputValues;   // the text each input box opened with
+    QStringList saveProposals; // the file each save dialog proposed
 };
 
 namespace ScriptedPromptsDetail {
@@ -51,8 +53,9 @@ inline Prompts::Answer ScriptedPrompts::question(const QString& text, bool)
 }
 
 inline std::optional<QString> ScriptedPrompts::inputText(const QString&, const QString&,
-                                                         const QString&)
+                                                         const QString& value)
 {
+    inputValues << value;
     return ScriptedPromptsDetail::takeNext(inputs, "input box");
 }
 
@@ -62,8 +65,9 @@ inline QString ScriptedPrompts::openFileName(const QString&, const QString&, con
     return ScriptedPromptsDetail::takeNext(fileNames, "open-file dialog");
 }
 
-inline QString ScriptedPrompts::saveFileName(const QString&, const QString&, const QStringList&,
-                                             int)
+inline QString ScriptedPrompts::saveFileName(const QString&, const QString& folder,
+                                             const QStringList&, int)
 {
+    saveProposals << folder;
     return ScriptedPromptsDetail::takeNext(fileNames, "save-file dialog");
 }

@@ -458,8 +458,20 @@ private slots:
         QVERIFY(!wb.run([&] { wb.listBoxClick(); }));
         QCOMPARE(wb.currentFile(), a);
         QCOMPARE(m_doc->toPlainText(), QStringLiteral("правка"));
+        // The list goes back to the file in the editor, and so do the
+        // commands that act on the selected row.
+        QCOMPARE(wb.fileList().selected(), 0);
+        QVERIFY(wb.commands().delVop && wb.commands().reNameF);
+        // With a file in the editor that is not listed, no row stays selected.
+        wb.setFileName(m_base + "Vops/Прочее.vop");
+        wb.fileList().setSelected(1);
+        m_prompts->answers.push_back(Prompts::Answer::Cancel);
+        QVERIFY(!wb.run([&] { wb.listBoxClick(); }));
+        QCOMPARE(wb.fileList().selected(), -1);
+        QVERIFY(!wb.commands().delVop && !wb.commands().reNameF);
 
         // A listed file that is gone: Yes writes the editor's text there.
+        wb.fileList().setSelected(1);
         QFile::remove(b);
         m_prompts->answers.push_back(Prompts::Answer::No);  // do not save "правка"
         m_prompts->answers.push_back(Prompts::Answer::Yes); // create

@@ -105,7 +105,6 @@ public:
     void setRop2(int rop) { m_dc.rop2 = rop; }
     void setTextCharExtra(qreal extra) { m_dc.charExtra = extra; }
     void setArcDirection(int dir) { m_dc.clockwise = dir == 2; }
-    void setCurrentPosition(QPointF p) { m_dc.current = p; }
     const FontSpec& font() const { return m_dc.font; }
 
     // ---- mapping
@@ -122,7 +121,6 @@ public:
     void scaleViewportExt(qreal xNum, qreal xDen, qreal yNum, qreal yDen);
     void setWorldTransform(const QTransform& t);
     void modifyWorldTransform(const QTransform& t, int mode);
-    bool windowSet() const { return m_windowSet; }
     QTransform transform() const; // logical -> image
 
     // ---- drawing
