@@ -14,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -188,6 +189,30 @@ private slots:
             box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
         });
         QCOMPARE(prompts.checkedInput("Составить", "Число:", {}, check), std::nullopt);
+    }
+
+    // The real save dialog opens in the proposed folder with the proposed
+    // name in its field.
+    void saveDialogShowsTheProposedName()
+    {
+        QTemporaryDir tmp;
+        const QString folder = tmp.path() + "/Tickets";
+        QDir().mkpath(folder);
+        PromptsQt prompts(nullptr);
+        QString shownFolder;
+        QString shownName;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            shownFolder = dialog->directory().absolutePath();
+            shownName = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+            dialog->reject();
+        });
+        QCOMPARE(prompts.saveFileName("Сохранить ключ", folder + "/Экзамен — ключ.csv",
+                                      {"Таблицы CSV (.csv) (*.csv)"}),
+                 QString());
+        QCOMPARE(shownFolder, folder);
+        QCOMPARE(shownName, QString("Экзамен — ключ.csv"));
     }
 };
 
