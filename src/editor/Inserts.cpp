@@ -79,9 +79,14 @@ QTextCharFormat characterFormat(const QString& fontName, int charset, int size)
 
 void insert(QTextCursor& caret, int code, const QString& fontName, int charset, int size)
 {
-    QTextCharFormat format = caret.hasSelection() ? CurrText::format(caret) : caret.charFormat();
+    const QTextCharFormat before =
+        caret.hasSelection() ? CurrText::format(caret) : caret.charFormat();
+    QTextCharFormat format = before;
     format.merge(characterFormat(fontName, charset, size));
     caret.insertText(QString(character(code, fontName, charset)), format);
+    // The sign's font is for the sign alone: text typed after it goes on in
+    // the attributes the text had, or Symbol's codes would turn it into Greek.
+    caret.setCharFormat(before);
 }
 
 } // namespace SymbolTable

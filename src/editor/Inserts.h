@@ -39,7 +39,8 @@ QString characters(const QString& fontName, int charset);
 QTextCharFormat characterFormat(const QString& fontName, int charset, int size);
 
 // Puts the character of the code in place of the selection (or at the caret);
-// the caret ends after it.
+// the caret ends after it, and what is typed there next takes the attributes
+// in force before the insert, not the sign's.
 void insert(QTextCursor& caret, int code, const QString& fontName, int charset, int size);
 
 } // namespace SymbolTable

@@ -96,18 +96,6 @@ FontKind fontKind(const QString& face)
     return FontKind::Text;
 }
 
-// The Symbol font's code for a character it draws, or 0.
-uchar symbolCode(char16_t ch)
-{
-    static const QHash<char16_t, uchar> codes = [] {
-        QHash<char16_t, uchar> table;
-        for (int code = 0xFF; code >= 0x20; --code) // the lowest code wins
-            table.insert(RtfCodepages::symbolToUnicode(char16_t(code)), uchar(code));
-        return table;
-    }();
-    return codes.value(ch, 0);
-}
-
 int twips(qreal pixels)
 {
     return int(std::lround(pixels * RichText::twipsPerPixel));
@@ -626,7 +614,7 @@ private:
             // The code the font draws the character with, as Word writes it;
             // a character the font has no code for (a Latin 'a' in Symbol,
             // from a file that did not mark the font) goes as itself.
-            const uchar code = kind == FontKind::Symbol         ? symbolCode(ch)
+            const uchar code = kind == FontKind::Symbol         ? RtfCodepages::unicodeToSymbol(ch)
                                : (ch >= 0xF020 && ch <= 0xF0FF) ? uchar(ch - 0xF000)
                                                                 : 0;
             if (code >= 0x20 && code < 0x80 && code != '\\' && code != '{' && code != '}')

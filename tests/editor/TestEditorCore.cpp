@@ -431,6 +431,80 @@ private slots:
         QCOMPARE(doc.toPlainText(), QStringLiteral("угол x равен"));
     }
 
+    // What is typed after a sign goes on in the attributes the text had
+    // before it (face, size, bold, colour), in plain and styled text and over
+    // a selection, and a saved file reads back as the words typed.
+    void typingAfterSymbol_data()
+    {
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<bool>("selection");
+        QTest::newRow("plain text") << false << QColor() << false;
+        QTest::newRow("bold text") << true << QColor() << false;
+        QTest::newRow("coloured text") << false << QColor(Qt::red) << false;
+        QTest::newRow("over a bold selection") << true << QColor() << true;
+    }
+    void typingAfterSymbol()
+    {
+        QFETCH(bool, bold);
+        QFETCH(QColor, color);
+        QFETCH(bool, selection);
+        QTextCharFormat text;
+        text.setFontFamilies({QStringLiteral("Times New Roman")});
+        text.setFontPointSize(14);
+        if (bold)
+            text.setFontWeight(QFont::Bold);
+        if (color.isValid())
+            text.setForeground(color);
+        QTextDocument doc;
+        QTextCursor(&doc).insertText(QStringLiteral("угол x"), text);
+        QTextCursor caret = selection ? caretAt(doc, 5, 6) : caretAt(doc, 6);
+        SymbolTable::insert(caret, 97, QStringLiteral("Symbol"), 2, 12);
+        caret.insertText(QStringLiteral(" end"));
+        const QString expected = (selection ? QStringLiteral("угол ") : QStringLiteral("угол x")) +
+                                 QChar(0x03B1) + QStringLiteral(" end");
+        QCOMPARE(doc.toPlainText(), expected);
+        for (int i = int(expected.size()) - 4; i < expected.size(); ++i) {
+            const QTextCharFormat f = charAt(doc, i);
+            QCOMPARE(f.fontFamilies().toStringList().value(0), QStringLiteral("Times New Roman"));
+            QCOMPARE(f.fontPointSize(), 14.0);
+            QCOMPARE(f.fontWeight() == QFont::Bold, bold);
+            QCOMPARE(f.foreground().color() == QColor(Qt::red), color.isValid());
+        }
+
+        QTextDocument back;
+        DocumentFile::read(back, DocumentFile::encode(doc, QStringLiteral("a.rtf")),
+                           QStringLiteral("a.rtf"));
+        QCOMPARE(back.toPlainText(), expected);
+        QCOMPARE(charAt(back, int(expected.size()) - 1).fontFamilies().toStringList().value(0),
+                 QStringLiteral("Times New Roman"));
+    }
+
+    // α from the symbol table in front of a line is a letter to numbering
+    // (Symbol's code 97), and the number takes the face of the text, not
+    // Symbol's.
+    void numberingKeepsASign()
+    {
+        QTextCharFormat text;
+        text.setFontFamilies({QStringLiteral("Times New Roman")});
+        text.setFontPointSize(14);
+        QTextDocument doc;
+        QTextCursor(&doc).insertText(QStringLiteral(" угол"), text);
+        QTextCursor caret = caretAt(doc, 0);
+        SymbolTable::insert(caret, 97, QStringLiteral("Symbol"), 2, 12);
+        QCOMPARE(Numbering::numberParagraph(caret, 0), 0);
+        QCOMPARE(doc.toPlainText(), QString(QStringLiteral("  1. ") + QChar(0x03B1) + " угол"));
+        QCOMPARE(charAt(doc, 2).fontFamilies().toStringList().value(0),
+                 QStringLiteral("Times New Roman"));
+        QCOMPARE(charAt(doc, 2).fontPointSize(), 14.0);
+        QCOMPARE(charAt(doc, 5).fontFamilies().toStringList().value(0), QStringLiteral("Symbol"));
+
+        // Numbered again, the number is replaced and the sign stays.
+        caret = caretAt(doc, 8);
+        QCOMPARE(Numbering::numberParagraph(caret, -4), 5);
+        QCOMPARE(doc.toPlainText(), QString(QStringLiteral("  5. ") + QChar(0x03B1) + " угол"));
+    }
+
     void pictureInsert_data()
     {
         QTest::addColumn<QString>("file");
