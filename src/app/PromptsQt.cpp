@@ -1,7 +1,7 @@
 #include "app/PromptsQt.h"
+#include "app/FileDialog.h"
 #include "base/BaseTexts.h"
 
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -36,23 +36,14 @@ std::optional<QString> PromptsQt::inputText(const QString& title, const QString&
     return text;
 }
 
-static QString selectedFilter(const QStringList& filters, int index)
-{
-    return index >= 0 && index < filters.size() ? filters[index] : QString();
-}
-
 QString PromptsQt::openFileName(const QString& title, const QString& folder,
                                 const QStringList& filters, int filterIndex)
 {
-    QString filter = selectedFilter(filters, filterIndex);
-    return QFileDialog::getOpenFileName(m_parent, title, folder, filters.join(QStringLiteral(";;")),
-                                        &filter);
+    return FileDialog::run(m_parent, FileDialog::Mode::Open, title, folder, filters, filterIndex);
 }
 
 QString PromptsQt::saveFileName(const QString& title, const QString& folder,
                                 const QStringList& filters, int filterIndex)
 {
-    QString filter = selectedFilter(filters, filterIndex);
-    return QFileDialog::getSaveFileName(m_parent, title, folder, filters.join(QStringLiteral(";;")),
-                                        &filter);
+    return FileDialog::run(m_parent, FileDialog::Mode::Save, title, folder, filters, filterIndex);
 }

@@ -11,6 +11,16 @@ QuestionEdit::QuestionEdit(QWidget* parent) : QTextEdit(parent)
 {
     setAcceptRichText(true);
     SymbolFonts::installDisplaySubstitute();
+    // The widget's font is the document's default one, and stays so across
+    // loads and clears; the desktop's own font must not get into files.
+    setFont(baseFont());
+}
+
+QFont QuestionEdit::baseFont()
+{
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPointSize(8);
+    return font;
 }
 
 void QuestionEdit::keyPressEvent(QKeyEvent* event)
@@ -18,9 +28,19 @@ void QuestionEdit::keyPressEvent(QKeyEvent* event)
     const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
                        !(event->modifiers() & Qt::ShiftModifier) && !isReadOnly();
     const QTextCharFormat before = textCursor().charFormat();
+    const int from = textCursor().selectionStart();
     const int blocks = document()->blockCount();
     QTextEdit::keyPressEvent(event);
-    if (!enter || document()->blockCount() <= blocks)
+    if (!enter)
+        return;
+    // The break took the place of what was selected, maybe several
+    // paragraphs, so the count of paragraphs need not grow: the caret just
+    // after the break tells that one was made.
+    const QTextCursor after = textCursor();
+    const bool split = document()->blockCount() > blocks ||
+                       (after.position() == from + 1 && after.atBlockStart() &&
+                        !after.hasSelection());
+    if (!split)
         return;
     // A break typed in an empty paragraph gives the new one the attributes of
     // the break before it, which a file rarely formats, so the new line came

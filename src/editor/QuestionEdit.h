@@ -13,6 +13,14 @@ class QuestionEdit : public QTextEdit
 public:
     explicit QuestionEdit(QWidget* parent = nullptr);
 
+    // The editor's base font, in which a new file is typed and text that
+    // names no face of its own (a file without a font table, plain text) is
+    // shown and saved: Times New Roman, 11 pixels high on a 96 dpi screen.
+    // RTF holds sizes in half points, so it is kept as 8 points (what the
+    // 11 pixels come to, written the way the size is written in files), and a
+    // file saved and opened again shows the same size.
+    static QFont baseFont();
+
     // The menu the right mouse button opens; null for Qt's own.
     void setContextMenu(QMenu* menu) { m_menu = menu; }
 
