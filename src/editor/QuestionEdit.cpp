@@ -1,8 +1,10 @@
 #include "editor/QuestionEdit.h"
 
+#include "editor/Inserts.h"
 #include "richtext/metafile/SymbolFonts.h"
 
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTextBlock>
@@ -23,10 +25,26 @@ QFont QuestionEdit::baseFont()
     return font;
 }
 
+void QuestionEdit::typeAfterSign()
+{
+    if (const auto format = SymbolTable::typingFormat(textCursor()))
+        setCurrentCharFormat(*format);
+}
+
+void QuestionEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!event->commitString().isEmpty() && !isReadOnly())
+        typeAfterSign();
+    QTextEdit::inputMethodEvent(event);
+}
+
 void QuestionEdit::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
                        !(event->modifiers() & Qt::ShiftModifier) && !isReadOnly();
+    // Text typed after a character of the symbol table is the text's own.
+    if (!isReadOnly() && (enter || (!event->text().isEmpty() && event->text().at(0).isPrint())))
+        typeAfterSign();
     const QTextCharFormat before = textCursor().charFormat();
     const int from = textCursor().selectionStart();
     const int blocks = document()->blockCount();

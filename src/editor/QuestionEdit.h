@@ -31,8 +31,11 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void typeAfterSign();
+
     QMenu* m_menu = nullptr;
 };

@@ -666,6 +666,9 @@ private slots:
         SymbolWindow* w = bar()->symbolWindow();
         w->list()->setCurrentRow(0);
         w->insertButton()->click();
+        // The caret moved away and back, as a click puts it there.
+        QTest::keyClick(editor(), Qt::Key_Left);
+        QTest::keyClick(editor(), Qt::Key_End);
         QTest::keyClicks(editor(), " end");
         cmd("FileSave")->trigger();
         QTextDocument back;
