@@ -99,8 +99,7 @@ QVariant RussianColumns::data(const QModelIndex& index, int role) const
     case 2:
         // Files are named by their type's own (translated) description; a
         // folder by a word Qt's translations lack.
-        return files->isDir(source) ? AppTexts::folderType
-                                    : QIdentityProxyModel::data(index, role);
+        return files->isDir(source) ? AppTexts::folderType : QIdentityProxyModel::data(index, role);
     case 3:
         return locale.toString(files->lastModified(source), QLocale::ShortFormat);
     default:

@@ -55,9 +55,9 @@ void QuestionEdit::keyPressEvent(QKeyEvent* event)
     // paragraphs, so the count of paragraphs need not grow: the caret just
     // after the break tells that one was made.
     const QTextCursor after = textCursor();
-    const bool split = document()->blockCount() > blocks ||
-                       (after.position() == from + 1 && after.atBlockStart() &&
-                        !after.hasSelection());
+    const bool split =
+        document()->blockCount() > blocks ||
+        (after.position() == from + 1 && after.atBlockStart() && !after.hasSelection());
     if (!split)
         return;
     // A break typed in an empty paragraph gives the new one the attributes of

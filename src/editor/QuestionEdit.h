@@ -16,9 +16,9 @@ public:
     // The editor's base font, in which a new file is typed and text that
     // names no face of its own (a file without a font table, plain text) is
     // shown and saved: Times New Roman, 11 pixels high on a 96 dpi screen.
-    // RTF holds sizes in half points, so it is kept as 8 points (what the
-    // 11 pixels come to, written the way the size is written in files), and a
-    // file saved and opened again shows the same size.
+    // It is held in points, 8, as a size the file can carry (RTF counts half
+    // points; 11 pixels are 8.25): a file saved and opened again shows the
+    // text at the size it was typed.
     static QFont baseFont();
 
     // The menu the right mouse button opens; null for Qt's own.

@@ -196,8 +196,8 @@ private slots:
             QVERIFY2(!n.isEmpty(), qPrintable(b->objectName()));
             names << n;
         }
-        for (const char* n : {"Жирный", "Автонумерация", "Новая страница", "Сохранить файл",
-                              "Вставить формулу"})
+        for (const char* n :
+             {"Жирный", "Автонумерация", "Новая страница", "Сохранить файл", "Вставить формулу"})
             QVERIFY2(names.contains(QString::fromUtf8(n)), n);
         QVERIFY(!names.contains(QStringLiteral("InsertFomyla")));
         setCaret(0);
@@ -656,8 +656,9 @@ private slots:
     // the α.
     void symbolThenTyping()
     {
-        const QString path = writeFile("Угол.vop", "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0"
-                                                   "\\froman Times New Roman;}}\\f0\\fs28\\b \\par}");
+        const QString path =
+            writeFile("Угол.vop", "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0"
+                                  "\\froman Times New Roman;}}\\f0\\fs28\\b \\par}");
         m_prompts->fileNames.push_back(path);
         cmd("OpenFileRed")->trigger();
         editor()->setFocus();
@@ -709,8 +710,7 @@ private slots:
         QVERIFY(w->selectedCode() >= 0);
         QVERIFY(w->insertButton()->isEnabled() && w->cancelButton()->isEnabled());
         w->insertButton()->click();
-        QCOMPARE(editor()->toPlainText(),
-                 "x" + w->list()->currentItem()->text());
+        QCOMPARE(editor()->toPlainText(), "x" + w->list()->currentItem()->text());
         w->cancelButton()->click();
         QCOMPARE(editor()->toPlainText(), QStringLiteral("x"));
     }
@@ -756,9 +756,9 @@ private slots:
     {
         QComboBox* box = bar()->fontNameBox();
         const int installed = box->count();
-        const QString path = writeFile(
-            "Шрифты.vop", "{\\rtf1\\ansi{\\fonttbl{\\f0 Nowhere One;}{\\f1 Nowhere Two;}}"
-                          "\\f0 first {\\f1 second}\\par}");
+        const QString path =
+            writeFile("Шрифты.vop", "{\\rtf1\\ansi{\\fonttbl{\\f0 Nowhere One;}{\\f1 Nowhere Two;}}"
+                                    "\\f0 first {\\f1 second}\\par}");
         m_prompts->fileNames.push_back(path);
         cmd("OpenFileRed")->trigger();
         setCaret(2);
@@ -788,8 +788,8 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("no selection")
             << 7 << 7 << QStringList{"  1. Пе", "  2. рвый", "Второй", "Третий"};
-        QTest::newRow("in one line") << 7 << 9
-                                     << QStringList{"  1. Пе", "  2. ый", "Второй", "Третий"};
+        QTest::newRow("in one line")
+            << 7 << 9 << QStringList{"  1. Пе", "  2. ый", "Второй", "Третий"};
         QTest::newRow("over two lines") << 7 << 14 << QStringList{"  1. Пе", "  2. орой", "Третий"};
         QTest::newRow("over three lines") << 7 << 20 << QStringList{"  1. Пе", "  2. ретий"};
     }
@@ -823,15 +823,15 @@ private slots:
             option.rect = QRect(QPoint(0, 0), box->size());
             option.editable = box->isEditable();
             option.frame = box->hasFrame();
-            const QRect field = box->style()->subControlRect(
-                QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+            const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                             QStyle::SC_ComboBoxEditField, box);
             int room = field.width();
             if (!box->isEditable() && !box->itemIcon(0).isNull())
                 room -= box->iconSize().width() + 4;
-            QVERIFY2(room >= longest, qPrintable(QStringLiteral("%1: %2 < %3")
-                                                     .arg(box->objectName())
-                                                     .arg(room)
-                                                     .arg(longest)));
+            QVERIFY2(
+                room >= longest,
+                qPrintable(
+                    QStringLiteral("%1: %2 < %3").arg(box->objectName()).arg(room).arg(longest)));
         }
     }
 

@@ -21,10 +21,7 @@ class TestRussianDialogs : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(AppLocale::install(*qApp));
-    }
+    void initTestCase() { QVERIFY(AppLocale::install(*qApp)); }
 
     void russianWhateverTheEnvironment()
     {
@@ -52,14 +49,13 @@ private slots:
                                              "Файлы вопросов (*.vop)"}
                               << QStringList{"*.vop", "*.rtf", "*.txt"};
         QTest::newRow("save") << WorkbenchTexts::saveFilters
-                              << QStringList{"Все файлы (*.*)",         "Файлы вопросов (.vop)",
-                                             "Файлы проектов(.zpj)",    "Файлы WORD (.rtf)",
+                              << QStringList{"Все файлы (*.*)",        "Файлы вопросов (.vop)",
+                                             "Файлы проектов(.zpj)",   "Файлы WORD (.rtf)",
                                              "Текстовые файлы (.txt)", "Языковые ресурсы (.lng)"}
                               << QStringList{"*.vop"};
-        QTest::newRow("pictures")
-            << QStringList{"Все рисунки (*.bmp *.png)", "Рисунки PNG (*.png)"}
-            << QStringList{"Все рисунки (*.bmp *.png)", "Рисунки PNG (*.png)"}
-            << QStringList{"*.png"};
+        QTest::newRow("pictures") << QStringList{"Все рисунки (*.bmp *.png)", "Рисунки PNG (*.png)"}
+                                  << QStringList{"Все рисунки (*.bmp *.png)", "Рисунки PNG (*.png)"}
+                                  << QStringList{"*.png"};
     }
     void typeListShowsEachTextOnce()
     {
@@ -67,8 +63,8 @@ private slots:
         QFETCH(QStringList, shown);
         QFETCH(QStringList, patterns);
         QTemporaryDir dir;
-        const auto dialog = FileDialog::make(nullptr, FileDialog::Mode::Open, "t", dir.path(),
-                                             filters, 1);
+        const auto dialog =
+            FileDialog::make(nullptr, FileDialog::Mode::Open, "t", dir.path(), filters, 1);
         auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         QVERIFY(types);
         QStringList items;
@@ -116,7 +112,8 @@ private slots:
                      qPrintable(cell(fileRow, 2)));
         QCOMPARE(cell(folderRow, 2), QStringLiteral("Папка"));
         const QDateTime modified = QFileInfo(file).lastModified();
-        QCOMPARE(cell(fileRow, 3), QLocale(QLocale::Russian).toString(modified, QLocale::ShortFormat));
+        QCOMPARE(cell(fileRow, 3),
+                 QLocale(QLocale::Russian).toString(modified, QLocale::ShortFormat));
         QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Размер"));
 
         // No column cuts what it shows.

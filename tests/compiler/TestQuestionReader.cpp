@@ -119,16 +119,16 @@ private slots:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("pasted");
-        QTest::newRow("Symbol alpha") << QByteArray("1. {\\f1 a} \\'e8\\'e4\\'e5\\'f2")
-                                      << QStringLiteral("α идет");
+        QTest::newRow("Symbol alpha")
+            << QByteArray("1. {\\f1 a} \\'e8\\'e4\\'e5\\'f2") << QStringLiteral("α идет");
         QTest::newRow("Symbol capital Omega")
             << QByteArray("2) {\\f1 W} = 1") << QStringLiteral("Ω = 1");
         QTest::newRow("Wingdings sign") << QByteArray("3. {\\f2 J} \\'e4\\'e0")
                                         << (QString(QChar(0xF04A)) + QStringLiteral(" да"));
-        QTest::newRow("Symbol bullet") << QByteArray("{\\f1 \\'b7} \\'e4\\'e0")
-                                       << QStringLiteral("да");
-        QTest::newRow("Greek in a text font") << QByteArray("1. \\u945? \\'e4\\'e0")
-                                              << QStringLiteral("да");
+        QTest::newRow("Symbol bullet")
+            << QByteArray("{\\f1 \\'b7} \\'e4\\'e0") << QStringLiteral("да");
+        QTest::newRow("Greek in a text font")
+            << QByteArray("1. \\u945? \\'e4\\'e0") << QStringLiteral("да");
     }
     void symbolFontSigns()
     {

@@ -517,7 +517,8 @@ private slots:
         QTest::addColumn<int>("pos");
         QTest::addColumn<bool>("boldChosen");
         QTest::addColumn<QString>("face"); // empty: no change
-        QTest::newRow("after a sign, text before") << "угол ** x" << 7 << false << "Times New Roman";
+        QTest::newRow("after a sign, text before")
+            << "угол ** x" << 7 << false << "Times New Roman";
         QTest::newRow("bold chosen there") << "угол ** x" << 7 << true << "Times New Roman";
         QTest::newRow("between two signs") << "угол ** x" << 6 << false << "";
         QTest::newRow("after text") << "угол ** x" << 2 << false << "";
@@ -548,7 +549,9 @@ private slots:
                 seenSign = true;
             } else {
                 c.insertText(ch == QLatin1Char('~') ? QString(QChar(0x03B1)) : QString(ch),
-                             ch == QLatin1Char('~') ? symbolText : seenSign ? after : before);
+                             ch == QLatin1Char('~') ? symbolText
+                             : seenSign             ? after
+                                                    : before);
             }
         }
         QTextCursor caret = caretAt(doc, pos);
