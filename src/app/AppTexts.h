@@ -20,4 +20,7 @@ inline const QString helpChm = QStringLiteral("VARNOQ.chm");
 inline const QString helpIndex = QStringLiteral("index.html");
 inline const QString helpTitle = QStringLiteral("Справка Varnoq");
 inline const QString helpMissing = QStringLiteral("Файл справки не найден: %1");
+inline const QString helpClose = QStringLiteral("Закрыть");
+// The type column of the file dialogs for a folder.
+inline const QString folderType = QStringLiteral("Папка");
 } // namespace AppTexts

@@ -5,8 +5,11 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QTextBrowser>
 #include <QUrl>
@@ -42,9 +45,25 @@ QWidget* showHelp(const QString& baseDir, QWidget* parent)
         auto* browser = new QTextBrowser(window);
         browser->setObjectName(QStringLiteral("helpBrowser"));
         browser->setOpenExternalLinks(true);
+        auto* close = new QPushButton(AppTexts::helpClose, window);
+        close->setObjectName(QStringLiteral("helpClose"));
+        QObject::connect(close, &QPushButton::clicked, window, &QWidget::close);
+        // Esc and Ctrl+W close it as they close a help or document window
+        // elsewhere on the desktop.
+        for (const QKeySequence& keys :
+             {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+            auto* shortcut = new QShortcut(keys, window);
+            shortcut->setContext(Qt::WindowShortcut);
+            QObject::connect(shortcut, &QShortcut::activated, window, &QWidget::close);
+        }
+        auto* buttons = new QHBoxLayout;
+        buttons->setContentsMargins(8, 0, 8, 8);
+        buttons->addStretch(1);
+        buttons->addWidget(close);
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(browser);
+        layout->addLayout(buttons);
         const QString index = help.filePath(AppTexts::helpIndex);
         if (QFileInfo::exists(index)) {
             browser->setSearchPaths({help.absolutePath()});

@@ -349,6 +349,9 @@ void MainWindow::buildLayout()
         button->setDefaultAction(m_insertFomyla);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
+        // Its caption is the command's established name; a screen reader
+        // says what it does.
+        button->setAccessibleName(FormulaTexts::insertFomylaHint);
         m_editorBar->insertWidget(before, button);
     }
     left->addWidget(m_editorBar);

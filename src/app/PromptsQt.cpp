@@ -1,9 +1,9 @@
 #include "app/PromptsQt.h"
+#include "app/FileDialog.h"
 #include "base/BaseTexts.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,23 +84,14 @@ std::optional<QString> PromptsQt::checkedInput(const QString& title, const QStri
     return field->text();
 }
 
-static QString selectedFilter(const QStringList& filters, int index)
-{
-    return index >= 0 && index < filters.size() ? filters[index] : QString();
-}
-
 QString PromptsQt::openFileName(const QString& title, const QString& folder,
                                 const QStringList& filters, int filterIndex)
 {
-    QString filter = selectedFilter(filters, filterIndex);
-    return QFileDialog::getOpenFileName(m_parent, title, folder, filters.join(QStringLiteral(";;")),
-                                        &filter);
+    return FileDialog::run(m_parent, FileDialog::Mode::Open, title, folder, filters, filterIndex);
 }
 
 QString PromptsQt::saveFileName(const QString& title, const QString& folder,
                                 const QStringList& filters, int filterIndex)
 {
-    QString filter = selectedFilter(filters, filterIndex);
-    return QFileDialog::getSaveFileName(m_parent, title, folder, filters.join(QStringLiteral(";;")),
-                                        &filter);
+    return FileDialog::run(m_parent, FileDialog::Mode::Save, title, folder, filters, filterIndex);
 }

@@ -1,3 +1,4 @@
+#include "app/AppLocale.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "base/AppFolders.h"
@@ -6,8 +7,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 int main(int argc, char* argv[])
 {
@@ -28,11 +27,9 @@ int main(int argc, char* argv[])
     if (!instance.listen() && instance.handOff(path))
         return 0;
 
-    // Qt's own Russian texts, so that standard buttons read Да / Нет / Отмена.
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QStringLiteral("qtbase_ru"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
+    // Qt's own Russian texts, so that standard buttons read Да / Нет / Отмена,
+    // and Russian dates and sizes, whatever the environment's language.
+    AppLocale::install(app);
 
     MainWindow window(AppFolders::baseDir());
     QObject::connect(&instance, &SingleInstance::handedOff, &window, &MainWindow::handOff);

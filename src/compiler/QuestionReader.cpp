@@ -4,8 +4,11 @@
 #include "project/ProjectRec.h"
 #include "richtext/DocumentFile.h"
 #include "richtext/Holder.h"
+#include "richtext/RtfCodepages.h"
+#include "richtext/metafile/SymbolFonts.h"
 
 #include <QFileInfo>
+#include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -49,10 +52,32 @@ void format(QTextDocument& holder, const ProjectRec& project, quint32 color,
 
 } // namespace
 
+namespace {
+
+bool isLeadCode(int code)
+{
+    return code == 34 || (code >= 65 && code <= 122) || (code >= 192 && code <= 255);
+}
+
+// The byte a character stands for in the font it is drawn in.
+int codeInFont(char16_t ch, bool symbolFace)
+{
+    if (ch >= 0xF020 && ch <= 0xF0FF)
+        return ch - 0xF000;
+    if (symbolFace) {
+        // A letter the font has no code for (a file that did not mark the
+        // font) is the letter it shows.
+        if (const uchar code = RtfCodepages::unicodeToSymbol(ch))
+            return code;
+    }
+    return Cp1251::fromUnicode(ch);
+}
+
+} // namespace
+
 bool isLeadChar(QChar ch)
 {
-    const int code = Cp1251::fromUnicode(ch.unicode());
-    return code == 34 || (code >= 65 && code <= 122) || (code >= 192 && code <= 255);
+    return isLeadCode(Cp1251::fromUnicode(ch.unicode()));
 }
 
 int charStr(const QString& text)
@@ -60,6 +85,25 @@ int charStr(const QString& text)
     int count = 0;
     while (count < text.size() && !isLeadChar(text[count]))
         ++count;
+    return count;
+}
+
+int charStr(const QTextBlock& block)
+{
+    if (!block.isValid())
+        return 0;
+    int count = 0;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const QString face = fragment.charFormat().fontFamilies().toStringList().value(0);
+        const bool symbolFace = SymbolFonts::encodingOf(face) == SymbolFonts::Encoding::Symbol;
+        const QString text = fragment.text();
+        for (const QChar ch : text) {
+            if (isLeadCode(codeInFont(ch.unicode(), symbolFace)))
+                return count;
+            ++count;
+        }
+    }
     return count;
 }
 
@@ -90,7 +134,7 @@ Question question(const QTextDocument& holder, int line, bool cutAnswers)
 {
     const Holder::Line l = Holder::line(holder, line);
     const int length = int(l.text.size());
-    const int p = charStr(l.text);
+    const int p = qMin(charStr(holder.findBlockByNumber(line)), length);
     int d = 0;
     if (cutAnswers) {
         // The answer mark is sought after the numbering only: in "1) Вопрос а) …"

@@ -3,6 +3,7 @@
 #include <QString>
 
 struct ProjectRec;
+class QTextBlock;
 class QTextCursor;
 class QTextDocument;
 
@@ -20,6 +21,11 @@ bool isLeadChar(QChar ch);
 // Length of the text's numbering prefix: the characters before its first lead
 // character, the whole text when it has none.
 int charStr(const QString& text);
+// The same for a paragraph of a document, where a character drawn in a
+// symbol font is judged by its code in that font, as the font's own bytes
+// were: Symbol's α is 97, a lead character, and a Wingdings sign kept as
+// U+F0xx is its low byte.
+int charStr(const QTextBlock& block);
 
 // Loads the file into the holder and gives it the project's question font
 // (size, face, and colour when the project asks for one), then the style named

@@ -279,12 +279,14 @@ void EditorToolBar::buildControls()
     m_fontName = new QComboBox(this);
     m_fontName->setObjectName(QStringLiteral("FontName"));
     m_fontName->addItems(FontList::pickerNames());
+    // The box shows the face at the caret even where it is not installed,
+    // in its line, while its list stays the installed fonts.
+    m_fontName->setEditable(true);
+    m_fontName->setInsertPolicy(QComboBox::NoInsert);
     m_fontName->setStatusTip(T::fontNameHint);
     m_fontName->setToolTip(T::fontNameHint);
     m_fontName->setAccessibleName(T::fontNameHint);
-    m_fontName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_fontName->setMinimumContentsLength(10);
-    m_fontName->setMaximumWidth(150);
+    m_fontName->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_fontColor = new ColorPicker(this);
     m_fontColor->setObjectName(QStringLiteral("FontColor"));
     m_fontColor->setStatusTip(T::fontColorHint);
@@ -296,13 +298,8 @@ void EditorToolBar::buildControls()
     m_backColor->setToolTip(T::backColorHint);
     m_backColor->setAccessibleName(T::backColorHint);
     m_backColor->setColor(bgrOf(Qt::white));
-    // The swatch tells the colour; its name is in the list.
-    for (ColorPicker* box : {m_fontColor, m_backColor}) {
-        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        box->setMinimumContentsLength(0);
-        box->setMinimumWidth(60);
-        box->setMaximumWidth(72);
-    }
+    for (ColorPicker* box : {m_fontColor, m_backColor})
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
     addWidget(m_fontSize);
     addWidget(m_fontName);
@@ -447,7 +444,7 @@ void EditorToolBar::showState(const EditorState& s)
     m_topIndex->setChecked(s.superscript);
     m_bottonIndex->setChecked(s.subscript);
     m_fontSize->setValue(s.fontSize);
-    int font = FontList::indexOf(
+    const int font = FontList::indexOf(
         [this] {
             QStringList names;
             for (int i = 0; i < m_fontName->count(); ++i)
@@ -455,11 +452,9 @@ void EditorToolBar::showState(const EditorState& s)
             return names;
         }(),
         s.fontName);
-    if (font < 0 && !s.fontName.isEmpty()) {
-        m_fontName->addItem(s.fontName);
-        font = m_fontName->count() - 1;
-    }
     m_fontName->setCurrentIndex(font);
+    if (font < 0)
+        m_fontName->setEditText(s.fontName);
     if (!m_compiling || !m_compiling()) {
         const QColor text =
             s.textColor.isValid() ? s.textColor : m_editor->palette().color(QPalette::WindowText);

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QtEndian>
@@ -77,11 +78,76 @@ QTextCharFormat characterFormat(const QString& fontName, int charset, int size)
     return format;
 }
 
+namespace {
+
+bool isSign(const QTextCharFormat& format)
+{
+    return format.hasProperty(insertedSign);
+}
+
+bool isText(const QTextCharFormat& format)
+{
+    return !isSign(format) && !format.isImageFormat() &&
+           format.objectType() == QTextFormat::NoObject;
+}
+
+// The attributes of the character at a position of the document.
+QTextCharFormat formatAt(QTextDocument* doc, int position)
+{
+    QTextCursor c(doc);
+    c.setPosition(position + 1);
+    return c.charFormat();
+}
+
+} // namespace
+
+std::optional<QTextCharFormat> typingFormat(const QTextCursor& caret)
+{
+    if (caret.hasSelection() || caret.positionInBlock() == 0)
+        return std::nullopt;
+    QTextDocument* doc = caret.document();
+    const QTextBlock block = caret.block();
+    const int position = caret.position();
+    const QTextCharFormat sign = formatAt(doc, position - 1);
+    const QTextCharFormat current = caret.charFormat();
+    if (!isSign(sign) || !isSign(current))
+        return std::nullopt;
+    const bool atEnd = caret.positionInBlock() >= block.length() - 1;
+    const QTextCharFormat after = atEnd ? QTextCharFormat() : formatAt(doc, position);
+    if (!atEnd && isSign(after))
+        return std::nullopt; // among signs: what is typed joins them
+
+    QTextCharFormat typing = block.charFormat();
+    if (!atEnd && isText(after))
+        typing = after;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.position() >= position)
+            break;
+        if (isText(fragment.charFormat()))
+            typing = fragment.charFormat();
+    }
+    // What was chosen at the caret since it came there stays chosen.
+    const QMap<int, QVariant> chosen = current.properties();
+    for (auto p = chosen.cbegin(); p != chosen.cend(); ++p) {
+        if (p.key() != insertedSign && sign.property(p.key()) != p.value())
+            typing.setProperty(p.key(), p.value());
+    }
+    typing.clearProperty(insertedSign);
+    return typing;
+}
+
 void insert(QTextCursor& caret, int code, const QString& fontName, int charset, int size)
 {
-    QTextCharFormat format = caret.hasSelection() ? CurrText::format(caret) : caret.charFormat();
+    const QTextCharFormat before =
+        caret.hasSelection() ? CurrText::format(caret) : caret.charFormat();
+    QTextCharFormat format = before;
     format.merge(characterFormat(fontName, charset, size));
+    format.setProperty(insertedSign, true);
     caret.insertText(QString(character(code, fontName, charset)), format);
+    // The sign's font is for the sign alone: text typed after it goes on in
+    // the attributes the text had, or Symbol's codes would turn it into Greek.
+    caret.setCharFormat(before);
 }
 
 } // namespace SymbolTable

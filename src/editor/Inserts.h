@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QTextCharFormat>
+#include <optional>
 
 class QTextCursor;
 
@@ -38,8 +39,21 @@ QString characters(const QString& fontName, int charset);
 // which are not its signs: those take the text's own face.
 QTextCharFormat characterFormat(const QString& fontName, int charset, int size);
 
+// Marks a character put in by the symbol table, as long as it stays in the
+// document: typing after it goes on in the text's attributes.
+inline constexpr int insertedSign = QTextFormat::UserProperty + 300;
+
+// Where the caret stands just after a character of the symbol table, with no
+// other such character after it, the attributes typing there takes: those of
+// the nearest text before the sign in its paragraph, else of the text after
+// the caret, else of the paragraph, with whatever was chosen at the caret
+// since (bold, say) kept. Words typed after α are then the text's, not
+// Symbol's codes, however the caret came there. Empty anywhere else.
+std::optional<QTextCharFormat> typingFormat(const QTextCursor& caret);
+
 // Puts the character of the code in place of the selection (or at the caret);
-// the caret ends after it.
+// the caret ends after it, and what is typed there next takes the attributes
+// in force before the insert, not the sign's.
 void insert(QTextCursor& caret, int code, const QString& fontName, int charset, int size);
 
 } // namespace SymbolTable

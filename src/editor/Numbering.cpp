@@ -1,6 +1,7 @@
 #include "editor/Numbering.h"
 
 #include "compiler/QuestionReader.h"
+#include "editor/Inserts.h"
 #include "richtext/CurrText.h"
 #include "richtext/Holder.h"
 
@@ -28,14 +29,19 @@ int numberParagraph(QTextCursor& caret, int startLine)
     const QTextBlock block = caret.block();
     const int number = paragraphIndex(caret) - startLine + 1;
     // The block's text without its break: the break is never numbering.
-    const int prefix = QuestionReader::charStr(block.text());
+    const int prefix = QuestionReader::charStr(block);
 
-    QTextCursor first(caret.document());
-    first.setPosition(block.position());
+    // The number looks like the line's text: a sign in front (α from the
+    // symbol table) does not lend it its font, in which digits would be
+    // written as the font's codes.
     QTextCharFormat format = block.charFormat();
-    if (block.length() > 1) {
-        first.setPosition(block.position() + 1);
-        format = first.charFormat();
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat f = it.fragment().charFormat();
+        if (!f.isImageFormat() && f.objectType() == QTextFormat::NoObject &&
+            !SymbolTable::isSymbolFont(f.fontFamilies().toStringList().value(0))) {
+            format = f;
+            break;
+        }
     }
     caret.clearSelection();
     caret.setPosition(block.position());

@@ -20,9 +20,10 @@ int paragraphIndex(const QTextCursor& caret);
 // Numbers the caret's paragraph as number paragraphIndex - startLine + 1: its
 // numbering prefix (digits, blanks and punctuation before the first letter,
 // as the question reader skips them) is replaced by the number, or the number
-// goes in front of the paragraph. The number takes the formatting of the
-// paragraph's first character. The caret ends after the number. Returns the
-// length of the prefix replaced.
+// goes in front of the paragraph; a sign of a symbol font is judged by its
+// code in that font, so α (Symbol's a) in front is kept. The number takes the
+// formatting of the paragraph's first character that is not such a sign.
+// The caret ends after the number. Returns the length of the prefix replaced.
 int numberParagraph(QTextCursor& caret, int startLine);
 
 // The page marker by hand: two paragraph breaks, the marker line, two

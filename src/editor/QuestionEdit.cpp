@@ -1,8 +1,10 @@
 #include "editor/QuestionEdit.h"
 
+#include "editor/Inserts.h"
 #include "richtext/metafile/SymbolFonts.h"
 
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTextBlock>
@@ -11,16 +13,52 @@ QuestionEdit::QuestionEdit(QWidget* parent) : QTextEdit(parent)
 {
     setAcceptRichText(true);
     SymbolFonts::installDisplaySubstitute();
+    // The widget's font is the document's default one, and stays so across
+    // loads and clears; the desktop's own font must not get into files.
+    setFont(baseFont());
+}
+
+QFont QuestionEdit::baseFont()
+{
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPointSize(8);
+    return font;
+}
+
+void QuestionEdit::typeAfterSign()
+{
+    if (const auto format = SymbolTable::typingFormat(textCursor()))
+        setCurrentCharFormat(*format);
+}
+
+void QuestionEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!event->commitString().isEmpty() && !isReadOnly())
+        typeAfterSign();
+    QTextEdit::inputMethodEvent(event);
 }
 
 void QuestionEdit::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
                        !(event->modifiers() & Qt::ShiftModifier) && !isReadOnly();
+    // Text typed after a character of the symbol table is the text's own.
+    if (!isReadOnly() && (enter || (!event->text().isEmpty() && event->text().at(0).isPrint())))
+        typeAfterSign();
     const QTextCharFormat before = textCursor().charFormat();
+    const int from = textCursor().selectionStart();
     const int blocks = document()->blockCount();
     QTextEdit::keyPressEvent(event);
-    if (!enter || document()->blockCount() <= blocks)
+    if (!enter)
+        return;
+    // The break took the place of what was selected, maybe several
+    // paragraphs, so the count of paragraphs need not grow: the caret just
+    // after the break tells that one was made.
+    const QTextCursor after = textCursor();
+    const bool split =
+        document()->blockCount() > blocks ||
+        (after.position() == from + 1 && after.atBlockStart() && !after.hasSelection());
+    if (!split)
         return;
     // A break typed in an empty paragraph gives the new one the attributes of
     // the break before it, which a file rarely formats, so the new line came

@@ -13,6 +13,14 @@ class QuestionEdit : public QTextEdit
 public:
     explicit QuestionEdit(QWidget* parent = nullptr);
 
+    // The editor's base font, in which a new file is typed and text that
+    // names no face of its own (a file without a font table, plain text) is
+    // shown and saved: Times New Roman, 11 pixels high on a 96 dpi screen.
+    // It is held in points, 8, as a size the file can carry (RTF counts half
+    // points; 11 pixels are 8.25): a file saved and opened again shows the
+    // text at the size it was typed.
+    static QFont baseFont();
+
     // The menu the right mouse button opens; null for Qt's own.
     void setContextMenu(QMenu* menu) { m_menu = menu; }
 
@@ -23,8 +31,11 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void typeAfterSign();
+
     QMenu* m_menu = nullptr;
 };

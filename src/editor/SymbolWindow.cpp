@@ -102,7 +102,9 @@ SymbolWindow::SymbolWindow(QWidget* parent)
         relabel();
     });
     connect(m_sizeSymbol, &QSpinBox::valueChanged, this, [this] { applyListFont(); });
-    connect(m_list, &QListWidget::itemClicked, this, [this] {
+    // A character chosen by the mouse or with the keyboard: the buttons are
+    // for both.
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
         if (selectedCode() >= 0)
             setButtonsEnabled(true);
     });

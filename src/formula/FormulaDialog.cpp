@@ -70,6 +70,12 @@ void FormulaPreview::setFormula(const Math::Formula& formula)
     QWidget::update();
 }
 
+void FormulaPreview::setPlaceholderShown(bool shown)
+{
+    m_placeholder = shown;
+    QWidget::update();
+}
+
 QSize FormulaPreview::sizeHint() const
 {
     return {480, 140};
@@ -81,8 +87,10 @@ void FormulaPreview::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(palette().color(QPalette::Text));
     if (m_formula.isEmpty()) {
-        painter.setPen(palette().color(QPalette::PlaceholderText));
-        painter.drawText(rect(), Qt::AlignCenter, FormulaTexts::emptyPreview);
+        if (m_placeholder) {
+            painter.setPen(palette().color(QPalette::PlaceholderText));
+            painter.drawText(rect(), Qt::AlignCenter, FormulaTexts::emptyPreview);
+        }
         return;
     }
     const FormulaLayout layout(m_formula, kPreviewSize);
@@ -187,7 +195,9 @@ void FormulaDialog::insertTemplate(const QString& text, int caret)
 
 void FormulaDialog::update()
 {
-    if (m_input->text().trimmed().isEmpty()) {
+    const bool empty = m_input->text().trimmed().isEmpty();
+    m_preview->setPlaceholderShown(empty);
+    if (empty) {
         m_preview->setFormula({});
         m_error->clear();
         m_insert->setEnabled(false);

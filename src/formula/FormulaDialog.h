@@ -18,6 +18,10 @@ public:
     explicit FormulaPreview(QWidget* parent = nullptr);
     void setFormula(const Math::Formula& formula);
     const Math::Formula& formula() const { return m_formula; }
+    // The invitation to type, drawn while there is no formula; off while
+    // the line holds text that does not read, whose message says enough.
+    void setPlaceholderShown(bool shown);
+    bool placeholderShown() const { return m_placeholder; }
     QSize sizeHint() const override;
 
 protected:
@@ -25,6 +29,7 @@ protected:
 
 private:
     Math::Formula m_formula;
+    bool m_placeholder = true;
 };
 
 // The formula dialog: a line for the linear notation, the formula drawn as

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -27,8 +28,10 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -193,8 +196,10 @@ private slots:
             QVERIFY2(!n.isEmpty(), qPrintable(b->objectName()));
             names << n;
         }
-        for (const char* n : {"Жирный", "Автонумерация", "Новая страница", "Сохранить файл"})
+        for (const char* n :
+             {"Жирный", "Автонумерация", "Новая страница", "Сохранить файл", "Вставить формулу"})
             QVERIFY2(names.contains(QString::fromUtf8(n)), n);
+        QVERIFY(!names.contains(QStringLiteral("InsertFomyla")));
         setCaret(0);
         editor()->setPlainText("текст");
         QTRY_VERIFY(m_window->fileStatusText(0).startsWith("Строка:"));
@@ -642,6 +647,220 @@ private slots:
         QTRY_VERIFY(panel->height() < panel->rowCount() * 18);
         QTRY_VERIFY(panel->verticalScrollBar()->isVisible());
         QVERIFY(panel->verticalScrollBar()->maximum() > 0);
+    }
+
+    // ---- a teacher's first hour ------------------------------------------
+
+    // α from the symbol table, " end" typed after it: the file saved reads
+    // "α end", the typed words in the text's font; numbering the line keeps
+    // the α.
+    void symbolThenTyping()
+    {
+        const QString path =
+            writeFile("Угол.vop", "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0"
+                                  "\\froman Times New Roman;}}\\f0\\fs28\\b \\par}");
+        m_prompts->fileNames.push_back(path);
+        cmd("OpenFileRed")->trigger();
+        editor()->setFocus();
+        setCaret(0);
+        cmd("InsertSymbol")->trigger();
+        SymbolWindow* w = bar()->symbolWindow();
+        w->list()->setCurrentRow(0);
+        w->insertButton()->click();
+        // The caret moved away and back, as a click puts it there.
+        QTest::keyClick(editor(), Qt::Key_Left);
+        QTest::keyClick(editor(), Qt::Key_End);
+        QTest::keyClicks(editor(), " end");
+        cmd("FileSave")->trigger();
+        QTextDocument back;
+        DocumentFile::load(back, path);
+        const QString alpha(QChar(0x03B1));
+        QCOMPARE(paragraphs(back).value(0), alpha + " end");
+        QTextCursor c(&back);
+        c.setPosition(3);
+        QCOMPARE(c.charFormat().fontFamilies().toStringList().value(0),
+                 QStringLiteral("Times New Roman"));
+        QCOMPARE(c.charFormat().fontWeight(), int(QFont::Bold));
+        QCOMPARE(c.charFormat().fontPointSize(), 14.0);
+
+        setCaret(1);
+        cmd("AutoNumer")->trigger();
+        QCOMPARE(paragraphs(*editor()->document()).value(0), "  1. " + alpha + " end");
+    }
+
+    // Chosen with the keyboard, a character can be inserted as one clicked.
+    void symbolTableWithTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Down") << int(Qt::Key_Down);
+        QTest::newRow("Right") << int(Qt::Key_Right);
+        QTest::newRow("End") << int(Qt::Key_End);
+        QTest::newRow("PageDown") << int(Qt::Key_PageDown);
+    }
+    void symbolTableWithTheKeyboard()
+    {
+        QFETCH(int, key);
+        editor()->setPlainText("x");
+        setCaret(1);
+        cmd("InsertSymbol")->trigger();
+        SymbolWindow* w = bar()->symbolWindow();
+        QVERIFY(!w->insertButton()->isEnabled() && !w->cancelButton()->isEnabled());
+        w->list()->setFocus();
+        QTest::keyClick(w->list(), Qt::Key(key));
+        QVERIFY(w->selectedCode() >= 0);
+        QVERIFY(w->insertButton()->isEnabled() && w->cancelButton()->isEnabled());
+        w->insertButton()->click();
+        QCOMPARE(editor()->toPlainText(), "x" + w->list()->currentItem()->text());
+        w->cancelButton()->click();
+        QCOMPARE(editor()->toPlainText(), QStringLiteral("x"));
+    }
+
+    // A new file, a file without a font table and a plain text file are
+    // typed in Times New Roman, the editor's base font, and saved naming it.
+    void baseFontIsTimesNewRoman_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // null: a new file
+        QTest::newRow("new file") << QByteArray();
+        QTest::newRow("RTF without a font table") << QByteArray("{\\rtf1\\ansi Old\\par}");
+        QTest::newRow("plain text") << QByteArray("Old\n");
+    }
+    void baseFontIsTimesNewRoman()
+    {
+        QFETCH(QByteArray, content);
+        const QFont base = editor()->document()->defaultFont();
+        QCOMPARE(base.family(), QStringLiteral("Times New Roman"));
+        QCOMPARE(QFontInfo(base).pixelSize(), 11);
+        if (!content.isNull()) {
+            m_prompts->fileNames.push_back(writeFile("Старый.vop", content));
+            cmd("OpenFileRed")->trigger();
+        }
+        editor()->setFocus();
+        QTest::keyClick(editor(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(editor(), "New");
+        QCOMPARE(bar()->fontNameBox()->currentText(), QStringLiteral("Times New Roman"));
+        const QString saved = m_base + "Vops/Новый.vop";
+        m_prompts->fileNames.push_back(saved);
+        cmd("FileSaveAs")->trigger();
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray rtf = file.readAll();
+        QVERIFY2(rtf.contains("{\\fonttbl{\\f0\\fnil\\fcharset204 Times New Roman;}}"),
+                 rtf.constData());
+        if (content.isNull())
+            QVERIFY2(rtf.contains("\\fs16 New"), rtf.constData());
+    }
+
+    // The font box shows a face the computer lacks without adding it to its
+    // list, and a listed face typed into it applies.
+    void fontBoxListsInstalledFontsOnly()
+    {
+        QComboBox* box = bar()->fontNameBox();
+        const int installed = box->count();
+        const QString path =
+            writeFile("Шрифты.vop", "{\\rtf1\\ansi{\\fonttbl{\\f0 Nowhere One;}{\\f1 Nowhere Two;}}"
+                                    "\\f0 first {\\f1 second}\\par}");
+        m_prompts->fileNames.push_back(path);
+        cmd("OpenFileRed")->trigger();
+        setCaret(2);
+        QCOMPARE(box->currentText(), QStringLiteral("Nowhere One"));
+        setCaret(9);
+        QCOMPARE(box->currentText(), QStringLiteral("Nowhere Two"));
+        setCaret(2);
+        QCOMPARE(box->count(), installed);
+        QCOMPARE(box->findText(QStringLiteral("Nowhere One")), -1);
+
+        const QString listed = box->itemText(0);
+        setCaret(0, 5);
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), listed);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        QCOMPARE(charAt(editor(), 2).fontFamilies().toStringList().value(0), listed);
+        QCOMPARE(box->count(), installed);
+    }
+
+    // Enter over a selection with numbering on: the break replaces the
+    // selection, and the caret's new line is numbered, however many
+    // paragraphs the selection took.
+    void enterOverASelectionNumbers_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("no selection")
+            << 7 << 7 << QStringList{"  1. Пе", "  2. рвый", "Второй", "Третий"};
+        QTest::newRow("in one line")
+            << 7 << 9 << QStringList{"  1. Пе", "  2. ый", "Второй", "Третий"};
+        QTest::newRow("over two lines") << 7 << 14 << QStringList{"  1. Пе", "  2. орой", "Третий"};
+        QTest::newRow("over three lines") << 7 << 20 << QStringList{"  1. Пе", "  2. ретий"};
+    }
+    void enterOverASelectionNumbers()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QStringList, expected);
+        editor()->setPlainText("Первый\nВторой\nТретий");
+        editor()->setFocus();
+        setCaret(0);
+        cmd("AutoNumer")->trigger();
+        setCaret(from, to);
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QCOMPARE(paragraphs(*editor()->document()), expected);
+    }
+
+    // The size, font and colour boxes show their longest item whole, in a
+    // window as wide as a common screen.
+    void boxesShowTheirLongestItem()
+    {
+        m_window->resize(1600, 900);
+        QTest::qWait(0);
+        for (QComboBox* box : {bar()->fontNameBox(), static_cast<QComboBox*>(bar()->fontColorBox()),
+                               static_cast<QComboBox*>(bar()->backColorBox())}) {
+            int longest = 0;
+            for (int i = 0; i < box->count(); ++i)
+                longest = qMax(longest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+            QStyleOptionComboBox option;
+            option.initFrom(box);
+            option.rect = QRect(QPoint(0, 0), box->size());
+            option.editable = box->isEditable();
+            option.frame = box->hasFrame();
+            const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                             QStyle::SC_ComboBoxEditField, box);
+            int room = field.width();
+            if (!box->isEditable() && !box->itemIcon(0).isNull())
+                room -= box->iconSize().width() + 4;
+            QVERIFY2(
+                room >= longest,
+                qPrintable(
+                    QStringLiteral("%1: %2 < %3").arg(box->objectName()).arg(room).arg(longest)));
+        }
+    }
+
+    // The help window closes with Esc, Ctrl+W and its "Закрыть" button.
+    void helpWindowCloses_data()
+    {
+        QTest::addColumn<QKeySequence>("keys"); // empty: the button
+        QTest::newRow("Esc") << QKeySequence(Qt::Key_Escape);
+        QTest::newRow("Ctrl+W") << QKeySequence(Qt::CTRL | Qt::Key_W);
+        QTest::newRow("button") << QKeySequence();
+    }
+    void helpWindowCloses()
+    {
+        if (!HelpViewer::chmViewer().isEmpty())
+            QSKIP("a CHM viewer is installed; the help would go there");
+        QFETCH(QKeySequence, keys);
+        QPointer<QWidget> help = HelpViewer::showHelp(m_base, m_window);
+        QVERIFY(help);
+        QVERIFY(QTest::qWaitForWindowExposed(help));
+        QApplication::setActiveWindow(help);
+        QTRY_COMPARE(QApplication::activeWindow(), help.data());
+        auto* close = help->findChild<QPushButton*>(QStringLiteral("helpClose"));
+        QVERIFY(close);
+        QCOMPARE(close->text(), QStringLiteral("Закрыть"));
+        if (keys.isEmpty())
+            close->click();
+        else
+            QTest::keySequence(help->findChild<QTextBrowser*>(), keys);
+        QTRY_VERIFY(!help || !help->isVisible());
     }
 };
 

@@ -1,5 +1,6 @@
 #include "compiler/QuestionReader.h"
 #include "project/ProjectRec.h"
+#include "richtext/DocumentFile.h"
 #include "richtext/Holder.h"
 
 #include <QFile>
@@ -109,6 +110,39 @@ private slots:
         QCOMPARE(QuestionReader::questionText(holder, 1, cut), pasted);
         if (!pasted.isEmpty())
             QCOMPARE(range.from, 9 + QuestionReader::charStr(line));
+    }
+
+    // A sign of a symbol font is judged by its code in that font, as Word
+    // writes it: Symbol's alpha (97) and a Wingdings sign (0x4A) lead, the
+    // Symbol bullet (0xB7) is numbering like any other sign.
+    void symbolFontSigns_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("pasted");
+        QTest::newRow("Symbol alpha")
+            << QByteArray("1. {\\f1 a} \\'e8\\'e4\\'e5\\'f2") << QStringLiteral("α идет");
+        QTest::newRow("Symbol capital Omega")
+            << QByteArray("2) {\\f1 W} = 1") << QStringLiteral("Ω = 1");
+        QTest::newRow("Wingdings sign") << QByteArray("3. {\\f2 J} \\'e4\\'e0")
+                                        << (QString(QChar(0xF04A)) + QStringLiteral(" да"));
+        QTest::newRow("Symbol bullet")
+            << QByteArray("{\\f1 \\'b7} \\'e4\\'e0") << QStringLiteral("да");
+        QTest::newRow("Greek in a text font")
+            << QByteArray("1. \\u945? \\'e4\\'e0") << QStringLiteral("да");
+    }
+    void symbolFontSigns()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, pasted);
+        const QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl"
+                               "{\\f0\\froman\\fcharset204 Times New Roman;}"
+                               "{\\f1\\froman\\fcharset2 Symbol;}"
+                               "{\\f2\\fnil\\fcharset2 Wingdings;}}"
+                               "\\f0\\fs24 " +
+                               body + "\\par}";
+        QTextDocument holder;
+        DocumentFile::read(holder, rtf, QStringLiteral("signs.rtf"));
+        QCOMPARE(QuestionReader::questionText(holder, 0, true), pasted);
     }
 
     void cutPositions()

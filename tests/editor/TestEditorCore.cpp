@@ -17,6 +17,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -422,13 +424,171 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray rtf = file.readAll();
         QVERIFY2(rtf.contains("\\fcharset2 Symbol;"), rtf.constData());
-        QVERIFY2(!rtf.contains("\\u945"), rtf.constData());
+        // The letter, and Symbol's own code for a reader without \u.
+        QVERIFY2(rtf.contains("\\u945 a"), rtf.constData());
         QTextDocument back;
         DocumentFile::load(back, path);
         QCOMPARE(back.toPlainText(), doc.toPlainText());
 
         doc.undo();
         QCOMPARE(doc.toPlainText(), QStringLiteral("угол x равен"));
+    }
+
+    // What is typed after a sign goes on in the attributes the text had
+    // before it (face, size, bold, colour), in plain and styled text and over
+    // a selection, and a saved file reads back as the words typed.
+    void typingAfterSymbol_data()
+    {
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<bool>("selection");
+        QTest::newRow("plain text") << false << QColor() << false;
+        QTest::newRow("bold text") << true << QColor() << false;
+        QTest::newRow("coloured text") << false << QColor(Qt::red) << false;
+        QTest::newRow("over a bold selection") << true << QColor() << true;
+    }
+    void typingAfterSymbol()
+    {
+        QFETCH(bool, bold);
+        QFETCH(QColor, color);
+        QFETCH(bool, selection);
+        QTextCharFormat text;
+        text.setFontFamilies({QStringLiteral("Times New Roman")});
+        text.setFontPointSize(14);
+        if (bold)
+            text.setFontWeight(QFont::Bold);
+        if (color.isValid())
+            text.setForeground(color);
+        QTextDocument doc;
+        QTextCursor(&doc).insertText(QStringLiteral("угол x"), text);
+        QTextCursor caret = selection ? caretAt(doc, 5, 6) : caretAt(doc, 6);
+        SymbolTable::insert(caret, 97, QStringLiteral("Symbol"), 2, 12);
+        caret.insertText(QStringLiteral(" end"));
+        const QString expected = (selection ? QStringLiteral("угол ") : QStringLiteral("угол x")) +
+                                 QChar(0x03B1) + QStringLiteral(" end");
+        QCOMPARE(doc.toPlainText(), expected);
+        for (int i = int(expected.size()) - 4; i < expected.size(); ++i) {
+            const QTextCharFormat f = charAt(doc, i);
+            QCOMPARE(f.fontFamilies().toStringList().value(0), QStringLiteral("Times New Roman"));
+            QCOMPARE(f.fontPointSize(), 14.0);
+            QCOMPARE(f.fontWeight() == QFont::Bold, bold);
+            QCOMPARE(f.foreground().color() == QColor(Qt::red), color.isValid());
+        }
+
+        QTextDocument back;
+        DocumentFile::read(back, DocumentFile::encode(doc, QStringLiteral("a.rtf")),
+                           QStringLiteral("a.rtf"));
+        QCOMPARE(back.toPlainText(), expected);
+        QCOMPARE(charAt(back, int(expected.size()) - 1).fontFamilies().toStringList().value(0),
+                 QStringLiteral("Times New Roman"));
+    }
+
+    // LibreOffice reads a saved sign and the words typed after it as they
+    // were typed: the letter α, not Symbol's private code, and " end", not
+    // Greek.
+    void libreOfficeReadsTheWords()
+    {
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (soffice.isEmpty())
+            QSKIP("LibreOffice is not installed");
+        QTextDocument doc;
+        QTextCursor caret(&doc);
+        caret.insertText(QStringLiteral("угол "));
+        SymbolTable::insert(caret, 97, QStringLiteral("Symbol"), 2, 12);
+        caret.insertText(QStringLiteral(" end"));
+        const QString path = m_tmp.filePath(QStringLiteral("lo.rtf"));
+        DocumentFile::save(doc, path);
+        QProcess lo;
+        lo.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + m_tmp.filePath("lo"),
+                           QStringLiteral("--headless"), QStringLiteral("--cat"), path});
+        QVERIFY(lo.waitForFinished(180000));
+        QString text = QString::fromUtf8(lo.readAllStandardOutput()).trimmed();
+        text.remove(QChar(0xFEFF));
+        QCOMPARE(text, QString(QStringLiteral("угол ") + QChar(0x03B1) + " end"));
+    }
+
+    // The caret put after a sign of the symbol table (clicked there, moved
+    // there) types in the text's attributes again, with what was chosen at
+    // the caret kept; among signs, after text, or after Symbol text the user
+    // typed, nothing changes.
+    void typingFormatAfterASign_data()
+    {
+        QTest::addColumn<QString>("line"); // '*' a sign of the table, '~' Symbol text
+        QTest::addColumn<int>("pos");
+        QTest::addColumn<bool>("boldChosen");
+        QTest::addColumn<QString>("face"); // empty: no change
+        QTest::newRow("after a sign, text before")
+            << "угол ** x" << 7 << false << "Times New Roman";
+        QTest::newRow("bold chosen there") << "угол ** x" << 7 << true << "Times New Roman";
+        QTest::newRow("between two signs") << "угол ** x" << 6 << false << "";
+        QTest::newRow("after text") << "угол ** x" << 2 << false << "";
+        QTest::newRow("sign first, text after") << "* угол" << 1 << false << "Arial";
+        QTest::newRow("a sign alone") << "*" << 1 << false << "Courier New";
+        QTest::newRow("line start") << "* угол" << 0 << false << "";
+        QTest::newRow("Symbol text typed") << "угол ~~" << 7 << false << "";
+    }
+    void typingFormatAfterASign()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, pos);
+        QFETCH(bool, boldChosen);
+        QFETCH(QString, face);
+        QTextDocument doc;
+        QTextCursor c(&doc);
+        QTextCharFormat paragraph;
+        paragraph.setFontFamilies({QStringLiteral("Courier New")});
+        c.setBlockCharFormat(paragraph);
+        QTextCharFormat before, after, symbolText;
+        before.setFontFamilies({QStringLiteral("Times New Roman")});
+        after.setFontFamilies({QStringLiteral("Arial")});
+        symbolText.setFontFamilies({QStringLiteral("Symbol")});
+        bool seenSign = false;
+        for (const QChar ch : line) {
+            if (ch == QLatin1Char('*')) {
+                SymbolTable::insert(c, 97, QStringLiteral("Symbol"), 2, 12);
+                seenSign = true;
+            } else {
+                c.insertText(ch == QLatin1Char('~') ? QString(QChar(0x03B1)) : QString(ch),
+                             ch == QLatin1Char('~') ? symbolText
+                             : seenSign             ? after
+                                                    : before);
+            }
+        }
+        QTextCursor caret = caretAt(doc, pos);
+        if (boldChosen)
+            caret.mergeCharFormat(boldChange(true));
+        const std::optional<QTextCharFormat> typing = SymbolTable::typingFormat(caret);
+        QCOMPARE(typing.has_value(), !face.isEmpty());
+        if (!typing)
+            return;
+        QCOMPARE(typing->fontFamilies().toStringList().value(0), face);
+        QCOMPARE(typing->fontWeight() == QFont::Bold, boldChosen);
+        QVERIFY(!typing->hasProperty(SymbolTable::insertedSign));
+    }
+
+    // α from the symbol table in front of a line is a letter to numbering
+    // (Symbol's code 97), and the number takes the face of the text, not
+    // Symbol's.
+    void numberingKeepsASign()
+    {
+        QTextCharFormat text;
+        text.setFontFamilies({QStringLiteral("Times New Roman")});
+        text.setFontPointSize(14);
+        QTextDocument doc;
+        QTextCursor(&doc).insertText(QStringLiteral(" угол"), text);
+        QTextCursor caret = caretAt(doc, 0);
+        SymbolTable::insert(caret, 97, QStringLiteral("Symbol"), 2, 12);
+        QCOMPARE(Numbering::numberParagraph(caret, 0), 0);
+        QCOMPARE(doc.toPlainText(), QString(QStringLiteral("  1. ") + QChar(0x03B1) + " угол"));
+        QCOMPARE(charAt(doc, 2).fontFamilies().toStringList().value(0),
+                 QStringLiteral("Times New Roman"));
+        QCOMPARE(charAt(doc, 2).fontPointSize(), 14.0);
+        QCOMPARE(charAt(doc, 5).fontFamilies().toStringList().value(0), QStringLiteral("Symbol"));
+
+        // Numbered again, the number is replaced and the sign stays.
+        caret = caretAt(doc, 8);
+        QCOMPARE(Numbering::numberParagraph(caret, -4), 5);
+        QCOMPARE(doc.toPlainText(), QString(QStringLiteral("  5. ") + QChar(0x03B1) + " угол"));
     }
 
     void pictureInsert_data()

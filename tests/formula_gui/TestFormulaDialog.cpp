@@ -32,6 +32,8 @@ class TestFormulaDialog : public QObject
 
 private slots:
     void previewFollowsTyping();
+    void placeholderOnlyWhileEmpty_data();
+    void placeholderOnlyWhileEmpty();
     void buttonsInsertConstructs();
     void insertSelectsAndUndoesInOneStep();
     void doubleClickEditsTheFormula();
@@ -55,6 +57,37 @@ void TestFormulaDialog::previewFollowsTyping()
     QVERIFY(dialog.errorLabel()->text().isEmpty());
     QCOMPARE(Math::describe(dialog.formula()), QStringLiteral("f(a;b)"));
     QCOMPARE(dialog.insertButton()->text(), FormulaTexts::insert);
+}
+
+// The invitation to type is drawn over an empty line only: under a message
+// about a line that does not read, the preview stays blank.
+void TestFormulaDialog::placeholderOnlyWhileEmpty_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("placeholder");
+    QTest::addColumn<bool>("drawn");
+    QTest::newRow("empty") << QString() << true << true;
+    QTest::newRow("blanks") << QStringLiteral("   ") << true << true;
+    QTest::newRow("does not read") << QStringLiteral("\\frac{a}{") << false << false;
+    QTest::newRow("reads") << QStringLiteral("\\frac{a}{b}") << false << true;
+}
+
+void TestFormulaDialog::placeholderOnlyWhileEmpty()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, placeholder);
+    QFETCH(bool, drawn);
+    FormulaDialog dialog;
+    dialog.setLinear(text);
+    QCOMPARE(dialog.preview()->placeholderShown(), placeholder);
+    dialog.preview()->resize(400, 120);
+    const QImage image = dialog.preview()->grab().toImage();
+    const QRgb background = image.pixel(0, 0);
+    bool anything = false;
+    for (int y = 0; y < image.height() && !anything; ++y)
+        for (int x = 0; x < image.width() && !anything; ++x)
+            anything = image.pixel(x, y) != background;
+    QCOMPARE(anything, drawn);
 }
 
 void TestFormulaDialog::buttonsInsertConstructs()

@@ -2,6 +2,7 @@
 
 #include "base/Cp1251.h"
 
+#include <QHash>
 #include <QStringDecoder>
 
 namespace RtfCodepages {
@@ -155,6 +156,17 @@ char16_t symbolToUnicode(char16_t code)
     if (code >= 0x20 && code <= 0xFF)
         return kSymbol[code - 0x20];
     return code;
+}
+
+uchar unicodeToSymbol(char16_t ch)
+{
+    static const QHash<char16_t, uchar> codes = [] {
+        QHash<char16_t, uchar> table;
+        for (int code = 0xFF; code >= 0x20; --code) // the lowest code wins
+            table.insert(symbolToUnicode(char16_t(code)), uchar(code));
+        return table;
+    }();
+    return codes.value(ch, 0);
 }
 
 const Tables::Table& Tables::get(int codepage)

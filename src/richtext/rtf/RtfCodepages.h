@@ -28,6 +28,9 @@ QString decodeMultiByte(int codepage, const QByteArray& bytes);
 // U+F020..U+F0FF (or 0x20..0xFF) as the character the Symbol font draws;
 // other values unchanged.
 char16_t symbolToUnicode(char16_t code);
+// The other way: the Symbol font's code for a character it draws (the lowest
+// where two codes draw the same), 0 for a character it has no code for.
+uchar unicodeToSymbol(char16_t ch);
 
 // Byte-to-character tables of single-byte code pages, built on first use.
 class Tables

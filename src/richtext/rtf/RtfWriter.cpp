@@ -443,9 +443,21 @@ private:
             // The code the font draws the character with, as Word writes it;
             // a character the font has no code for (a Latin 'a' in Symbol,
             // from a file that did not mark the font) goes as itself.
-            const uchar code = kind == FontKind::Symbol         ? symbolCode(ch)
+            const uchar code = kind == FontKind::Symbol         ? RtfCodepages::unicodeToSymbol(ch)
                                : (ch >= 0xF020 && ch <= 0xF0FF) ? uchar(ch - 0xF000)
                                                                 : 0;
+            // A Greek letter or sign of Symbol goes as the character it is,
+            // with Symbol's code for a reader that does not know \u: Word
+            // and the rich-edit control read either, and LibreOffice takes a
+            // bare code for a private-use character, not a letter.
+            if (kind == FontKind::Symbol && code && code != ch) {
+                word("u", ch > 0x7FFF ? int(ch) - 0x10000 : int(ch));
+                if (code >= 0x20 && code < 0x80 && code != '\\' && code != '{' && code != '}')
+                    literal(char(code));
+                else
+                    hexByte(code);
+                return;
+            }
             if (code >= 0x20 && code < 0x80 && code != '\\' && code != '{' && code != '}')
                 literal(char(code));
             else if (code)

@@ -60,17 +60,6 @@ FontKind fontKind(const QString& face)
     return FontKind::Text;
 }
 
-uchar symbolCode(char16_t ch)
-{
-    static const QHash<char16_t, uchar> codes = [] {
-        QHash<char16_t, uchar> table;
-        for (int code = 0xFF; code >= 0x20; --code) // the lowest code wins
-            table.insert(RtfCodepages::symbolToUnicode(char16_t(code)), uchar(code));
-        return table;
-    }();
-    return codes.value(ch, 0);
-}
-
 int twips(qreal pixels)
 {
     return int(std::lround(pixels * RichText::twipsPerPixel));

@@ -34,9 +34,6 @@ extern const char* const kUnderlineWords[7];
 enum class FontKind { Text, Symbol, PrivateUse };
 FontKind fontKind(const QString& face);
 
-// The Symbol font's code for a character it draws, or 0.
-uchar symbolCode(char16_t ch);
-
 // Pixels to twips.
 int twips(qreal pixels);
 
