@@ -110,8 +110,10 @@ void FormatRange::prepare()
     m_doc->documentLayout()->setPaintDevice(&m_surface);
     // Formulas are drawn by their handler, in the layout's copy as in the editor.
     FormulaObject::registerHandler(m_doc.get());
-    // Drawing a line would shape its text again: the shapes found while
-    // laying out are kept for it.
+}
+
+void FormatRange::keepShapes()
+{
     for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next())
         block.layout()->setCacheEnabled(true);
 }
