@@ -1,4 +1,4 @@
-// print_bench [ROUNDS]
+// print_bench [ROUNDS] [--no-office] [--keep]
 //
 // The tickets document of 70 tickets x 100 questions, compiled from a
 // generated file of 7000 formatted questions and saved, then:
@@ -8,7 +8,15 @@
 //     with the copy of the text the preview makes of the editor's document.
 // (b) recording the last sheet against recording the first, from the page
 //     list of one pagination. Goal: at most 1.5.
-// Each figure is the median of ROUNDS rounds (default 7), all in this process.
+// (c) the compile of 70 x 100 from the one file against one read and one
+//     write of the tickets document it writes. Goal: at most 2.
+// (d) `varnoqc print FILE --pdf OUT` with the default layout against
+//     LibreOffice's `soffice --headless --convert-to pdf` of the same RTF,
+//     both as programs, one after the other in each round (the office's
+//     first start, which makes its profile, is not counted). Goal: at most
+//     1/20. Skipped with --no-office or when soffice is not installed.
+// Each figure is the median of ROUNDS rounds (default 7; (d) runs 3), all in
+// this process.
 #include "base/AppFolders.h"
 #include "base/OptionsRec.h"
 #include "compiler/CompileObserver.h"
@@ -21,6 +29,10 @@
 #include "support/PairTiming.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -96,6 +108,11 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
 
     QTemporaryDir dir;
+    // --keep leaves the files behind for a profile of one program on them.
+    if (app.arguments().contains(QStringLiteral("--keep"))) {
+        dir.setAutoRemove(false);
+        std::printf("files in %s\n", qPrintable(dir.path()));
+    }
     for (const char* sub : {"Vops", "Tickets", "Shablons"})
         QDir(dir.path()).mkpath(QString::fromLatin1(sub));
     const QString base = dir.path() + QLatin1Char('/');
@@ -129,6 +146,8 @@ int main(int argc, char** argv)
     }
     const QString tickets = base + QStringLiteral("Tickets/tickets.vop");
     DocumentFile::save(compiled, tickets);
+    const bool office = !app.arguments().contains(QStringLiteral("--no-office")) &&
+                        !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty();
 
     QTextDocument doc;
     DocumentFile::load(doc, tickets);
@@ -198,5 +217,56 @@ int main(int argc, char** argv)
     std::printf("(b) drawing one sheet of %d\n", layout.PageCount);
     std::printf("    last sheet:  %8.2f ms\n    first sheet: %8.2f ms\n", b.first, b.second);
     std::printf("    ratio %.2f (goal <= 1.5)\n", b.ratio);
+
+    // (c) The compile as the command-line tool runs it, against a read and a
+    // write of what it writes.
+    const Pair c = measurePair(
+        rounds,
+        [&] {
+            QTextDocument target;
+            Quiet observer;
+            CompileRandom random(7);
+            const CompileRequest request{rec, options, rec.FileCount, 0, base};
+            runExecute(request, target, random, observer);
+            DocumentFile::save(target, base + QStringLiteral("Tickets/again.vop"));
+        },
+        readWrite);
+    std::printf("(c) compile 70 x 100 from one file of 7000 and save: %8.1f ms\n", c.first);
+    std::printf("    read + write of the tickets document:          %8.1f ms\n", c.second);
+    std::printf("    ratio %.2f (goal <= 2)\n", c.ratio);
+
+    if (!office) {
+        std::printf("(d) skipped: no soffice\n");
+        return 0;
+    }
+    // (d) Both programs on the same RTF file, each in a process of its own.
+    const QString rtf = base + QStringLiteral("Tickets/tickets.rtf");
+    QFile::copy(tickets, rtf);
+    const QString profile = QUrl::fromLocalFile(base + QStringLiteral("office")).toString();
+    const auto runProgram = [](const QString& program, const QStringList& args) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(program, args);
+        if (!process.waitForFinished(600000) || process.exitCode() != 0)
+            std::fprintf(stderr, "%s failed\n", qPrintable(program));
+    };
+    const auto ours = [&] {
+        runProgram(QStringLiteral(VARNOQC_PATH),
+                   {QStringLiteral("print"), rtf, QStringLiteral("--pdf"),
+                    base + QStringLiteral("ours.pdf"), QStringLiteral("--base"), base});
+    };
+    const auto theirs = [&] {
+        runProgram(QStringLiteral("soffice"),
+                   {QStringLiteral("-env:UserInstallation=") + profile,
+                    QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                    QStringLiteral("pdf"), QStringLiteral("--outdir"),
+                    base + QStringLiteral("office-out"), rtf});
+    };
+    const Pair d = measurePair(std::min(rounds, 3), ours, theirs);
+    std::printf("(d) PDF of the tickets document, %d sheets\n", sheets);
+    std::printf("    varnoqc print --pdf:              %9.1f ms\n", d.first);
+    std::printf("    soffice --convert-to pdf:         %9.1f ms\n", d.second);
+    std::printf("    ratio 1/%.1f (goal: 1/20 or less)\n", 1.0 / d.ratio);
     return 0;
 }

@@ -150,11 +150,13 @@ PrintOptions takePrintOptions(CliArgs& args, const QString& fallbackBase)
 }
 
 void preparePrintLayout(SheetLayout& layout, std::unique_ptr<QTextDocument> doc,
-                        const PrintOptions& options)
+                        const PrintOptions& options, bool drawing)
 {
     layout.settings = options.settings;
     layout.PageMark = AppFolders::pageMarkLine();
     layout.setDocument(std::move(doc));
+    if (drawing)
+        layout.keepShapes();
     layout.paginate();
     setRange(layout, options);
 }
@@ -164,7 +166,7 @@ int writePrintPdf(std::unique_ptr<QTextDocument> doc, const PrintOptions& option
 {
     FixedPageDevice device;
     SheetLayout layout(device);
-    preparePrintLayout(layout, std::move(doc), options);
+    preparePrintLayout(layout, std::move(doc), options, true);
     const auto [from, to] = layout.printRange();
     if (to < from)
         throw VarnoqError(nothingToPrintMessage(layout));
@@ -196,7 +198,7 @@ int runPrintCommand(const QStringList& argList, CliStreams io)
     printer.setPrinterName(*printerName);
     PrinterDevice device(printer);
     SheetLayout layout(device);
-    preparePrintLayout(layout, std::move(doc), options);
+    preparePrintLayout(layout, std::move(doc), options, true);
     if (const auto [from, to] = layout.printRange(); to < from)
         throw VarnoqError(nothingToPrintMessage(layout));
     const int sheets = PrinterOutput::print(layout, printer);
@@ -214,7 +216,7 @@ int runPagesCommand(const QStringList& argList, CliStreams io)
         throw UsageError(CliTexts::wrongArgumentCount.arg(QStringLiteral("pages")));
     FixedPageDevice device;
     SheetLayout layout(device);
-    preparePrintLayout(layout, loadDocument(positional.first()), options);
+    preparePrintLayout(layout, loadDocument(positional.first()), options, false);
     io.out << layout.PageCount << '\n';
     io.out.flush();
     return 0;

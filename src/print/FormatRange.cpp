@@ -112,6 +112,12 @@ void FormatRange::prepare()
     FormulaObject::registerHandler(m_doc.get());
 }
 
+void FormatRange::keepShapes()
+{
+    for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next())
+        block.layout()->setCacheEnabled(true);
+}
+
 FormatRange::~FormatRange() = default;
 
 int FormatRange::textEnd() const

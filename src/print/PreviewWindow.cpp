@@ -10,6 +10,8 @@
 #include "print/SheetPdf.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QIcon>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -38,6 +40,22 @@ constexpr int shadowOffset = 5;
 
 const QString cutLinesKey = QStringLiteral("Print/CutLines");
 const QString pdfFolderKey = QStringLiteral("Print/PdfFolder");
+
+// The desktop's icon for what a button does, our own where the theme has none.
+QIcon themedIcon(int index)
+{
+    const char* theme = nullptr;
+    const char* own = nullptr;
+    switch (index) {
+    case 5: theme = "document-print"; own = "print"; break;
+    case 13: theme = "zoom-in"; own = "zoom-in"; break;
+    case 11: theme = "zoom-out"; own = "zoom-out"; break;
+    case 14: theme = "zoom-fit-best"; own = "zoom-fit"; break;
+    default: return QIcon();
+    }
+    return QIcon::fromTheme(QLatin1String(theme),
+                            QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(own))));
+}
 
 QStyle::StandardPixmap buttonIcon(int index)
 {
@@ -122,6 +140,9 @@ PreviewWindow::PreviewWindow(const PreviewRequest& request, PageDevice& device,
     m_prevD = new DrawPanel(device, m_canvas);
     m_prevD->setObjectName(QStringLiteral("PrevD"));
     m_scrollBox->setWidget(m_canvas);
+    // The viewport gets its size after the window's first sizing: the sheet
+    // is centred again whenever it changes.
+    m_scrollBox->viewport()->installEventFilter(this);
 
     m_statusBar = new QStatusBar(this);
     m_statusBar->setObjectName(QStringLiteral("StatusBar"));
@@ -171,7 +192,10 @@ QToolButton* PreviewWindow::addButton(const char* name, const QString& hint, int
     button->setObjectName(QLatin1String(name));
     button->setToolTip(hint);
     button->setStatusTip(hint);
-    button->setIcon(style()->standardIcon(buttonIcon(icon)));
+    const QIcon themed = themedIcon(icon);
+    button->setIcon(themed.isNull() ? style()->standardIcon(buttonIcon(icon)) : themed);
+    // A screen reader reads the hint: the buttons show pictures only.
+    button->setAccessibleName(hint);
     button->setFixedSize(47, 25);
     button->setAutoRaise(true);
     connect(button, &QToolButton::clicked, this, slot);
@@ -203,9 +227,23 @@ void PreviewWindow::placeCanvas()
                      std::max(viewport.height(), used.bottom() + sheetTop + 1));
 }
 
+bool PreviewWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scrollBox->viewport() && event->type() == QEvent::Resize &&
+        m_prev->width() > 0)
+        m_twoPage ? placeSheetsD() : placeSheets();
+    return QDialog::eventFilter(watched, event);
+}
+
 void PreviewWindow::prevScale()
 {
     m_twoPage = false;
+    placeSheets();
+    prevUpdate();
+}
+
+void PreviewWindow::placeSheets()
+{
     const QSize size = m_prev->setScale(m_scale);
     const int left = std::max(5, (m_scrollBox->viewport()->width() - size.width()) / 2);
     m_shadow->setGeometry(left + shadowOffset, sheetTop + shadowOffset, size.width(),
@@ -214,12 +252,17 @@ void PreviewWindow::prevScale()
     m_prevD->setGeometry(0, sheetTop, 0, 0);
     m_prevD->hide();
     placeCanvas();
-    prevUpdate();
 }
 
 void PreviewWindow::prevScaleD()
 {
     m_twoPage = true;
+    placeSheetsD();
+    prevUpdate();
+}
+
+void PreviewWindow::placeSheetsD()
+{
     const QSize size = m_prev->setScale(m_scale);
     const int w = size.width();
     const int h = size.height();
@@ -229,7 +272,6 @@ void PreviewWindow::prevScaleD()
     m_prevD->setGeometry(left + w, sheetTop, w - 2, h);
     m_prevD->show();
     placeCanvas();
-    prevUpdate();
 }
 
 void PreviewWindow::prevUpdate()
@@ -260,7 +302,10 @@ void PreviewWindow::prevUpdate()
         m_status[0]->setText(T::pagesNumbers + QString::number(m_currentPage) + T::pagesAnd +
                              QString::number(m_currentPage + 1));
     }
-    m_status[1]->setText(T::pageTotal + QString::number(prev.PageCount));
+    QString total = T::pageTotal + QString::number(prev.PageCount);
+    if (prev.PageCount == 0 && m_document && !m_document->isEmpty() && !prev.pageHasRoom())
+        total += T::statusSeparator + T::marginsTooLarge;
+    m_status[1]->setText(total);
     QApplication::restoreOverrideCursor();
 }
 
@@ -347,8 +392,11 @@ void PreviewWindow::printSheets()
 {
     SheetLayout& prev = m_prev->layout();
     const auto [from, to] = prev.printRange();
-    if (to < from)
+    if (to < from) {
+        // Nothing printed is said, with the reason.
+        m_prompts.message(nothingToPrintMessage(prev));
         return;
+    }
     runGuarded(m_prompts, [&] {
         if (m_printer && PrinterOutput::available()) {
             PrinterOutput::print(prev, *m_printer);
@@ -376,7 +424,7 @@ void PreviewWindow::savePdf()
     SheetLayout& prev = m_prev->layout();
     const auto [from, to] = prev.printRange();
     if (to < from)
-        throw VarnoqError(PrintTexts::nothingToPrint);
+        throw VarnoqError(nothingToPrintMessage(prev));
     QString path = m_prompts.saveFileName(PrintTexts::hintPdf, Preview::proposedPdf(m_documentPath),
                                           {PrintTexts::pdfFilter});
     if (path.isEmpty())

@@ -88,11 +88,14 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QToolButton* addButton(const char* name, const QString& hint, int icon,
                            void (PreviewWindow::*slot)());
     void markStale();
+    void placeSheets();
+    void placeSheetsD();
     void placeCanvas();
     void printSheets();
     void savePdf();

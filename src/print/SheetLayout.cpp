@@ -336,8 +336,17 @@ void SheetLayout::drawSheet()
 {
     QPicture picture;
     QPainter painter(&picture);
+    paintSheet(painter);
+    painter.end();
+    picture.setBoundingRect(QRect(QPoint(0, 0), m_frame));
+    m_picture = picture;
+}
+
+void SheetLayout::paintSheet(QPainter& painter)
+{
     const QRectF frame(0, 0, m_frame.width(), m_frame.height());
-    painter.setClipRect(frame);
+    painter.save();
+    painter.setClipRect(frame, Qt::IntersectClip);
     const int columns = std::clamp(settings.Columns, 1, 5);
     const bool inRange = settings.SelectionOnly || (Sheet >= 1 && Sheet <= PageCount);
     if (m_range && inRange) {
@@ -371,9 +380,7 @@ void SheetLayout::drawSheet()
             m_range->format(&painter, rect, first, last);
         }
     }
-    painter.end();
-    picture.setBoundingRect(frame.toRect());
-    m_picture = picture;
+    painter.restore();
 }
 
 void SheetLayout::playSheet(QPainter& painter, const QRectF& target) const
@@ -404,14 +411,29 @@ int SheetLayout::printSheets(QPainter& painter, const std::function<bool()>& new
 {
     const int saved = Sheet;
     const auto [from, to] = printRange();
-    const QRectF target(0, 0, m_pageSize.width(), m_pageSize.height());
+    const QPaintDevice* device = painter.device();
+    const int dpiX = device ? device->logicalDpiX() : m_pixelsX;
+    const int dpiY = device ? device->logicalDpiY() : m_pixelsY;
+    const QRectF target(0, 0, double(m_pageSize.width()) * dpiX / m_pixelsX,
+                        double(m_pageSize.height()) * dpiY / m_pixelsY);
+    // A device of the sheet picture's own resolution is drawn on straight:
+    // the picture would carry the same drawing over at twice the cost.
+    const bool straight = device && dpiX == m_picture.logicalDpiX() &&
+                          dpiY == m_picture.logicalDpiY() && !m_frame.isEmpty();
     int printed = 0;
     for (int i = from; i <= to; ++i) {
         if (i > from && !newPage())
             break;
         Sheet = i;
-        drawSheet();
-        playSheet(painter, target);
+        if (straight) {
+            painter.save();
+            painter.scale(target.width() / m_frame.width(), target.height() / m_frame.height());
+            paintSheet(painter);
+            painter.restore();
+        } else {
+            drawSheet();
+            playSheet(painter, target);
+        }
         ++printed;
     }
     Sheet = saved;

@@ -85,6 +85,14 @@ public:
     const QString& docText() const { return m_docText; }
     PageDevice& device() { return m_device; }
 
+    // For a layout that will draw every sheet (a PDF, printing from the
+    // command line): see FormatRange::keepShapes. Call before paginate().
+    void keepShapes()
+    {
+        if (m_range)
+            m_range->keepShapes();
+    }
+
     // Sets the device's orientation from settings.Orient and sizes the sheet picture.
     void applyPage();
     QSize pageSize() const { return m_pageSize; } // printable area, printer pixels
@@ -115,6 +123,8 @@ public:
 
     // Records sheet `Sheet` into the sheet picture.
     void drawSheet();
+    // Draws sheet `Sheet` in frame units with the painter, as it is recorded.
+    void paintSheet(QPainter& painter);
     const QPicture& sheetPicture() const { return m_picture; }
     // Plays the sheet picture back stretched into target.
     void playSheet(QPainter& painter, const QRectF& target) const;
@@ -123,6 +133,8 @@ public:
     // page each, each stretched over the printable area (0, 0, page size) of
     // the painter's device; newPage starts the next page and returns false
     // when it failed. Sheet is restored afterwards. Returns the pages printed.
+    // A device of the sheet picture's resolution gets the sheet drawn
+    // straight; any other gets the picture played back.
     int printSheets(QPainter& painter, const std::function<bool()>& newPage);
     // The sheets printSheets() would print, after limiting the range.
     std::pair<int, int> printRange() const;

@@ -10,6 +10,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPicture>
 
 int writeSheetsPdf(SheetLayout& layout, QIODevice& out)
 {
@@ -19,7 +20,9 @@ int writeSheetsPdf(SheetLayout& layout, QIODevice& out)
                         pixels.height() * 72.0 / layout.pixelsY());
     QPdfWriter writer(&out);
     writer.setCreator(QStringLiteral("Varnoq"));
-    writer.setResolution(layout.pixelsX());
+    // At the sheet picture's resolution the sheets are drawn straight onto
+    // the pages; the geometry is the printer's all the same.
+    writer.setResolution(QPicture().logicalDpiX());
     writer.setPageLayout(QPageLayout(
         QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch),
         QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));

@@ -342,12 +342,14 @@ private slots:
     {
         Base b;
         b.addFile(b.questions("А", 3));
+        b.addFile(b.questions("Б", 3));
         b.rec.QuestionCount = 2;
         b.rec.UseTemplate = false;
         QVERIFY(QFile::remove(b.rec.TemplateFile));
         QTextDocument doc;
-        QVERIFY(b.run(doc).completed);
-        QVERIFY(doc.toPlainText().contains("А"));
+        const bool completed = b.run(doc).completed;
+        QVERIFY2(completed, qPrintable(b.observer.calls.join('|')));
+        QVERIFY(doc.toPlainText().contains("Файл Б"));
     }
     void fileErrorsStopTheRun()
     {

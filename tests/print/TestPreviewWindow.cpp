@@ -162,8 +162,94 @@ private slots:
         QCOMPARE(window.statusText(1), PrintTexts::pageTotal + "0");
         window.button("tbNext")->click();
         QCOMPARE(window.currentPage(), 1);
-        window.button("tbPrint")->click(); // prints nothing, asks nothing
+        window.button("tbPrint")->click(); // prints nothing, asks nothing, says so
         QVERIFY(prompts.questions.isEmpty());
+        QCOMPARE(prompts.messages, QStringList{PrintTexts::nothingToPrint});
+    }
+
+    // Opened as it is, without a resize from outside: the sheet stands in the
+    // middle of the scroll box once the window has its size.
+    void opensCentred()
+    {
+        QTextDocument doc;
+        fill(doc, 10);
+        FixedPageDevice device;
+        ScriptedPrompts prompts;
+        PreviewWindow window(request(doc, false, 1), device, nullptr, prompts);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        const int viewport = window.scrollBox()->viewport()->width();
+        QVERIFY(viewport > window.prev()->width() + 10);
+        QCOMPARE(window.prev()->x(), (viewport - window.prev()->width()) / 2);
+        QCOMPARE(window.shadow()->x(), window.prev()->x() + 5);
+    }
+
+    // The buttons show pictures: a screen reader reads their hints, and the
+    // pictures say what the buttons do, from the theme or our own.
+    void buttonsNamedAndDrawn()
+    {
+        QTextDocument doc;
+        FixedPageDevice device;
+        ScriptedPrompts prompts;
+        PreviewWindow window(request(doc, false, 1), device, nullptr, prompts);
+        int count = 0;
+        for (const char* name : {"tbPrint", "tbScale", "tbScaleD", "tbPlus", "tbMinus",
+                                 "tbOptimum", "tbNext", "tbBack", "tbForward", "tbPrev",
+                                 "tbOffset", "tbPdf"}) {
+            QToolButton* button = window.button(name);
+            QVERIFY(button);
+            QVERIFY(!button->toolTip().isEmpty());
+            QCOMPARE(button->accessibleName(), button->toolTip());
+            QVERIFY(!button->icon().isNull());
+            ++count;
+        }
+        QCOMPARE(count, 12);
+        QCOMPARE(window.button("tbPrint")->accessibleName(), PrintTexts::hintPrint);
+        // Without an icon theme our own pictures stand in; the other buttons
+        // keep the style's.
+        if (QIcon::themeName().isEmpty() || !QIcon::hasThemeIcon("zoom-in")) {
+            QCOMPARE(window.button("tbPlus")->icon().name(), QString());
+            QVERIFY(!window.button("tbPlus")->icon().pixmap(20, 20).isNull());
+            QVERIFY(window.button("tbPlus")->icon().cacheKey() !=
+                    window.button("tbMinus")->icon().cacheKey());
+        }
+    }
+
+    // A range beyond the last sheet, or margins that leave no room, print
+    // nothing and say why.
+    void nothingToPrintSaysWhy()
+    {
+        QTextDocument doc;
+        fill(doc, 54 * 3);
+        FixedPageDevice device;
+        ScriptedPrompts prompts;
+        PreviewWindow window(request(doc, false, 1), device, nullptr, prompts);
+        showWide(window);
+        window.setPrintPageRunner([](PrintPageValues& v) {
+            v.Range = PrintRange::PageNums;
+            v.FromPage = 5;
+            v.ToPage = 9;
+            v.PrintNow = true;
+            return true;
+        });
+        window.button("tbOffset")->click();
+        QCOMPARE(prompts.messages, QStringList{PrintTexts::sheetsOutOfRange.arg(3).arg(5).arg(9)});
+        QVERIFY(prompts.questions.isEmpty()); // no offer of a PDF file either
+
+        prompts.messages.clear();
+        window.setPrintPageRunner([](PrintPageValues& v) {
+            v.TopMargin = 200;
+            v.BottomMargin = 200;
+            v.Range = PrintRange::AllPages;
+            v.PrintNow = true;
+            return true;
+        });
+        window.button("tbOffset")->click();
+        QCOMPARE(window.statusText(1), PrintTexts::pageTotal + "0" + PrintTexts::statusSeparator +
+                                           PrintTexts::marginsTooLarge);
+        QCOMPARE(prompts.messages,
+                 QStringList{PrintTexts::nothingToPrintPrefix + PrintTexts::marginsTooLarge});
     }
 
     void settingsDialogAppliesAndPrints()
