@@ -7,7 +7,7 @@ inline const QString usage = QStringLiteral(
     "Использование:\n"
     "  varnoqc compile PROJECT.zpj [--out FILE] [--seed N] [--selected ROW] [--algorithm 1|2]\n"
     "                  [--answers cut|keep] [--base DIR] [--key FILE.csv] [--pdf FILE.pdf]\n"
-    "                  [--answers-out FILE.rtf]\n"
+    "                  [--answers-out FILE.rtf] [--force]\n"
     "  varnoqc redraw TICKETS.rtf PROJECT.zpj --ticket N [--seed S] [--key FILE.csv]\n"
     "                 [--answers-out FILE.rtf] [--base DIR]\n"
     "  varnoqc count FILE...\n"
