@@ -9,7 +9,10 @@
 #include "compiler/CompilerTexts.h"
 #include "compiler/DrawRecord.h"
 #include "project/ProjectRec.h"
+#include "richtext/DocumentFile.h"
 #include "richtext/DocumentInfo.h"
+#include "settings/SettingsTexts.h"
+#include "settings/TemplatePreview.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QDir>
@@ -70,6 +73,12 @@ qint64 deadPid()
     p.waitForFinished();
     return pid;
 }
+
+struct NoLists : TemplateLists
+{
+    void showName(const QString&) override {}
+    void refill() override {}
+};
 
 } // namespace
 
@@ -264,6 +273,39 @@ private slots:
         QVERIFY(m_wb->run([&] { m_wb->loadFileRed(path); }));
         QVERIFY(m_prompts->questions.isEmpty());
         QVERIFY(lockedByUs(path));
+    }
+
+    // The settings dialog's template: locked while shown, and a save over a
+    // template someone else changed asks; "Нет" writes a new template.
+    void templateSavedOverAChange()
+    {
+        const QString folder = m_base + "Shablons/";
+        const QString path = folder + "DEMO.hbl";
+        writeFile(path, "{\\rtf1\\ansi Шапка\\par}");
+        QTextDocument doc;
+        NoLists lists;
+        {
+            TemplatePreview preview(doc, folder, *m_prompts);
+            preview.choose("DEMO");
+            QVERIFY(lockedByUs(path));
+            QCOMPARE(QProcess::execute(kPeer, {"write", path, "{\\rtf1 их шапка}"}), 0);
+            doc.setPlainText("наша шапка");
+            doc.setModified(true);
+            m_prompts->answers.push_back(Prompts::Answer::No);
+            m_prompts->inputs.push_back(QString("Кафедра"));
+            preview.save(lists);
+            QCOMPARE(m_prompts->questions,
+                     QStringList{BaseTexts::changedOnDisk.arg(QDir::toNativeSeparators(path))});
+            QCOMPARE(readAll(path), QByteArray("{\\rtf1 их шапка}"));
+            QCOMPARE(preview.path(), folder + "Кафедра.hbl");
+            QVERIFY(lockedByUs(folder + "Кафедра.hbl"));
+            QVERIFY(!QFile::exists(LockFile::lockPathFor(path)));
+            QTextDocument saved;
+            DocumentFile::load(saved, folder + "Кафедра.hbl");
+            QCOMPARE(saved.toPlainText(), QString("наша шапка"));
+            preview.releaseLock();
+            QVERIFY(!QFile::exists(LockFile::lockPathFor(folder + "Кафедра.hbl")));
+        }
     }
 
     void ticketsOfAnotherProject_data()
