@@ -56,3 +56,8 @@ QString PromptsQt::saveFileName(const QString& title, const QString& folder,
     return QFileDialog::getSaveFileName(m_parent, title, folder, filters.join(QStringLiteral(";;")),
                                         &filter);
 }
+
+QString PromptsQt::folderName(const QString& title, const QString& folder)
+{
+    return QFileDialog::getExistingDirectory(m_parent, title, folder);
+}

@@ -1,3 +1,4 @@
+#include "app/FirstStart.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "base/AppFolders.h"
@@ -7,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTranslator>
 
 int main(int argc, char* argv[])
@@ -34,8 +37,14 @@ int main(int argc, char* argv[])
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
 
-    MainWindow window(AppFolders::baseDir());
+    // An installed program's first start for this user makes the base folder.
+    const FirstStart::Result first = FirstStart::prepare();
+    MainWindow window(first.baseDir.isEmpty() ? AppFolders::baseDir() : first.baseDir);
     QObject::connect(&instance, &SingleInstance::handedOff, &window, &MainWindow::handOff);
     window.showMaximized();
+    if (!first.message.isEmpty())
+        QTimer::singleShot(0, &window, [&window, &first] {
+            QMessageBox::information(&window, BaseTexts::appTitle, first.message);
+        });
     return app.exec();
 }

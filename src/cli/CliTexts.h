@@ -17,6 +17,7 @@ inline const QString usage = QStringLiteral(
     "  varnoqc project new FILE.zpj [--base DIR] [--set FIELD=VALUE]... [--add QUESTIONFILE]...\n"
     "  varnoqc options show FILE.dat\n"
     "  varnoqc options new FILE.dat [--set FIELD=VALUE]...\n"
+    "  varnoqc base\n"
     "  varnoqc text FILE\n"
     "  varnoqc pictures FILE\n"
     "  varnoqc print FILE (--pdf OUT.pdf | --printer NAME [--copies N]) [--columns N]\n"

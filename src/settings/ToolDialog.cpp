@@ -245,6 +245,7 @@ void ToolDialog::buildGeneralPage(QWidget* page)
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(countBox);
     layout->addWidget(group1);
+    layout->addWidget(new BaseFolderRow(m_host.baseDir(), m_host.prompts(), page));
     layout->addStretch(1);
 }
 
