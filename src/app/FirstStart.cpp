@@ -54,7 +54,8 @@ void pointRecordsAt(const QString& base)
     for (const QFileInfo& file : projects.entryInfoList({QStringLiteral("*.zpj")}, QDir::Files)) {
         ProjectRec rec = readProject(file.absoluteFilePath());
         for (int i = 0; i < rec.FileCount && i < ProjectRec::maxFiles; ++i)
-            rec.Files[size_t(i)] = copyOf(rec.Files[size_t(i)], base, ProjectTexts::questionsFolder);
+            rec.Files[size_t(i)] =
+                copyOf(rec.Files[size_t(i)], base, ProjectTexts::questionsFolder);
         if (!rec.TemplateFile.isEmpty())
             rec.TemplateFile = copyOf(rec.TemplateFile, base, ProjectTexts::templatesFolder);
         writeProject(file.absoluteFilePath(), rec);
@@ -101,8 +102,8 @@ FirstStart::Result FirstStart::prepare(const QString& executableDir, const QStri
         result.message = AppTexts::personalBaseNotRecorded.arg(shown);
         return result;
     }
-    result.message = (result.created ? AppTexts::personalBaseCreated : AppTexts::personalBaseUsed)
-                         .arg(shown);
+    result.message =
+        (result.created ? AppTexts::personalBaseCreated : AppTexts::personalBaseUsed).arg(shown);
     return result;
 }
 

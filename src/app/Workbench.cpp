@@ -613,9 +613,9 @@ void Workbench::openFileRed()
 
 bool Workbench::writeDocument(const QString& path)
 {
-    const QString written =
-        m_disk.save(path, m_prompts, [this] { return askSaveAsTarget(); },
-                    [this](const QString& target) { m_io.save(m_editor, target); });
+    const QString written = m_disk.save(
+        path, m_prompts, [this] { return askSaveAsTarget(); },
+        [this](const QString& target) { m_io.save(m_editor, target); });
     if (written.isEmpty())
         return false;
     if (QFileInfo(written).absoluteFilePath() != m_claimedFile) {

@@ -69,14 +69,16 @@ std::optional<QByteArray> readSmall(const QString& path)
 
 QString LockOwner::shown() const
 {
-    const QString who = !name.isEmpty() ? name : !login.isEmpty() ? login : BaseTexts::holderUnknown;
+    const QString who = !name.isEmpty()    ? name
+                        : !login.isEmpty() ? login
+                                           : BaseTexts::holderUnknown;
     return host.isEmpty() ? who : BaseTexts::holderOnHost.arg(who, host);
 }
 
 QString LockFile::lockPathFor(const QString& path)
 {
-    return QDir(folderOf(path)).filePath(lockPrefix + QFileInfo(path).fileName() +
-                                         QLatin1Char('#'));
+    return QDir(folderOf(path))
+        .filePath(lockPrefix + QFileInfo(path).fileName() + QLatin1Char('#'));
 }
 
 QString LockFile::wordOwnerPathFor(const QString& path)
@@ -150,8 +152,8 @@ std::optional<LockOwner> LockFile::parseWordOwner(const QByteArray& bytes)
         if (length > 0 && length < wordAnsiField && start + 2 * length <= bytes.size()) {
             QString name;
             for (int i = 0; i < length; ++i)
-                name += QChar(char16_t(uchar(bytes[start + 2 * i]) |
-                                       uchar(bytes[start + 2 * i + 1]) << 8));
+                name += QChar(
+                    char16_t(uchar(bytes[start + 2 * i]) | uchar(bytes[start + 2 * i + 1]) << 8));
             owner.name = name;
         }
     }
@@ -175,8 +177,7 @@ LockOwner LockFile::me()
 
 bool LockFile::isMine(const LockOwner& owner)
 {
-    return owner.kind == LockOwner::Kind::Varnoq &&
-           owner.host == QSysInfo::machineHostName() &&
+    return owner.kind == LockOwner::Kind::Varnoq && owner.host == QSysInfo::machineHostName() &&
            owner.pid == QCoreApplication::applicationPid();
 }
 
@@ -209,7 +210,8 @@ std::optional<LockOwner> LockFile::holder(const QString& path)
             owner->kind = LockOwner::Kind::Word;
         }
         // Word writes no time: the owner file's own time says since when.
-        owner->since = QFileInfo(wordPath).lastModified().toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+        owner->since =
+            QFileInfo(wordPath).lastModified().toString(QStringLiteral("dd.MM.yyyy hh:mm"));
         owner->lockPath = wordPath;
         return owner;
     }
@@ -235,8 +237,8 @@ FileLock::Mode FileLock::claim(const QString& path, Prompts& prompts)
     bool lock = true;
     if (owner && !stale && !LockFile::isMine(*owner)) {
         const QString since = owner->since.isEmpty() ? BaseTexts::sinceUnknown : owner->since;
-        switch (prompts.question(BaseTexts::fileHeld.arg(QDir::toNativeSeparators(absolute),
-                                                         owner->shown(), since))) {
+        switch (prompts.question(
+            BaseTexts::fileHeld.arg(QDir::toNativeSeparators(absolute), owner->shown(), since))) {
         case Prompts::Answer::Yes:
             mode = Mode::ReadOnly;
             break;

@@ -19,7 +19,7 @@ struct LockOwner
     QString name;  // the display name, may be empty
     QString login; // the system user name
     QString host;
-    QString since; // "ДД.ММ.ГГГГ ЧЧ:ММ", empty when unknown
+    QString since;  // "ДД.ММ.ГГГГ ЧЧ:ММ", empty when unknown
     qint64 pid = 0; // a Varnoq's process, 0 for other programs
     QString lockPath;
 

@@ -175,7 +175,8 @@ int runCompileCommand(const QStringList& argList, CliStreams io)
 
     const QString target = out ? *out : result.documentName;
     // Another project's tickets under the same caption are not replaced unasked.
-    if (const std::optional<QString> other = TicketsOwner::otherProject(target, request.projectPath);
+    if (const std::optional<QString> other =
+            TicketsOwner::otherProject(target, request.projectPath);
         other && !force)
         throw VarnoqError(CompilerTexts::otherProjectRefused.arg(QDir::toNativeSeparators(target),
                                                                  QDir::toNativeSeparators(*other)));

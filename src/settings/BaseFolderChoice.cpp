@@ -28,9 +28,9 @@ QString BaseFolderChoice::choose(Prompts& prompts, const QString& current)
     const QString shown = QDir::toNativeSeparators(folder);
     const QStringList missing = missingFolders(folder);
     if (!missing.isEmpty()) {
-        if (prompts.question(SettingsTexts::baseFolderMissing.arg(
-                                 shown, missing.join(QStringLiteral(", "))),
-                             false) != Prompts::Answer::Yes)
+        if (prompts.question(
+                SettingsTexts::baseFolderMissing.arg(shown, missing.join(QStringLiteral(", "))),
+                false) != Prompts::Answer::Yes)
             return QString();
         for (const QString& sub : missing)
             if (!QDir(folder).mkpath(sub))

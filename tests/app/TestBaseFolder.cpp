@@ -156,13 +156,14 @@ private slots:
         QCOMPARE(chosen, recorded ? path : QString());
         QCOMPARE(prompts.questions.size(), answer >= 0 ? 1 : 0);
         if (answer >= 0)
-            QCOMPARE(prompts.questions.first(),
-                     SettingsTexts::baseFolderMissing.arg(path, "Vops, Projects, Tickets, Shablons"));
+            QCOMPARE(prompts.questions.first(), SettingsTexts::baseFolderMissing.arg(
+                                                    path, "Vops, Projects, Tickets, Shablons"));
         QCOMPARE(AppFolders::getInstallDir(), recorded ? path + "/" : QString());
         if (!path.isEmpty())
             QCOMPARE(BaseFolderChoice::missingFolders(path).isEmpty(), recorded || complete);
-        QCOMPARE(prompts.messages,
-                 recorded ? QStringList{SettingsTexts::baseFolderChanged.arg(path)} : QStringList());
+        QCOMPARE(prompts.messages, recorded
+                                       ? QStringList{SettingsTexts::baseFolderChanged.arg(path)}
+                                       : QStringList());
     }
 };
 

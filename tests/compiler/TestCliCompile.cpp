@@ -188,9 +188,9 @@ private slots:
         QCOMPARE(readAll(tickets), first);
 
         // Elsewhere, or with --force, it is written.
-        QCOMPARE(varnoqc({"compile", other, "--base", m_base, "--out", m_base + "Tickets/q.vop"})
-                     .status,
-                 0);
+        QCOMPARE(
+            varnoqc({"compile", other, "--base", m_base, "--out", m_base + "Tickets/q.vop"}).status,
+            0);
         QCOMPARE(varnoqc({"compile", other, "--base", m_base, "--force"}).status, 0);
         QVERIFY(readAll(tickets) != first);
         QCOMPARE(varnoqc({"compile", m_project, "--base", m_base}).status, 1);

@@ -11,12 +11,12 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
-#include <QElapsedTimer>
 #include <QUrl>
 #include <QtTest>
 
@@ -169,12 +169,12 @@ private slots:
         QTest::addColumn<QByteArray>("onDisk");
         QTest::addColumn<QByteArray>("atOther");
         QTest::addColumn<bool>("aborted");
-        QTest::newRow("Да overwrites") << int(Prompts::Answer::Yes) << "" << QByteArray("ours")
-                                       << QByteArray() << false;
+        QTest::newRow("Да overwrites")
+            << int(Prompts::Answer::Yes) << "" << QByteArray("ours") << QByteArray() << false;
         QTest::newRow("Нет keeps both") << int(Prompts::Answer::No) << "копия.vop"
                                         << QByteArray("theirs") << QByteArray("ours") << false;
-        QTest::newRow("Нет, dialog closed") << int(Prompts::Answer::No) << ""
-                                            << QByteArray("theirs") << QByteArray() << false;
+        QTest::newRow("Нет, dialog closed")
+            << int(Prompts::Answer::No) << "" << QByteArray("theirs") << QByteArray() << false;
         QTest::newRow("Отмена") << int(Prompts::Answer::Cancel) << "" << QByteArray("theirs")
                                 << QByteArray() << true;
     }
@@ -217,8 +217,9 @@ private slots:
         // What was written is what is remembered now: a second save asks nothing.
         if (!written.isEmpty()) {
             QVERIFY(!disk.changed(written));
-            QVERIFY(disk.save(written, prompts, [] { return QString(); },
-                              [](const QString&) {}) == written);
+            QVERIFY(disk.save(
+                        written, prompts, [] { return QString(); }, [](const QString&) {}) ==
+                    written);
             QCOMPARE(prompts.questions.size(), 1);
         }
     }
@@ -231,8 +232,9 @@ private slots:
         disk.remember(file);
         QFile::remove(file);
         ScriptedPrompts prompts; // nothing queued: a question would fail
-        disk.save(file, prompts, [] { return QString(); },
-                  [](const QString& target) { writeFile(target, "new"); });
+        disk.save(
+            file, prompts, [] { return QString(); },
+            [](const QString& target) { writeFile(target, "new"); });
         QCOMPARE(readFile(file), QByteArray("new"));
     }
 
@@ -258,20 +260,28 @@ private slots:
         // Written by LibreOffice 7.4 opening a file headless (no name in its profile).
         QTest::newRow("LibreOffice, no name")
             << QByteArray(",root,vm,16.12.2026 01:56,file:///tmp/i21lo/prof;") << true
-            << int(LockOwner::Kind::LibreOffice) << "" << "vm" << "16.12.2026 01:56";
+            << int(LockOwner::Kind::LibreOffice) << ""
+            << "vm"
+            << "16.12.2026 01:56";
         QTest::newRow("LibreOffice, full name with comma")
             << QByteArray("Иванова\\, М. А.,mivanova,kab12,01.09.2026 08:30,"
                           "file:///home/mivanova/.config/libreoffice/4;")
-            << true << int(LockOwner::Kind::LibreOffice) << "Иванова, М. А." << "kab12"
+            << true << int(LockOwner::Kind::LibreOffice) << "Иванова, М. А."
+            << "kab12"
             << "01.09.2026 08:30";
         QTest::newRow("Varnoq") << QByteArray("Петров,petrov,kab3,02.09.2026 10:00,varnoq:4242;")
-                                << true << int(LockOwner::Kind::Varnoq) << "Петров" << "kab3"
+                                << true << int(LockOwner::Kind::Varnoq) << "Петров"
+                                << "kab3"
                                 << "02.09.2026 10:00";
-        QTest::newRow("four fields") << QByteArray(",root,vm,16.12.2026 01:56;") << false << 0
-                                     << "" << "" << "";
+        QTest::newRow("four fields") << QByteArray(",root,vm,16.12.2026 01:56;") << false << 0 << ""
+                                     << ""
+                                     << "";
         QTest::newRow("no end") << QByteArray(",root,vm,16.12.2026 01:56,x") << false << 0 << ""
-                                << "" << "";
-        QTest::newRow("empty") << QByteArray() << false << 0 << "" << "" << "";
+                                << ""
+                                << "";
+        QTest::newRow("empty") << QByteArray() << false << 0 << ""
+                               << ""
+                               << "";
     }
     void lockLines()
     {
@@ -351,7 +361,8 @@ private slots:
     {
         QTest::addColumn<int>("answer");
         QTest::addColumn<int>("mode");
-        QTest::newRow("Да: read-only") << int(Prompts::Answer::Yes) << int(FileLock::Mode::ReadOnly);
+        QTest::newRow("Да: read-only")
+            << int(Prompts::Answer::Yes) << int(FileLock::Mode::ReadOnly);
         QTest::newRow("Нет: edit anyway") << int(Prompts::Answer::No) << int(FileLock::Mode::Edit);
         QTest::newRow("Отмена") << int(Prompts::Answer::Cancel) << -1;
     }
@@ -375,10 +386,9 @@ private slots:
             QCOMPARE(got, mode);
             QVERIFY(!lock.held());
         }
-        QCOMPARE(prompts.questions,
-                 QStringList{BaseTexts::fileHeld.arg(QDir::toNativeSeparators(doc),
-                                                     "Иванова М. А. на компьютере kab12",
-                                                     "01.09.2026 08:30")});
+        QCOMPARE(prompts.questions, QStringList{BaseTexts::fileHeld.arg(
+                                        QDir::toNativeSeparators(doc),
+                                        "Иванова М. А. на компьютере kab12", "01.09.2026 08:30")});
         // Their lock is theirs whatever the answer.
         QCOMPARE(readFile(LockFile::lockPathFor(doc)), theirs);
     }
@@ -462,8 +472,9 @@ private slots:
         QProcess office;
         // Its own process group, so that the office and its helpers all end.
         office.setChildProcessModifier([] { ::setpgid(0, 0); });
-        office.start(soffice, {"-env:UserInstallation=" + QUrl::fromLocalFile(profile.path()).toString(),
-                               "--headless", "--norestore", doc});
+        office.start(soffice,
+                     {"-env:UserInstallation=" + QUrl::fromLocalFile(profile.path()).toString(),
+                      "--headless", "--norestore", doc});
         QVERIFY(office.waitForStarted());
         const QString lockPath = LockFile::lockPathFor(doc);
         QElapsedTimer waited;

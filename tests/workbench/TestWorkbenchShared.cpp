@@ -108,7 +108,9 @@ class TestWorkbenchShared : public QObject
 private slots:
     void init()
     {
-        m_base = QDir(m_tmp.path()).filePath(QString::number(QRandomGenerator::global()->generate())) + "/";
+        m_base =
+            QDir(m_tmp.path()).filePath(QString::number(QRandomGenerator::global()->generate())) +
+            "/";
         for (const char* sub : {"Vops", "Projects", "Tickets", "Shablons"})
             QDir().mkpath(m_base + sub);
         m_prompts = std::make_unique<ScriptedPrompts>();
@@ -130,8 +132,8 @@ private slots:
         QTest::addColumn<QByteArray>("atPath");
         QTest::addColumn<QByteArray>("atCopy");
         QTest::addColumn<bool>("saved");
-        QTest::newRow("Да") << int(Prompts::Answer::Yes) << QByteArray("наш текст")
-                            << QByteArray() << true;
+        QTest::newRow("Да") << int(Prompts::Answer::Yes) << QByteArray("наш текст") << QByteArray()
+                            << true;
         QTest::newRow("Нет, another name") << int(Prompts::Answer::No) << QByteArray("их текст")
                                            << QByteArray("наш текст") << true;
         QTest::newRow("Отмена") << int(Prompts::Answer::Cancel) << QByteArray("их текст")
@@ -313,12 +315,12 @@ private slots:
         QTest::addColumn<QString>("named");
         QTest::addColumn<int>("answer"); // -1: no question
         QTest::addColumn<QString>("target");
-        QTest::newRow("another, Да") << "/school/Projects/Другой.zpj" << int(Prompts::Answer::Yes)
-                                     << "default";
-        QTest::newRow("another, Нет") << "/school/Projects/Другой.zpj" << int(Prompts::Answer::No)
-                                      << "chosen";
-        QTest::newRow("another, Отмена") << "/school/Projects/Другой.zpj"
-                                         << int(Prompts::Answer::Cancel) << "";
+        QTest::newRow("another, Да")
+            << "/school/Projects/Другой.zpj" << int(Prompts::Answer::Yes) << "default";
+        QTest::newRow("another, Нет")
+            << "/school/Projects/Другой.zpj" << int(Prompts::Answer::No) << "chosen";
+        QTest::newRow("another, Отмена")
+            << "/school/Projects/Другой.zpj" << int(Prompts::Answer::Cancel) << "";
         QTest::newRow("this one") << "this" << -1 << "default";
         QTest::newRow("untitled") << "Untitled" << -1 << "default";
         QTest::newRow("no record") << "" << -1 << "default";
@@ -352,9 +354,8 @@ private slots:
         QCOMPARE(ran, !target.isEmpty());
         QCOMPARE(m_prompts->questions.size(), answer >= 0 ? 1 : 0);
         if (answer >= 0)
-            QCOMPARE(m_prompts->questions.first(),
-                     CompilerTexts::otherProjectTickets.arg(QDir::toNativeSeparators(tickets),
-                                                            named));
+            QCOMPARE(m_prompts->questions.first(), CompilerTexts::otherProjectTickets.arg(
+                                                       QDir::toNativeSeparators(tickets), named));
         if (target == "default")
             QCOMPARE(got, tickets);
         else if (target == "chosen")
