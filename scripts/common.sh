@@ -12,6 +12,8 @@ VARNOQ_PACKAGES=(
   poppler-utils cups-daemon cups-client
   # Formulas are checked against LibreOffice for real (its formula module too).
   python3 libreoffice-writer-nogui libreoffice-math-nogui
+  # The Debian package: dependencies from dpkg-shlibdeps, checked metadata.
+  dpkg-dev appstream desktop-file-utils
 )
 
 # Runs a command as root: directly when we are root (a minimal Debian has no

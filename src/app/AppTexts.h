@@ -23,4 +23,18 @@ inline const QString helpMissing = QStringLiteral("Файл справки не 
 inline const QString helpClose = QStringLiteral("Закрыть");
 // The type column of the file dialogs for a folder.
 inline const QString folderType = QStringLiteral("Папка");
+// The first start of an installed program: the user's own base folder.
+inline const QString personalBaseName = QStringLiteral("Varnoq");
+inline const QString personalBaseCreated = QStringLiteral(
+    "Создана базовая папка «%1» с примерами: файлы вопросов, проекты, шаблоны и билеты "
+    "хранятся в ней. Другую папку (например, общую папку кафедры) можно выбрать в окне "
+    "«Параметры Проекта».");
+inline const QString personalBaseUsed = QStringLiteral(
+    "Базовая папка программы — «%1». Другую папку можно выбрать в окне «Параметры Проекта».");
+inline const QString personalBaseFailed = QStringLiteral(
+    "Не удалось создать базовую папку «%1». Примеры открыты только для чтения; выберите "
+    "базовую папку в окне «Параметры Проекта».");
+inline const QString personalBaseNotRecorded = QStringLiteral(
+    "Базовая папка «%1» создана, но её не удалось записать в настройки: при следующем запуске "
+    "программа снова будет искать её.");
 } // namespace AppTexts

@@ -457,6 +457,7 @@ void MainWindow::bindWorkbench()
     connect(wb, &Workbench::optionsChanged, this, &MainWindow::refreshOptions);
     connect(wb, &Workbench::parametersChanged, this, &MainWindow::setMemo);
     connect(wb, &Workbench::labTimeChanged, m_labTime, &QLabel::setText);
+    connect(wb, &Workbench::fileReadOnlyChanged, m_editor, &QTextEdit::setReadOnly);
     // The document's own signals drive the commands that depend on it:
     // "Сохранить файл" and the preview are there only while the editor holds
     // some text, "Вернуть" while there is something to undo.
@@ -699,7 +700,12 @@ void MainWindow::compileWith(quint32 seed)
         return;
     // The tickets replace the editor's document: its unsaved edits are asked
     // about first, as every other command that replaces it does.
-    if (!runCommand([&wb] { wb.checkFileSave(); }))
+    // Another project's tickets under the same caption are not replaced unasked.
+    QString target;
+    if (!runCommand([&wb, &target] {
+            wb.checkFileSave();
+            target = wb.ticketsTarget();
+        }))
         return;
     CompileRandom random(seed);
     const CompileRequest request = m_examKit->request();
@@ -708,8 +714,10 @@ void MainWindow::compileWith(quint32 seed)
     {
         CompileView view(*this);
         wb.runCompile([&] {
-            ::runExecute(request, *m_editor->document(), random, view);
+            const CompileResult result = ::runExecute(request, *m_editor->document(), random, view);
             FormulaObject::adoptFormulas(m_editor->document());
+            if (result.completed && target != result.documentName)
+                wb.setFileName(target);
         });
     }
     // What arrived while the run was writing is done now, in its order.

@@ -95,3 +95,8 @@ QString PromptsQt::saveFileName(const QString& title, const QString& folder,
 {
     return FileDialog::run(m_parent, FileDialog::Mode::Save, title, folder, filters, filterIndex);
 }
+
+QString PromptsQt::folderName(const QString& title, const QString& folder)
+{
+    return QFileDialog::getExistingDirectory(m_parent, title, folder);
+}

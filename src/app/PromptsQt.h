@@ -22,6 +22,7 @@ public:
                          int filterIndex = 0) override;
     QString saveFileName(const QString& title, const QString& folder, const QStringList& filters,
                          int filterIndex = 0) override;
+    QString folderName(const QString& title, const QString& folder) override;
 
 private:
     QWidget* m_parent;

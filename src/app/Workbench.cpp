@@ -5,6 +5,8 @@
 #include "base/AppFolders.h"
 #include "base/Cp1251.h"
 #include "base/DataFile.h"
+#include "compiler/CompilerTexts.h"
+#include "compiler/TicketsOwner.h"
 #include "project/ProjectTexts.h"
 #include "project/StoredPath.h"
 #include "richtext/DocumentInfo.h"
@@ -130,9 +132,17 @@ void Workbench::formShow()
     // A last project written on another machine is looked for in Projects.
     const QString last =
         StoredPath::locate(m_options.LastProject, StoredPath::Kind::Project, QString(), m_baseDir);
+    bool loaded = false;
     if (m_options.StartLoad && QFileInfo::exists(last)) {
-        loadProject(last);
-    } else {
+        try {
+            loadProject(last);
+            loaded = true;
+        } catch (const AbortError&) {
+            // Held by someone else and not to be opened: the start goes on
+            // with a new project.
+        }
+    }
+    if (!loaded) {
         setProjectName(untitled());
         m_project = defaultProjectRec(m_baseDir);
     }
@@ -170,6 +180,12 @@ void Workbench::setAlgorithm(bool checked)
 
 void Workbench::setFileName(const QString& path)
 {
+    // Another file in the editor: the one before is no longer open here.
+    if (!m_claimedFile.isEmpty() && QFileInfo(path).absoluteFilePath() != m_claimedFile) {
+        m_fileLock.release();
+        m_claimedFile.clear();
+        setFileReadOnly(false);
+    }
     m_currentFile = path;
     const QString shown = m_options.ShortPath ? QFileInfo(path).fileName() : path;
     m_title = WorkbenchTexts::titleFormat.arg(shown, BaseTexts::appVersionTitle);
@@ -298,14 +314,28 @@ void Workbench::reNameF()
     const QString oldPath = m_list.locate(m_project.Files[size_t(i)]);
     const QString newPath =
         QFileInfo(oldPath).path() + QLatin1Char('/') + *entered + ProjectTexts::renamedExtension;
-    if (entered->isEmpty() || entered->contains(QLatin1Char('/')) || QFileInfo::exists(newPath) ||
-        !QFile::rename(oldPath, newPath))
+    if (entered->isEmpty() || entered->contains(QLatin1Char('/')) || QFileInfo::exists(newPath))
         return;
+    // Our lock names the old file: it goes first, and the new name gets one.
+    const bool current = m_currentFile == oldPath;
+    if (current && m_fileLock.path() == QFileInfo(oldPath).absoluteFilePath())
+        m_fileLock.release();
+    if (!QFile::rename(oldPath, newPath)) {
+        if (current && !m_fileReadOnly)
+            m_fileLock.take(oldPath);
+        return;
+    }
 
     m_list.replaceRow(i, newPath, *entered);
     m_list.setSelected(-1);
-    if (m_currentFile == oldPath)
+    if (current) {
+        m_disk.forget(oldPath);
+        m_disk.remember(newPath);
         setFileName(newPath);
+        m_claimedFile = QFileInfo(newPath).absoluteFilePath();
+        if (!m_fileReadOnly)
+            m_fileLock.take(newPath);
+    }
     m_projectModified = true;
 }
 
@@ -321,6 +351,7 @@ void Workbench::listBoxClick()
         if (path != m_currentFile) {
             try {
                 checkFileSave();
+                claimEditorFile(path);
             } catch (...) {
                 // The editor keeps its file: so does the list, or "Удалить"
                 // and "Переименовать" would act on a file not shown.
@@ -357,6 +388,8 @@ void Workbench::selectCurrentFile()
 void Workbench::loadCreateDlg(const QString& path)
 {
     if (QFileInfo::exists(path)) {
+        claimEditorFile(path);
+        m_disk.remember(path);
         m_io.load(m_editor, path);
         m_editor.setModified(false);
         return;
@@ -365,6 +398,8 @@ void Workbench::loadCreateDlg(const QString& path)
         Prompts::Answer::Yes)
         return;
     m_io.save(m_editor, path);
+    m_disk.remember(path);
+    claimEditorFile(path);
     m_editor.setModified(false);
     m_prompts.message(ProjectTexts::done);
 }
@@ -394,6 +429,8 @@ void Workbench::createNewProject()
 {
     checkProjectSave();
     setProjectName(untitled());
+    m_projectLock.release();
+    m_projectReadOnly = false;
     m_project = defaultProjectRec(m_baseDir);
     emit parametersChanged();
     buttonListEnabled();
@@ -409,8 +446,15 @@ void Workbench::createNewProject()
 
 void Workbench::saveProject()
 {
-    if (projectPath() != untitled()) {
-        writeProject(projectPath(), m_project);
+    // A project someone else holds is saved under another name.
+    if (projectPath() != untitled() && !m_projectReadOnly) {
+        const QString written = m_disk.save(
+            projectPath(), m_prompts, [this] { return askProjectTarget(); },
+            [this](const QString& path) { writeProject(path, m_project); });
+        if (written.isEmpty())
+            return;
+        if (written != projectPath())
+            adoptProjectPath(written);
         m_projectModified = false;
         return;
     }
@@ -419,23 +463,39 @@ void Workbench::saveProject()
 
 void Workbench::saveAsProject()
 {
-    const QString projects = m_baseDir + ProjectTexts::projectsFolder;
-    const QString chosen = m_prompts.saveFileName(
-        WorkbenchTexts::saveProjectAsTitle, inFolder(projects, projectPath()),
-        WorkbenchTexts::saveFilters, WorkbenchTexts::projectFilesEntry - 1);
-    if (!chosen.isEmpty()) {
-        const QString path = withExtension(chosen, ProjectTexts::projectExtension);
+    const QString path = askProjectTarget();
+    if (!path.isEmpty()) {
         // Named after the write: a project that could not be saved keeps its
         // old name, and the options do not point at a file that is not there.
-        writeProject(path, m_project);
-        setProjectName(path);
+        const QString written = m_disk.save(
+            path, m_prompts, [this] { return askProjectTarget(); },
+            [this](const QString& target) { writeProject(target, m_project); });
         // Only a project that was written is no longer modified: a closed
         // dialog keeps the changes counted, so closing still asks about them.
-        m_projectModified = false;
+        if (!written.isEmpty()) {
+            adoptProjectPath(written);
+            m_projectModified = false;
+        }
     }
     m_saveEntry = WorkbenchTexts::textFilesEntry;
     m_saveFolder = m_baseDir + ProjectTexts::questionsFolder;
     emit parametersChanged();
+}
+
+QString Workbench::askProjectTarget()
+{
+    const QString projects = m_baseDir + ProjectTexts::projectsFolder;
+    const QString chosen = m_prompts.saveFileName(
+        WorkbenchTexts::saveProjectAsTitle, inFolder(projects, projectPath()),
+        WorkbenchTexts::saveFilters, WorkbenchTexts::projectFilesEntry - 1);
+    return chosen.isEmpty() ? chosen : withExtension(chosen, ProjectTexts::projectExtension);
+}
+
+void Workbench::adoptProjectPath(const QString& path)
+{
+    setProjectName(path);
+    m_projectLock.release();
+    m_projectReadOnly = !m_projectLock.take(path) && LockFile::holder(path).has_value();
 }
 
 void Workbench::openProject()
@@ -459,7 +519,10 @@ bool Workbench::loadProject(const QString& path)
         m_prompts.message(ProjectTexts::earlierVersion);
         return false;
     }
+    const FileLock::Mode mode = m_projectLock.claim(path, m_prompts);
+    m_projectReadOnly = mode == FileLock::Mode::ReadOnly;
     WaitCursor wait;
+    m_disk.remember(path);
     m_project = readProject(path);
     m_list.clear();
     setProjectName(path);
@@ -471,9 +534,24 @@ bool Workbench::loadProject(const QString& path)
     for (const QString& stored : twice)
         m_prompts.message(ProjectTexts::alreadyListed.arg(stored));
     const QString first = m_list.locate(m_project.Files[0]);
-    if (QFileInfo::exists(first))
-        m_io.load(m_editor, first);
-    setFileName(first);
+    bool opened = true;
+    if (QFileInfo::exists(first)) {
+        try {
+            claimEditorFile(first);
+            m_disk.remember(first);
+            m_io.load(m_editor, first);
+        } catch (const AbortError&) {
+            // Someone holds the first file and the user would not open it:
+            // the project opens with an empty editor.
+            opened = false;
+        }
+    }
+    if (opened) {
+        setFileName(first);
+    } else {
+        setFileName(WorkbenchTexts::untitledFile);
+        m_editor.clear();
+    }
     m_list.setSelected(0);
     m_editor.setModified(false);
     // The list no longer matches the file: saving it is worth a question.
@@ -534,7 +612,9 @@ void Workbench::fileOpen()
 
 void Workbench::loadFileRed(const QString& path)
 {
+    claimEditorFile(path);
     WaitCursor wait;
+    m_disk.remember(path);
     m_io.load(m_editor, path);
     setFileName(path);
     if (addFile(path, false)) {
@@ -556,56 +636,128 @@ void Workbench::openFileRed()
     if (chosen.isEmpty())
         return;
     checkFileSave();
+    claimEditorFile(chosen);
     setFileName(chosen);
+    m_disk.remember(chosen);
     m_io.load(m_editor, chosen);
     // A freshly read file has nothing to save yet.
     m_editor.setModified(false);
 }
 
+bool Workbench::writeDocument(const QString& path)
+{
+    const QString written = m_disk.save(
+        path, m_prompts, [this] { return askSaveAsTarget(); },
+        [this](const QString& target) { m_io.save(m_editor, target); });
+    if (written.isEmpty())
+        return false;
+    if (QFileInfo(written).absoluteFilePath() != m_claimedFile) {
+        setFileName(written);
+        // Saved under a new name: that file is now the one open here.
+        m_claimedFile = QFileInfo(written).absoluteFilePath();
+        setFileReadOnly(!m_fileLock.take(written) && LockFile::holder(written).has_value());
+        buttonListEnabled();
+    }
+    m_editor.setModified(false);
+    return true;
+}
+
 void Workbench::saveDocumentTo(const QString& target)
 {
-    m_io.save(m_editor, target);
-    setFileName(target);
-    m_editor.setModified(false);
-    buttonListEnabled();
+    writeDocument(target);
 }
 
-void Workbench::fileSave()
-{
-    m_saveEntry = WorkbenchTexts::textFilesEntry;
-    if (QFileInfo(m_currentFile).isFile()) {
-        m_io.save(m_editor, m_currentFile);
-        m_editor.setModified(false);
-    } else {
-        fileSaveAs();
-    }
-    updateStatusBar();
-}
-
-void Workbench::fileSaveAs()
+QString Workbench::askSaveAsTarget()
 {
     m_saveEntry = WorkbenchTexts::textFilesEntry;
     const QString chosen = m_prompts.saveFileName(WorkbenchTexts::saveFileAsTitle,
                                                   inFolder(m_saveFolder, m_currentFile),
                                                   WorkbenchTexts::saveFilters, m_saveEntry - 1);
     if (chosen.isEmpty())
-        return;
+        return chosen;
     // A new file is always a question file; an existing one keeps its kind.
-    const QString target = QFileInfo::exists(chosen)
-                               ? chosen
-                               : withExtension(chosen, WorkbenchTexts::questionExtension);
-    saveDocumentTo(target);
+    return QFileInfo::exists(chosen) ? chosen
+                                     : withExtension(chosen, WorkbenchTexts::questionExtension);
+}
+
+void Workbench::fileSave()
+{
+    m_saveEntry = WorkbenchTexts::textFilesEntry;
+    // A file someone else holds, opened read-only, is saved under another name.
+    if (QFileInfo(m_currentFile).isFile() && !m_fileReadOnly)
+        writeDocument(m_currentFile);
+    else
+        fileSaveAs();
+    updateStatusBar();
+}
+
+void Workbench::fileSaveAs()
+{
+    const QString target = askSaveAsTarget();
+    if (!target.isEmpty())
+        saveDocumentTo(target);
 }
 
 void Workbench::fileClear()
 {
     checkFileSave();
     setFileName(WorkbenchTexts::untitledFile);
+    m_fileLock.release();
+    m_claimedFile.clear();
+    setFileReadOnly(false);
     m_editor.clear();
     // The record of how a tickets set was made goes with its text.
     DocumentInfo::clear(m_editor);
     m_editor.setModified(false);
     updateStatusBar();
+}
+
+// ---- the shared folder -----------------------------------------------------
+
+void Workbench::claimEditorFile(const QString& path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (absolute == m_claimedFile || !QFileInfo::exists(path))
+        return;
+    const FileLock::Mode mode = m_fileLock.claim(path, m_prompts);
+    m_claimedFile = absolute;
+    setFileReadOnly(mode == FileLock::Mode::ReadOnly);
+}
+
+void Workbench::setFileReadOnly(bool readOnly)
+{
+    if (m_fileReadOnly == readOnly)
+        return;
+    m_fileReadOnly = readOnly;
+    emit fileReadOnlyChanged(readOnly);
+}
+
+QString Workbench::ticketsTarget()
+{
+    QString target = ticketsDocumentName();
+    if (const std::optional<QString> other = TicketsOwner::otherProject(target, projectPath())) {
+        switch (m_prompts.question(CompilerTexts::otherProjectTickets.arg(
+            QDir::toNativeSeparators(target), QDir::toNativeSeparators(*other)))) {
+        case Prompts::Answer::Yes:
+            break;
+        case Prompts::Answer::No:
+            target = askSaveAsTarget();
+            if (target.isEmpty())
+                throw AbortError();
+            break;
+        case Prompts::Answer::Cancel:
+            throw AbortError();
+        }
+    }
+    m_disk.remember(target);
+    return target;
+}
+
+void Workbench::releaseLocks()
+{
+    m_fileLock.release();
+    m_projectLock.release();
+    m_claimedFile.clear();
 }
 
 // ---- hand-off and closing -------------------------------------------------

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "base/CommandBoundary.h"
+#include "base/ChangedOnDisk.h"
 #include "base/Errors.h"
+#include "base/LockFile.h"
 #include "base/OptionsRec.h"
 #include "base/Prompts.h"
 #include "project/FileList.h"
@@ -135,6 +137,24 @@ public:
     void fileSaveAs();
     void fileClear();
 
+    // The shared folder: what each file held when it was read (a save over a
+    // file someone else changed meanwhile asks first), and the locks that
+    // tell LibreOffice, Word and other Varnoqs that a file is open here.
+    ChangedOnDisk& disk() { return m_disk; }
+    // The editor's file was opened read-only (someone else holds it): Save
+    // asks for another name.
+    bool fileReadOnly() const { return m_fileReadOnly; }
+    bool projectReadOnly() const { return m_projectReadOnly; }
+    const FileLock& fileLock() const { return m_fileLock; }
+    const FileLock& projectLock() const { return m_projectLock; }
+    // Before a compile: where its tickets are to be saved. The usual name in
+    // Tickets, unless the file there holds another project's tickets and the
+    // user chooses another name; "Отмена" throws AbortError. The file's
+    // content is remembered, so that Save notices a write after this.
+    QString ticketsTarget();
+    // Both locks go, as at a clean exit.
+    void releaseLocks();
+
     // A path handed over by a second start: a question file is opened and
     // listed, a project loaded, anything else ignored. Asks nothing first.
     void loadFileExecute(const QString& path);
@@ -178,6 +198,8 @@ signals:
     void projectSettingsRequested();
     // A compile run began or ended.
     void compilingChanged(bool compiling);
+    // The editor's file became read-only (someone else holds it) or editable.
+    void fileReadOnlyChanged(bool readOnly);
 
 private:
     class CompilingScope
@@ -202,6 +224,17 @@ private:
     QString rowFile(int row) const;
     // Selects the list's row of the file in the editor, none when unlisted.
     void selectCurrentFile();
+    QString askSaveAsTarget();
+    // Every write of the editor's document ends here; false when the user
+    // closed the dialog for another name.
+    bool writeDocument(const QString& path);
+    // Before a file is read into the editor: its lock (may ask, may throw
+    // AbortError), then what it holds.
+    void claimEditorFile(const QString& path);
+    void setFileReadOnly(bool readOnly);
+    QString askProjectTarget();
+    // The project was written under path: its name and its lock follow.
+    void adoptProjectPath(const QString& path);
     void emitCommands() { emit commandsChanged(); }
 
     QString m_baseDir;
@@ -223,6 +256,13 @@ private:
     QString m_labTime;
     QString m_algorithmCaption;
     int m_listWidth = 0;
+
+    ChangedOnDisk m_disk;
+    FileLock m_fileLock;
+    FileLock m_projectLock;
+    QString m_claimedFile; // the editor's file whose lock was claimed (absolute)
+    bool m_fileReadOnly = false;
+    bool m_projectReadOnly = false;
 
     // What each dialog keeps between uses: folder and file-type entry.
     QString m_fileOpenFolder;

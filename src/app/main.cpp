@@ -1,4 +1,5 @@
 #include "app/AppLocale.h"
+#include "app/FirstStart.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "base/AppFolders.h"
@@ -7,6 +8,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
 
 int main(int argc, char* argv[])
 {
@@ -31,8 +34,14 @@ int main(int argc, char* argv[])
     // and Russian dates and sizes, whatever the environment's language.
     AppLocale::install(app);
 
-    MainWindow window(AppFolders::baseDir());
+    // An installed program's first start for this user makes the base folder.
+    const FirstStart::Result first = FirstStart::prepare();
+    MainWindow window(first.baseDir.isEmpty() ? AppFolders::baseDir() : first.baseDir);
     QObject::connect(&instance, &SingleInstance::handedOff, &window, &MainWindow::handOff);
     window.showMaximized();
+    if (!first.message.isEmpty())
+        QTimer::singleShot(0, &window, [&window, &first] {
+            QMessageBox::information(&window, BaseTexts::appTitle, first.message);
+        });
     return app.exec();
 }

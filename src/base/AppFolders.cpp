@@ -21,6 +21,18 @@ QString getInstallDir()
     return getInstallDir(store);
 }
 
+bool setInstallDir(const QString& dir)
+{
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Korvella"),
+                    QStringLiteral("Varnoq"));
+    QString value = dir;
+    while (value.size() > 1 && value.endsWith(QLatin1Char('/')))
+        value.chop(1);
+    store.setValue(QStringLiteral("InstallPath"), value);
+    store.sync();
+    return store.status() == QSettings::NoError;
+}
+
 QString baseDirFrom(const QString& installDir, const QString& executableDir)
 {
     if (!installDir.isEmpty())

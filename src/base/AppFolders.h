@@ -14,6 +14,10 @@ namespace AppFolders {
 QString getInstallDir();
 QString getInstallDir(const QSettings& store);
 
+// Writes the install folder into the user's settings store; false when the
+// store could not be written.
+bool setInstallDir(const QString& dir);
+
 // The install folder, else the executable's folder; always ends with '/'.
 QString baseDir();
 QString baseDirFrom(const QString& installDir, const QString& executableDir);

@@ -36,6 +36,19 @@ inline const QString fileShorterThanRecord = QStringLiteral("файл короч
 inline const QString notCp1251 =
     QStringLiteral("«%1» нельзя сохранить: в кодировке Windows-1251 нет знаков «%2». "
                    "Выберите имя или папку, записанные русскими или латинскими буквами.");
+// A file that someone else wrote between our reading it and our save.
+inline const QString changedOnDisk =
+    QStringLiteral("Файл «%1» изменён другой программой после того, как был открыт. "
+                   "Перезаписать его?");
+// A file that someone else holds open: path, who, since when.
+inline const QString fileHeld =
+    QStringLiteral("Файл «%1» открыт пользователем %2 (с %3).\n\n"
+                   "Открыть его только для чтения?\n"
+                   "Да — только для чтения, Нет — открыть для правки, Отмена — не открывать.");
+// Who holds a file: the name, then login and computer when they say more.
+inline const QString holderOnHost = QStringLiteral("%1 на компьютере %2");
+inline const QString holderUnknown = QStringLiteral("неизвестный пользователь");
+inline const QString sinceUnknown = QStringLiteral("неизвестного времени");
 // The four commands of the "Опции" menu.
 inline const QString startLoadCaption = QStringLiteral("Загружать последний проект");
 inline const QString shortPathCaption = QStringLiteral("Короткое имя файла в заголовке");

@@ -47,4 +47,12 @@ public:
                                  const QStringList& filters, int filterIndex = 0) = 0;
     virtual QString saveFileName(const QString& title, const QString& folder,
                                  const QStringList& filters, int filterIndex = 0) = 0;
+    // A folder dialog; empty when the user cancels. Prompts that have no
+    // folder dialog answer as a cancel.
+    virtual QString folderName(const QString& title, const QString& folder)
+    {
+        Q_UNUSED(title);
+        Q_UNUSED(folder);
+        return QString();
+    }
 };

@@ -43,6 +43,7 @@ private:
 // Each subsystem's commands; they throw UsageError or VarnoqError.
 int runProjectCommand(const QStringList& args, CliStreams io);
 int runOptionsCommand(const QStringList& args, CliStreams io);
+int runBaseCommand(const QStringList& args, CliStreams io);
 int runCompileCommand(const QStringList& args, CliStreams io);
 int runRedrawCommand(const QStringList& args, CliStreams io);
 int runQuestionsCommand(const QStringList& args, CliStreams io);

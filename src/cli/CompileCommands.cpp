@@ -13,6 +13,7 @@
 #include "compiler/CompilerTexts.h"
 #include "compiler/ExamKit.h"
 #include "compiler/QuestionReader.h"
+#include "compiler/TicketsOwner.h"
 #include "project/FileList.h"
 #include "project/ProjectRec.h"
 #include "project/ProjectTexts.h"
@@ -140,6 +141,7 @@ int runCompileCommand(const QStringList& argList, CliStreams io)
     const std::optional<QString> key = args.take(QStringLiteral("key"));
     const std::optional<QString> pdf = args.take(QStringLiteral("pdf"));
     const std::optional<QString> answersOut = args.take(QStringLiteral("answers-out"));
+    const bool force = args.takeFlag(QStringLiteral("force"));
 
     const QString baseDir = base ? withSeparator(*base) : AppFolders::baseDir();
     OptionsRec options = readOptions(AppFolders::optionsFile(baseDir));
@@ -172,6 +174,12 @@ int runCompileCommand(const QStringList& argList, CliStreams io)
         return 1;
 
     const QString target = out ? *out : result.documentName;
+    // Another project's tickets under the same caption are not replaced unasked.
+    if (const std::optional<QString> other =
+            TicketsOwner::otherProject(target, request.projectPath);
+        other && !force)
+        throw VarnoqError(CompilerTexts::otherProjectRefused.arg(QDir::toNativeSeparators(target),
+                                                                 QDir::toNativeSeparators(*other)));
     DocumentFile::save(doc, target);
     io.out << CompilerTexts::ticketsWritten.arg(QDir::toNativeSeparators(target)) << '\n';
     const ExamKit kit(request, result, *DrawRecord::fromText(DocumentInfo::comment(doc)));

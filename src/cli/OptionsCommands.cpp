@@ -1,3 +1,4 @@
+#include "base/AppFolders.h"
 #include "base/DataFile.h"
 #include "base/OptionsRec.h"
 #include "cli/CliCommand.h"
@@ -97,4 +98,13 @@ int runOptionsCommand(const QStringList& args, CliStreams io)
         return 0;
     }
     throw UsageError(CliTexts::unknownCommand.arg(QStringLiteral("options ") + args.first()));
+}
+
+int runBaseCommand(const QStringList& argList, CliStreams io)
+{
+    if (!CliArgs(argList).positional().isEmpty())
+        throw UsageError(CliTexts::wrongArgumentCount.arg(QStringLiteral("base")));
+    io.out << QDir::toNativeSeparators(AppFolders::baseDir()) << '\n';
+    io.out.flush();
+    return 0;
 }

@@ -14,6 +14,7 @@ struct Command
 const Command kCommands[] = {
     {"project", runProjectCommand},
     {"options", runOptionsCommand},
+    {"base", runBaseCommand},
     {"compile", runCompileCommand},
     {"redraw", runRedrawCommand},
     {"questions", runQuestionsCommand},

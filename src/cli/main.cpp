@@ -1,3 +1,4 @@
+#include "app/FirstStart.h"
 #include "cli/CliCommand.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,10 @@ int main(int argc, char* argv[])
     QTextStream err(stderr);
     out.setEncoding(QStringConverter::Utf8);
     err.setEncoding(QStringConverter::Utf8);
+    // An installed tool started by a user with no base folder makes one.
+    const FirstStart::Result first = FirstStart::prepare();
+    if (!first.message.isEmpty())
+        err << first.message << '\n';
     const int status = runVarnoqc(app.arguments().mid(1), CliStreams{out, err});
     out.flush();
     err.flush();

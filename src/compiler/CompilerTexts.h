@@ -79,4 +79,11 @@ inline const QString redrawShortage = QStringLiteral(
     "Билет %1 не заменён: для вопроса %2 не осталось вопросов, которых нет в других билетах "
     "и которые не были заменены раньше (файл «%3»). Добавьте вопросы в файл или составьте "
     "билеты заново.");
+// A tickets document about to be overwritten names another project.
+// %1 the tickets file, %2 the project it names.
+inline const QString otherProjectTickets =
+    QStringLiteral("В файле «%1» билеты другого проекта («%2»). Перезаписать его?");
+inline const QString otherProjectRefused = QStringLiteral(
+    "В файле «%1» билеты другого проекта («%2»): файл не перезаписан. Укажите другой файл "
+    "(--out) или добавьте --force, чтобы перезаписать его.");
 } // namespace CompilerTexts

@@ -152,4 +152,17 @@ inline const QString templateFolderName = QStringLiteral("Shablons/");
 inline const QString templateExtension = QStringLiteral("hbl");
 inline const QStringList designTemplateNames = {QStringLiteral("DEMO"), QStringLiteral("ВЕЛНА")};
 
+// The base folder, chosen from the dialog.
+inline const QString baseFolderLabel = QStringLiteral("Базовая папка:");
+inline const QString baseFolderButton = QStringLiteral("Выбрать...");
+inline const QString baseFolderHint =
+    QStringLiteral("Папка, в которой хранятся файлы вопросов, проекты, шаблоны и билеты");
+inline const QString baseFolderTitle = QStringLiteral("Базовая папка");
+// %1 the folder, %2 the sub-folders it lacks.
+inline const QString baseFolderMissing =
+    QStringLiteral("В папке «%1» нет папок %2. Создать их и сделать эту папку базовой?");
+inline const QString baseFolderChanged = QStringLiteral(
+    "Базовой папкой выбрана папка «%1». Программа будет работать с ней после перезапуска.");
+inline const QString baseFolderNotRecorded =
+    QStringLiteral("Не удалось записать базовую папку «%1» в настройки программы.");
 } // namespace SettingsTexts

@@ -1,12 +1,20 @@
 #include "settings/SettingsWidgets.h"
 
+#include "base/Errors.h"
 #include "base/NamedColors.h"
+#include "base/Prompts.h"
+#include "settings/BaseFolderChoice.h"
+#include "settings/SettingsTexts.h"
 
 #include <QButtonGroup>
+#include <QDir>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -149,4 +157,37 @@ void ColorPicker::setColor(quint32 bgr)
         i = count() - 1;
     }
     setCurrentIndex(i);
+}
+
+BaseFolderRow::BaseFolderRow(const QString& current, Prompts& prompts, QWidget* parent)
+    : QWidget(parent), m_current(current), m_prompts(prompts)
+{
+    setObjectName(QStringLiteral("BaseFolder"));
+    setStatusTip(SettingsTexts::baseFolderHint);
+    m_path = new QLabel(QDir::toNativeSeparators(current), this);
+    m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* button = new QPushButton(SettingsTexts::baseFolderButton, this);
+    button->setObjectName(QStringLiteral("btBaseFolder"));
+    // Enter in the dialog's boxes must not open the folder dialog.
+    button->setAutoDefault(false);
+    button->setStatusTip(SettingsTexts::baseFolderHint);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(SettingsTexts::baseFolderLabel, this));
+    row->addWidget(m_path, 1);
+    row->addWidget(button);
+    connect(button, &QPushButton::clicked, this, &BaseFolderRow::choose);
+}
+
+void BaseFolderRow::choose()
+{
+    try {
+        const QString chosen = BaseFolderChoice::choose(m_prompts, m_current);
+        // The program works on in the old folder until it starts again.
+        if (!chosen.isEmpty())
+            m_path->setToolTip(QDir::toNativeSeparators(chosen));
+    } catch (const AbortError&) {
+    } catch (const VarnoqError& e) {
+        m_prompts.message(e.message());
+    }
 }

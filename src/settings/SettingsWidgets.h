@@ -6,7 +6,9 @@
 #include <QComboBox>
 #include <QGroupBox>
 
+class Prompts;
 class QButtonGroup;
+class QLabel;
 
 // A whole-number box that follows BoundedIntValue: what is typed counts as
 // typed until the box is left; arrows and the program stay within the bounds.
@@ -77,4 +79,21 @@ public:
 
 private:
     int m_namedCount;
+};
+
+// The base folder the program works in, and the button that points it at
+// another one (see BaseFolderChoice).
+class BaseFolderRow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    BaseFolderRow(const QString& current, Prompts& prompts, QWidget* parent = nullptr);
+
+private:
+    void choose();
+
+    QString m_current;
+    Prompts& m_prompts;
+    QLabel* m_path;
 };

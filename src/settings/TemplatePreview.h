@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/ChangedOnDisk.h"
+#include "base/LockFile.h"
 #include "base/Prompts.h"
 
 #include <QString>
@@ -38,12 +40,21 @@ public:
     QString located() const { return m_locate ? m_locate(m_path) : m_path; }
 
     // Replaces the preview by the file; nothing changes when it cannot be read.
+    // The template is locked while it is shown; when someone else holds it the
+    // user chooses to open it read-only (Save then asks for a new name), for
+    // editing anyway, or not at all (AbortError).
     void load(const QString& path);
+    // The dialog closed: the template is no longer open here.
+    void releaseLock() { m_lock.release(); }
+    bool readOnly() const { return m_readOnly; }
+    const FileLock& lock() const { return m_lock; }
     // Loads the template of that name and makes it the dialog's template.
     void choose(const QString& name);
 
     // Writes the preview over the file at path(), or asks for a new name when
     // there is no such file. The edits no longer count as unsaved afterwards.
+    // A file changed on disk since it was loaded is overwritten only when the
+    // user says so ("Нет" asks for a new name, "Отмена" throws AbortError).
     void save(TemplateLists& lists);
     // Asks for a new name (again while it names an existing template), writes
     // the preview under it and makes it the dialog's template. A write that
@@ -56,9 +67,17 @@ public:
     void checkSave(TemplateLists& lists);
 
 private:
+    // Asks for the name of a new template until it names none that exists;
+    // empty when the user cancels.
+    QString askNewPath(TemplateLists& lists);
+    void writeNew(const QString& path, TemplateLists& lists);
+
     QTextDocument& m_doc;
     QString m_folder;
     Prompts& m_prompts;
     QString m_path;
     std::function<QString(const QString&)> m_locate;
+    ChangedOnDisk m_disk;
+    FileLock m_lock;
+    bool m_readOnly = false;
 };

@@ -178,6 +178,8 @@ ToolDialog::ToolDialog(SettingsHost& host, QWidget* parent)
 
     m_template = std::make_unique<TemplatePreview>(*m_rxShabl->document(), m_templateFolder,
                                                    m_host.prompts());
+    // A template is open here only while the dialog shows it.
+    connect(this, &QDialog::finished, this, [this] { m_template->releaseLock(); });
     m_template->setLocator([this](const QString& stored) {
         return located(m_host, stored, StoredPath::Kind::Template);
     });
@@ -244,6 +246,7 @@ void ToolDialog::buildGeneralPage(QWidget* page)
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(countBox);
     layout->addWidget(group1);
+    layout->addWidget(new BaseFolderRow(m_host.baseDir(), m_host.prompts(), page));
     layout->addStretch(1);
 }
 

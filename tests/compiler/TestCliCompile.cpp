@@ -165,6 +165,38 @@ private slots:
         QCOMPARE(varnoqc({"redraw", tickets, "--ticket", "1"}).status, 2);
     }
 
+    // Two projects with the same caption write one tickets file: the second
+    // does not replace the first one's tickets unless told to.
+    void otherProjectsTicketsAreKept()
+    {
+        const QString tickets = m_base + "Tickets/ЭКЗАМЕНАЦИОННЫЙ БИЛЕТ.vop";
+        QCOMPARE(varnoqc({"compile", m_project, "--base", m_base, "--seed", "1"}).status, 0);
+        // The same project again overwrites its own tickets without a word.
+        QCOMPARE(varnoqc({"compile", m_project, "--base", m_base, "--seed", "2"}).status, 0);
+        const QByteArray first = readAll(tickets);
+
+        const QString other = m_base + "Projects/q.zpj";
+        QCOMPARE(varnoqc({"project", "new", other, "--base", m_base, "--set", "TicketCount=2",
+                          "--set", "QuestionCount=1", "--add", m_base + "Vops/b.vop"})
+                     .status,
+                 0);
+        const CliRun refused = varnoqc({"compile", other, "--base", m_base, "--seed", "3"});
+        QCOMPARE(refused.status, 1);
+        QVERIFY2(refused.err.contains("билеты другого проекта") &&
+                     refused.err.contains(QDir::toNativeSeparators(m_project)) &&
+                     refused.err.contains("--force"),
+                 qPrintable(refused.err));
+        QCOMPARE(readAll(tickets), first);
+
+        // Elsewhere, or with --force, it is written.
+        QCOMPARE(
+            varnoqc({"compile", other, "--base", m_base, "--out", m_base + "Tickets/q.vop"}).status,
+            0);
+        QCOMPARE(varnoqc({"compile", other, "--base", m_base, "--force"}).status, 0);
+        QVERIFY(readAll(tickets) != first);
+        QCOMPARE(varnoqc({"compile", m_project, "--base", m_base}).status, 1);
+    }
+
     void compileFailures()
     {
         QCOMPARE(varnoqc({"compile", m_project, "--algorithm", "3"}).status, 2);

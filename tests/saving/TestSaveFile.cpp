@@ -319,7 +319,8 @@ private slots:
         }
         QVERIFY(doc.isModified());
         QCOMPARE(readFile(path), oldBytes);
-        QCOMPARE(entries(dir.path()), QStringList{"DEMO.hbl"});
+        // No temporary file is left; the template shown keeps its lock.
+        QCOMPARE(entries(dir.path()), (QStringList{".~lock.DEMO.hbl#", "DEMO.hbl"}));
     }
 };
 

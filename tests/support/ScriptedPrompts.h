@@ -19,10 +19,12 @@ public:
                          int filterIndex = 0) override;
     QString saveFileName(const QString& title, const QString& folder, const QStringList& filters,
                          int filterIndex = 0) override;
+    QString folderName(const QString& title, const QString& folder) override;
 
     std::deque<Answer> answers;
     std::deque<std::optional<QString>> inputs;
     std::deque<QString> fileNames;
+    std::deque<QString> folders;
 
     QStringList messages;      // message() texts, in order
     QStringList questions;     // question() texts, in order
@@ -70,4 +72,9 @@ inline QString ScriptedPrompts::saveFileName(const QString&, const QString& fold
 {
     saveProposals << folder;
     return ScriptedPromptsDetail::takeNext(fileNames, "save-file dialog");
+}
+
+inline QString ScriptedPrompts::folderName(const QString&, const QString&)
+{
+    return ScriptedPromptsDetail::takeNext(folders, "folder dialog");
 }

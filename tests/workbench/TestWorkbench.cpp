@@ -548,9 +548,11 @@ private slots:
 
         QCOMPARE(readAll(a), oldText);
         QCOMPARE(readAll(project), oldProject);
-        QCOMPARE(QDir(m_base + "Vops").entryList(QDir::Files | QDir::Hidden), QStringList{"А.vop"});
+        // No temporary file is left; beside each open file only its lock.
+        QCOMPARE(QDir(m_base + "Vops").entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{".~lock.А.vop#", "А.vop"}));
         QCOMPARE(QDir(m_base + "Projects").entryList(QDir::Files | QDir::Hidden),
-                 QStringList{"Экзамен.zpj"});
+                 (QStringList{".~lock.Экзамен.zpj#", "Экзамен.zpj"}));
     }
 
     void closingQuestions()

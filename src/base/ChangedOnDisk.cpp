@@ -1,0 +1,103 @@
+#include "base/ChangedOnDisk.h"
+
+#include "base/BaseTexts.h"
+#include "base/Errors.h"
+#include "base/Prompts.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+FileStamp FileStamp::of(const QString& path)
+{
+    FileStamp stamp;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return stamp;
+    stamp.exists = true;
+    stamp.size = info.size();
+    stamp.modified = info.lastModified();
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        return stamp;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (hash.addData(&file) && file.error() == QFile::NoError)
+        stamp.hash = hash.result();
+    // A file that grew or shrank while it was hashed: the size read last is
+    // the one the hash belongs to.
+    stamp.size = file.size();
+    return stamp;
+}
+
+bool FileStamp::sameContent(const FileStamp& other) const
+{
+    if (!exists || !other.exists)
+        return exists == other.exists;
+    if (hash.isEmpty() || other.hash.isEmpty())
+        return false;
+    return size == other.size && hash == other.hash;
+}
+
+QString ChangedOnDisk::key(const QString& path)
+{
+    // One file reached by two spellings ("a/../b", a link) is one entry.
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+void ChangedOnDisk::remember(const QString& path)
+{
+    remember(path, FileStamp::of(path));
+}
+
+void ChangedOnDisk::remember(const QString& path, const FileStamp& stamp)
+{
+    m_stamps.insert(key(path), stamp);
+}
+
+void ChangedOnDisk::forget(const QString& path)
+{
+    m_stamps.remove(key(path));
+}
+
+bool ChangedOnDisk::remembers(const QString& path) const
+{
+    return m_stamps.contains(key(path));
+}
+
+bool ChangedOnDisk::changed(const QString& path) const
+{
+    const auto it = m_stamps.constFind(key(path));
+    if (it == m_stamps.constEnd())
+        return false;
+    const FileStamp now = FileStamp::of(path);
+    if (!now.exists)
+        return false;
+    return !it->sameContent(now);
+}
+
+QString ChangedOnDisk::save(const QString& path, Prompts& prompts,
+                            const std::function<QString()>& otherName,
+                            const std::function<void(const QString&)>& write)
+{
+    QString target = path;
+    if (changed(path)) {
+        const QString shown = QDir::toNativeSeparators(path);
+        switch (prompts.question(BaseTexts::changedOnDisk.arg(shown))) {
+        case Prompts::Answer::Yes:
+            break;
+        case Prompts::Answer::No:
+            target = otherName();
+            if (target.isEmpty())
+                return target;
+            break;
+        case Prompts::Answer::Cancel:
+            throw AbortError();
+        }
+    }
+    write(target);
+    remember(target);
+    return target;
+}
