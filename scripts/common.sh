@@ -12,6 +12,8 @@ VARNOQ_PACKAGES=(
   poppler-utils cups-daemon cups-client
   # Formulas are checked against LibreOffice for real (its formula module too).
   python3 libreoffice-writer-nogui libreoffice-math-nogui
+  # Word and OpenDocument question files are ZIP packages.
+  libquazip1-qt6-dev libquazip1-qt6-1
 )
 
 # Runs a command as root: directly when we are root (a minimal Debian has no

@@ -6,6 +6,8 @@
 #include "richtext/PlainText.h"
 #include "richtext/RtfReader.h"
 #include "richtext/RtfWriter.h"
+#include "richtext/docx/DocxReader.h"
+#include "richtext/odt/OdtReader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +18,21 @@ namespace DocumentFile {
 bool isPlainTextPath(const QString& path)
 {
     return QFileInfo(path).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0;
+}
+
+bool isDocxPath(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    return suffix.compare(QLatin1String("docx"), Qt::CaseInsensitive) == 0 ||
+           suffix.compare(QLatin1String("docm"), Qt::CaseInsensitive) == 0 ||
+           suffix.compare(QLatin1String("dotx"), Qt::CaseInsensitive) == 0;
+}
+
+bool isOdtPath(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    return suffix.compare(QLatin1String("odt"), Qt::CaseInsensitive) == 0 ||
+           suffix.compare(QLatin1String("ott"), Qt::CaseInsensitive) == 0;
 }
 
 void load(QTextDocument& doc, const QString& path)
@@ -31,6 +48,18 @@ void load(QTextDocument& doc, const QString& path)
 
 void read(QTextDocument& doc, const QByteArray& bytes, const QString& path)
 {
+    // A Word or OpenDocument file is read as what it is; one that is
+    // damaged is reported, never shown as plain text of its zip bytes.
+    if (isDocxPath(path)) {
+        DocxReader::read(bytes, doc, path);
+        DocumentInfo::clear(doc);
+        return;
+    }
+    if (isOdtPath(path)) {
+        OdtReader::read(bytes, doc, path);
+        DocumentInfo::clear(doc);
+        return;
+    }
     // ".rtf" included: a plain file under that name shows its text, as the
     // rich-edit control shows it, rather than an empty document that a later
     // save would write over the user's text.
