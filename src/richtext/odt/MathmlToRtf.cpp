@@ -28,6 +28,34 @@ bool isAccentChar(const QString& text)
            c == 0x0307 || c == 0x0308 || c == 0x2D9 || c == 0x00A8 || c == 0x2015 || c == u'-';
 }
 
+// MathML spells accents with spacing characters, Office Math with the
+// combining ones.
+QString accentChar(const QString& text)
+{
+    switch (text.front().unicode()) {
+    case u'^':
+    case 0x02C6:
+        return QString(QChar(0x0302));
+    case u'~':
+    case 0x02DC:
+        return QString(QChar(0x0303));
+    case 0x00AF:
+    case u'-':
+    case 0x2015:
+        return QString(QChar(0x0305));
+    case 0x02D9:
+        return QString(QChar(0x0307));
+    case 0x00A8:
+        return QString(QChar(0x0308));
+    case 0x02C7:
+        return QString(QChar(0x030C));
+    case 0x2192:
+        return QString(QChar(0x20D7));
+    default:
+        return text;
+    }
+}
+
 std::vector<const XmlNode*> elements(const XmlNode& node)
 {
     std::vector<const XmlNode*> out;
@@ -94,16 +122,28 @@ public:
         out += '}';
     }
 
+    // Identifiers, numbers and operators side by side are one run of Office
+    // Math ("i=1"), as Word writes them.
     void run(const XmlNode& node, const char* words)
     {
         const QString text = node.allText().simplified();
         if (text.isEmpty())
             return;
+        if (m_runEnd == out.size() && m_runWords == words) {
+            out.insert(out.size() - 1, RtfText::escape(text));
+            m_runEnd = out.size();
+            return;
+        }
         out += "{\\mr ";
         out += words;
         out += RtfText::escape(text);
         out += '}';
+        m_runEnd = out.size();
+        m_runWords = words;
     }
+
+    qsizetype m_runEnd = -1;
+    QByteArray m_runWords;
 
     static bool isScripted(const XmlNode& node)
     {
@@ -197,7 +237,7 @@ public:
             arg("sup", part(2), depth);
             out += '}';
         } else if (n == QLatin1String("math:mover") && part(1) && isAccentChar(operatorText(*part(1)))) {
-            const QString chr = operatorText(*part(1));
+            const QString chr = accentChar(operatorText(*part(1)));
             out += "{\\macc {\\maccPr {\\mchr " + RtfText::escape(chr) + "}}";
             arg("e", part(0), depth);
             out += '}';

@@ -16,7 +16,9 @@ void DocumentBuilder::paragraph(const QTextBlockFormat& block, const QTextCharFo
 {
     if (m_fresh) {
         m_cursor.setBlockFormat(block);
-        m_cursor.setBlockCharFormat(chars);
+        // A cell's first block carries the cell's own format (its spans) in
+        // its character format: merged into, never replaced.
+        m_cursor.mergeBlockCharFormat(chars);
         m_fresh = false;
     } else {
         m_cursor.insertBlock(block, chars);
@@ -45,7 +47,10 @@ void DocumentBuilder::picture(const RtfPicture& picture, const QTextCharFormat& 
     QTextImageFormat format = m_pictures.makeFormat(picture);
     QTextCharFormat merged = around;
     merged.merge(format);
-    merged.merge(extra);
+    // merge() takes only formats of the same type; these are bare properties.
+    const QMap<int, QVariant> properties = extra.properties();
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+        merged.setProperty(it.key(), it.value());
     m_fresh = false;
     m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), merged);
 }
