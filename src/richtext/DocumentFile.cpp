@@ -7,6 +7,8 @@
 #include "richtext/RtfReader.h"
 #include "richtext/RtfWriter.h"
 #include "richtext/docx/DocxReader.h"
+#include "richtext/docx/DocxWriter.h"
+#include "richtext/package/PackageFormat.h"
 #include "richtext/odt/OdtReader.h"
 
 #include <QFile>
@@ -53,6 +55,12 @@ void read(QTextDocument& doc, const QByteArray& bytes, const QString& path)
     if (isDocxPath(path)) {
         DocxReader::read(bytes, doc, path);
         DocumentInfo::clear(doc);
+        // Saving writes into the same package; what the writer makes of the
+        // document now tells later whether it was edited.
+        PackageFormat::Source source{PackageFormat::Source::Kind::Docx, bytes, {}};
+        PackageFormat::setSource(doc, source);
+        source.bodyAtLoad = DocxWriter::body(doc);
+        PackageFormat::setSource(doc, source);
         return;
     }
     if (isOdtPath(path)) {
@@ -75,6 +83,8 @@ void read(QTextDocument& doc, const QByteArray& bytes, const QString& path)
 
 QByteArray encode(const QTextDocument& doc, const QString& path)
 {
+    if (isDocxPath(path))
+        return DocxWriter::write(doc);
     if (!isPlainTextPath(path))
         return RtfWriter::write(doc);
     PlainText::Loss loss;
@@ -86,7 +96,9 @@ QByteArray encode(const QTextDocument& doc, const QString& path)
 
 void write(const QTextDocument& doc, const QString& path, QIODevice& out)
 {
-    if (!isPlainTextPath(path))
+    if (isDocxPath(path) || isOdtPath(path))
+        writeToDevice(out, encode(doc, path)); // a package is made whole in memory first
+    else if (!isPlainTextPath(path))
         RtfWriter::write(doc, out);
     else
         writeToDevice(out, encode(doc, path)); // the loss is known before a byte goes out

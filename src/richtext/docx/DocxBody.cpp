@@ -118,8 +118,7 @@ void DocxBody::paragraph(const XmlNode& p)
     m_builder.paragraph(block, markChars);
     if (const QTextListFormat* level = m_styles.listLevel(numbering.first, numbering.second)) {
         QTextListFormat format = *level;
-        // A list's indent comes from the paragraph (which has the level's own
-        // indentation through its style or numbering).
+        format.setProperty(PackageFormat::ListNumId, numbering.first);
         m_builder.joinList(m_lists[numbering], format);
     }
     inlines(p, chars);
@@ -203,7 +202,9 @@ void DocxBody::run(const XmlNode& r, const QTextCharFormat& paragraphChars)
             static const char* roman[] = {"i", "ii", "iii", "iv", "v", "vi", "vii", "viii", "ix", "x"};
             const QString mark = endnote && number <= 10 ? QLatin1String(roman[number - 1])
                                                          : QString::number(number);
-            m_builder.footnote(mark, group, endnote, chars);
+            QTextCharFormat noteChars = chars;
+            noteChars.setProperty(PackageFormat::NoteId, (endnote ? QStringLiteral("e") : QString()) + id);
+            m_builder.footnote(mark, group, endnote, noteChars);
         }
     }
     flush();

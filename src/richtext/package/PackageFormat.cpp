@@ -1,6 +1,8 @@
 #include "richtext/package/PackageFormat.h"
 
 #include <QRegularExpression>
+#include <QTextDocument>
+#include <QUrl>
 
 namespace PackageFormat {
 
@@ -53,6 +55,30 @@ double lengthToPixels(const QString& length)
         pixels = value * 16.0;
     // Nothing real is larger than a few metres; a hostile value is bounded.
     return qBound(-100000.0, pixels, 100000.0);
+}
+
+namespace {
+const QUrl sourceKind(QStringLiteral("varnoq-package:kind"));
+const QUrl sourceBytes(QStringLiteral("varnoq-package:bytes"));
+const QUrl sourceBody(QStringLiteral("varnoq-package:body"));
+} // namespace
+
+void setSource(QTextDocument& doc, const Source& source)
+{
+    doc.addResource(QTextDocument::UserResource, sourceKind, int(source.kind));
+    doc.addResource(QTextDocument::UserResource, sourceBytes, source.bytes);
+    doc.addResource(QTextDocument::UserResource, sourceBody, source.bodyAtLoad);
+}
+
+Source source(const QTextDocument& doc)
+{
+    Source source;
+    source.kind = Source::Kind(doc.resource(QTextDocument::UserResource, sourceKind).toInt());
+    source.bytes = doc.resource(QTextDocument::UserResource, sourceBytes).toByteArray();
+    source.bodyAtLoad = doc.resource(QTextDocument::UserResource, sourceBody).toByteArray();
+    if (source.bytes.isEmpty())
+        source.kind = Source::Kind::None;
+    return source;
 }
 
 } // namespace PackageFormat

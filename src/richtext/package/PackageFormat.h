@@ -4,6 +4,8 @@
 
 #include <QTextFormat>
 
+class QTextDocument;
+
 // What the .docx and .odt readers keep in a document beyond what RTF needs.
 namespace PackageFormat {
 
@@ -14,7 +16,27 @@ enum Property {
     // QString, on a picture's format: the package part it came from, so that
     // saving back into the same package refers to the same part.
     PicturePart,
+    // int, on a list's format: the list's w:numId in the .docx it was read from.
+    ListNumId,
+    // QString, on a note's mark: the note's w:id in the .docx it was read from.
+    NoteId,
+    // QString, on a formula read from an .odt: its object's folder ("Object 1").
+    ObjectPart,
 };
+
+// The package a document was read from, kept in the document (as a resource,
+// so it goes when the content is replaced) for saving back into it.
+struct Source
+{
+    enum class Kind { None, Docx, Odt };
+    Kind kind = Kind::None;
+    QByteArray bytes;
+    // The main part's body as the writer wrote it right after reading: when
+    // the writer writes the same again, nothing was edited.
+    QByteArray bodyAtLoad;
+};
+void setSource(QTextDocument& doc, const Source& source);
+Source source(const QTextDocument& doc);
 
 // A picture file of a package (PNG, JPEG, GIF, BMP, EMF, WMF, TIFF...) as the
 // picture maker takes it, to be shown at widthPx × heightPx (0: its own size).
