@@ -10,6 +10,7 @@
 #include "richtext/docx/DocxWriter.h"
 #include "richtext/package/PackageFormat.h"
 #include "richtext/odt/OdtReader.h"
+#include "richtext/odt/OdtWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -66,6 +67,10 @@ void read(QTextDocument& doc, const QByteArray& bytes, const QString& path)
     if (isOdtPath(path)) {
         OdtReader::read(bytes, doc, path);
         DocumentInfo::clear(doc);
+        PackageFormat::Source source{PackageFormat::Source::Kind::Odt, bytes, {}};
+        PackageFormat::setSource(doc, source);
+        source.bodyAtLoad = OdtWriter::body(doc);
+        PackageFormat::setSource(doc, source);
         return;
     }
     // ".rtf" included: a plain file under that name shows its text, as the
@@ -85,6 +90,8 @@ QByteArray encode(const QTextDocument& doc, const QString& path)
 {
     if (isDocxPath(path))
         return DocxWriter::write(doc);
+    if (isOdtPath(path))
+        return OdtWriter::write(doc);
     if (!isPlainTextPath(path))
         return RtfWriter::write(doc);
     PlainText::Loss loss;

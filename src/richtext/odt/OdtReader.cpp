@@ -128,6 +128,7 @@ private:
                 m_lastWasSpace = true;
             } else if (n == QLatin1String("draw:frame")) {
                 frame(node, chars);
+                m_lastWasSpace = false;
             } else if (n == QLatin1String("draw:a")) {
                 inlines(node, chars);
             } else if (n == QLatin1String("text:note")) {

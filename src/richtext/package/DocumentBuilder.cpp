@@ -3,6 +3,7 @@
 #include "richtext/RichTextFormat.h"
 
 #include <QTextDocument>
+#include <cctype>
 
 DocumentBuilder::DocumentBuilder(QTextDocument& doc) : m_doc(doc), m_cursor(&doc), m_pictures(doc)
 {
@@ -149,6 +150,84 @@ QByteArray group(const QByteArray& destination, const QStringList& paragraphs)
     }
     out += '}';
     return out;
+}
+
+QStringList paragraphs(const QByteArray& group)
+{
+    QStringList paragraphs{QString()};
+    int depth = 0;
+    int skipFrom = 0;
+    bool skipChar = false;
+    for (qsizetype i = 0; i < group.size(); ++i) {
+        const char c = group.at(i);
+        if (c == '{') {
+            ++depth;
+            if (i + 2 < group.size() && group.at(i + 1) == '\\' && group.at(i + 2) == '*' && !skipFrom)
+                skipFrom = depth;
+            continue;
+        }
+        if (c == '}') {
+            if (skipFrom == depth)
+                skipFrom = 0;
+            --depth;
+            continue;
+        }
+        if (skipFrom)
+            continue;
+        if (c == '\\') {
+            if (i + 1 >= group.size())
+                break;
+            const char n = group.at(i + 1);
+            if (n == '\\' || n == '{' || n == '}') {
+                paragraphs.last() += QLatin1Char(n);
+                ++i;
+                continue;
+            }
+            if (n == '\'') {
+                if (!skipChar && i + 3 < group.size())
+                    paragraphs.last() += QChar(char16_t(group.mid(i + 2, 2).toInt(nullptr, 16)));
+                skipChar = false;
+                i += 3;
+                continue;
+            }
+            qsizetype j = i + 1;
+            while (j < group.size() && std::isalpha(uchar(group.at(j))))
+                ++j;
+            const QByteArray word = group.mid(i + 1, j - i - 1);
+            qsizetype k = j;
+            if (k < group.size() && (group.at(k) == '-' || std::isdigit(uchar(group.at(k))))) {
+                ++k;
+                while (k < group.size() && std::isdigit(uchar(group.at(k))))
+                    ++k;
+            }
+            const int param = group.mid(j, k - j).toInt();
+            if (k < group.size() && group.at(k) == ' ')
+                ++k;
+            if (word == "par")
+                paragraphs.append(QString());
+            else if (word == "tab")
+                paragraphs.last() += u'\t';
+            else if (word == "u") {
+                paragraphs.last() += QChar(char16_t(param < 0 ? param + 65536 : param));
+                skipChar = true;
+            }
+            // Other words (\chftn, the mark, is Word's automatic one) give no text.
+            i = k - 1;
+            continue;
+        }
+        if (c == '\r' || c == '\n')
+            continue;
+        if (skipChar) {
+            skipChar = false;
+            continue;
+        }
+        paragraphs.last() += QLatin1Char(c);
+    }
+    while (paragraphs.size() > 1 && paragraphs.last().isEmpty())
+        paragraphs.removeLast();
+    for (QString& p : paragraphs)
+        p = p.trimmed();
+    return paragraphs;
 }
 
 } // namespace RtfText

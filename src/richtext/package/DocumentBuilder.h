@@ -64,4 +64,8 @@ namespace RtfText {
 QByteArray escape(const QString& text);
 // {\DESTINATION \pard\plain PARAGRAPH\par PARAGRAPH...}, e.g. "footnote", "header".
 QByteArray group(const QByteArray& destination, const QStringList& paragraphs);
+// The other way, roughly: the plain text of such a group (a note's), one
+// string a paragraph; control words are dropped, \uN and \'hh decoded and
+// destinations marked \* skipped.
+QStringList paragraphs(const QByteArray& group);
 } // namespace RtfText
