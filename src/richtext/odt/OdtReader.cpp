@@ -225,7 +225,11 @@ private:
                 throw PackageError(m_package.path(), PackageTexts::missingPart.arg(content));
             const XmlTree tree = XmlTree::read(m_package, content);
             if (tree.root.is(QLatin1String("math:math"))) {
-                m_builder.formula(MathmlToRtf::convert(tree.root), chars);
+                const QByteArray group = MathmlToRtf::convert(tree.root);
+                QTextCharFormat formula = chars;
+                formula.setProperty(PackageFormat::ObjectPart, part);
+                formula.setProperty(PackageFormat::ObjectPartGroup, group);
+                m_builder.formula(group, formula);
                 return;
             }
         }

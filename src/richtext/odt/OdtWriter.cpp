@@ -1,6 +1,7 @@
 #include "richtext/odt/OdtWriter.h"
 
 #include "richtext/RichTextFormat.h"
+#include "richtext/docx/RtfMathToOmml.h"
 #include "richtext/odt/OmmlToMathml.h"
 #include "richtext/package/DocumentBuilder.h"
 #include "richtext/package/PackageFormat.h"
@@ -250,10 +251,22 @@ private:
         if (cf.isImageFormat() || cf.hasProperty(RichText::FootnoteRtf))
             m_afterSpace = false;
         if (RichText::isOfficeMath(cf)) {
-            const QString name = QStringLiteral("Object varnoq%1").arg(++m_objects);
-            parts.push_back({name + QLatin1String("/content.xml"),
-                             OmmlToMathml::convert(RichText::officeMathGroup(cf)).toUtf8(), QStringLiteral("text/xml")});
-            parts.push_back({name + u'/', QByteArray(), QStringLiteral("application/vnd.oasis.opendocument.formula")});
+            const QByteArray group = RichText::officeMathGroup(cf);
+            const QString own = cf.property(PackageFormat::ObjectPart).toString();
+            QString name;
+            if (!own.isEmpty() && m_existing.contains(own + QLatin1String("/content.xml")) &&
+                RtfMathToOmml::convert(group) ==
+                    RtfMathToOmml::convert(cf.property(PackageFormat::ObjectPartGroup).toByteArray())) {
+                // The formula is as it was read: its object stays, settings,
+                // annotation and stand-in picture included.
+                name = own;
+            } else {
+                name = QStringLiteral("Object varnoq%1").arg(++m_objects);
+                parts.push_back({name + QLatin1String("/content.xml"), OmmlToMathml::convert(group).toUtf8(),
+                                 QStringLiteral("text/xml")});
+                parts.push_back(
+                    {name + u'/', QByteArray(), QStringLiteral("application/vnd.oasis.opendocument.formula")});
+            }
             body += QStringLiteral("<draw:frame draw:name=\"%1\" text:anchor-type=\"as-char\" draw:z-index=\"0\">"
                                    "<draw:object xlink:href=\"./%1\" xlink:type=\"simple\" xlink:show=\"embed\" "
                                    "xlink:actuate=\"onLoad\"/></draw:frame>")

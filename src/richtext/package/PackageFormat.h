@@ -20,8 +20,11 @@ enum Property {
     ListNumId,
     // QString, on a note's mark: the note's w:id in the .docx it was read from.
     NoteId,
-    // QString, on a formula read from an .odt: its object's folder ("Object 1").
+    // QString, on a formula read from an .odt: its object's folder ("Object 1"),
+    // and QByteArray: the formula's group as read from it. A formula whose
+    // math is still that goes back as the same object.
     ObjectPart,
+    ObjectPartGroup,
 };
 
 // The package a document was read from, kept in the document (as a resource,
