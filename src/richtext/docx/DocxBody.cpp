@@ -158,8 +158,13 @@ void DocxBody::run(const XmlNode& r, const QTextCharFormat& paragraphChars)
     };
     for (const XmlNode& node : r.children) {
         const QString& n = node.name;
-        if (n == QLatin1String("w:t"))
-            text += node.allText();
+        if (n == QLatin1String("w:t")) {
+            // Without xml:space="preserve" the blanks at a text's ends are
+            // layout of the XML, not text (Word writes the attribute
+            // whenever they are text).
+            const QString t = node.allText();
+            text += node.attr(QLatin1String("xml:space")) == QLatin1String("preserve") ? t : t.trimmed();
+        }
         else if (n == QLatin1String("w:tab") || n == QLatin1String("w:ptab"))
             text += u'\t';
         else if (n == QLatin1String("w:br") || n == QLatin1String("w:cr"))
