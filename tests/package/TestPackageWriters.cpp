@@ -1,3 +1,4 @@
+#include "formula/FormulaObject.h"
 #include "formula/LinearNotation.h"
 #include "formula/OmathReader.h"
 #include "richtext/DocumentFile.h"
@@ -82,6 +83,8 @@ private slots:
     void editedKeepsOtherParts();
     void saveAsEveryFormat_data();
     void saveAsEveryFormat();
+    void formulasAsTheWindowMakesThem_data();
+    void formulasAsTheWindowMakesThem();
 };
 
 void TestPackageWriters::uneditedGoesBackByteForByte_data()
@@ -177,5 +180,32 @@ void TestPackageWriters::saveAsEveryFormat()
     compare(b, a);
 }
 
-QTEST_GUILESS_MAIN(TestPackageWriters)
+void TestPackageWriters::formulasAsTheWindowMakesThem_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("docx") << "word-handmade.docx";
+    QTest::newRow("odt") << "questions.odt";
+}
+
+// The window adopts the formulas it reads and makes new ones of its own kind;
+// both kinds are saved as formulas.
+void TestPackageWriters::formulasAsTheWindowMakesThem()
+{
+    QFETCH(QString, file);
+    QTextDocument doc;
+    DocumentFile::read(doc, fixture(file), file);
+    const QStringList before = summarize(doc).formulas;
+    QVERIFY(FormulaObject::adoptFormulas(&doc) > 0);
+    FormulaObject::refreshPictures(&doc);
+    // Adopting and drawing are no edit: the package goes back as it came.
+    QVERIFY(DocumentFile::encode(doc, file) == fixture(file));
+    QTextCursor cursor(&doc);
+    FormulaObject::insert(cursor, LinearNotation::parse("\\frac{1}{2}").formula);
+    const QByteArray saved = DocumentFile::encode(doc, file);
+    QTextDocument again;
+    DocumentFile::read(again, saved, file);
+    QCOMPARE(summarize(again).formulas, QStringList{"\\frac{1}{2}"} + before);
+}
+
+QTEST_MAIN(TestPackageWriters)
 #include "TestPackageWriters.moc"

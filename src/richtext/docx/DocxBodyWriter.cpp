@@ -212,8 +212,8 @@ private:
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat cf = fragment.charFormat();
             const QString text = fragment.text();
-            if (RichText::isOfficeMath(cf)) {
-                const QString math = RtfMathToOmml::convert(RichText::officeMathGroup(cf));
+            if (!PackageFormat::formulaGroup(cf).isEmpty()) {
+                const QString math = RtfMathToOmml::convert(PackageFormat::formulaGroup(cf));
                 for (int i = 0; i < text.size(); ++i)
                     out += math;
             } else if (cf.hasProperty(RichText::FootnoteRtf)) {

@@ -93,13 +93,15 @@ void writeNode(const XmlNode& node, QByteArray& out, int depth)
     if (name == "ctrlPr")
         return;
     if (name.endsWith("Pr")) {
-        out += "{\\m" + name + ' ';
+        // Properties that hold only Word's control properties are none.
+        QByteArray props;
         for (const XmlNode& p : node.children) {
             if (p.isText() || !p.name.startsWith(QLatin1String("m:")) || p.is(QLatin1String("m:ctrlPr")))
                 continue;
-            writeProperty(p, out);
+            writeProperty(p, props);
         }
-        out += '}';
+        if (!props.isEmpty())
+            out += "{\\m" + name + ' ' + props + '}';
         return;
     }
     out += "{\\m" + name + ' ';

@@ -159,6 +159,8 @@ void write(const Group& g, QString& out, int depth)
         return;
     }
     if (name.endsWith(QLatin1String("Pr")) && depth > 0) {
+        if (g.children.empty())
+            return;
         out += QLatin1String("<m:") + name + u'>';
         for (const auto& prop : g.children) {
             if (prop->word.size() < 2)

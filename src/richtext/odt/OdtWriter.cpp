@@ -240,7 +240,7 @@ private:
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat cf = fragment.charFormat();
-            for (int i = 0; i < (cf.isImageFormat() || RichText::isOfficeMath(cf) ? fragment.length() : 1); ++i)
+            for (int i = 0; i < (cf.isImageFormat() || !PackageFormat::formulaGroup(cf).isEmpty() ? fragment.length() : 1); ++i)
                 inline_(fragment.text(), cf);
         }
         body += QLatin1String("</text:p>") + close;
@@ -248,10 +248,11 @@ private:
 
     void inline_(const QString& text, const QTextCharFormat& cf)
     {
-        if (cf.isImageFormat() || cf.hasProperty(RichText::FootnoteRtf))
+        if (cf.isImageFormat() || cf.hasProperty(RichText::FootnoteRtf) ||
+            !PackageFormat::formulaGroup(cf).isEmpty())
             m_afterSpace = false;
-        if (RichText::isOfficeMath(cf)) {
-            const QByteArray group = RichText::officeMathGroup(cf);
+        if (!PackageFormat::formulaGroup(cf).isEmpty()) {
+            const QByteArray group = PackageFormat::formulaGroup(cf);
             const QString own = cf.property(PackageFormat::ObjectPart).toString();
             QString name;
             if (!own.isEmpty() && m_existing.contains(own + QLatin1String("/content.xml")) &&

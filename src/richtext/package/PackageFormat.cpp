@@ -6,6 +6,12 @@
 
 namespace PackageFormat {
 
+QByteArray formulaGroup(const QTextFormat& format)
+{
+    const QByteArray group = format.property(RichText::ObjectRtf).toByteArray();
+    return group.startsWith("{\\mmath") ? group : QByteArray();
+}
+
 RtfPicture pictureFromFile(const QByteArray& bytes, double widthPx, double heightPx)
 {
     using RichText::PictureKind;

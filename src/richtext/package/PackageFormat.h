@@ -41,6 +41,10 @@ struct Source
 void setSource(QTextDocument& doc, const Source& source);
 Source source(const QTextDocument& doc);
 
+// The {\mmath ...} group of a formula character, empty for any other: a
+// formula read from a file and one made in the formula window alike.
+QByteArray formulaGroup(const QTextFormat& format);
+
 // A picture file of a package (PNG, JPEG, GIF, BMP, EMF, WMF, TIFF...) as the
 // picture maker takes it, to be shown at widthPx × heightPx (0: its own size).
 RtfPicture pictureFromFile(const QByteArray& bytes, double widthPx, double heightPx);
