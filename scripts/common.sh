@@ -14,6 +14,8 @@ VARNOQ_PACKAGES=(
   python3 libreoffice-writer-nogui libreoffice-math-nogui
   # The Debian package: dependencies from dpkg-shlibdeps, checked metadata.
   dpkg-dev appstream desktop-file-utils
+  # Word and OpenDocument question files are ZIP packages.
+  libquazip1-qt6-dev libquazip1-qt6-1
 )
 
 # Runs a command as root: directly when we are root (a minimal Debian has no

@@ -9,7 +9,9 @@
 #           fuzz_pict (seeded by scripts/extract_pict_seeds.py),
 #           fuzz_plain_text (seeded with tests/data and the corpus's RTF and text),
 #           fuzz_formula_reader (seeded with tests/data/formula),
-#           fuzz_linear_notation (seeded with fuzz/seeds/linear_notation)
+#           fuzz_linear_notation (seeded with fuzz/seeds/linear_notation),
+#           fuzz_docx_reader, fuzz_odt_reader (seeded with tests/data/package:
+#           each file whole and its main XML part alone)
 #
 # Findings land in build-fuzz/findings/TARGET/; the grown corpus stays in
 # build-fuzz/corpus/TARGET/ for the next run.
@@ -57,6 +59,18 @@ fuzz_plain_text)
     maxlen=16384
     ;;
 fuzz_metafile)
+    ;;
+fuzz_docx_reader|fuzz_odt_reader)
+    # An odd first byte: the archive whole; an even one: the main part,
+    # which the target wraps into a package itself.
+    ext=${target#fuzz_}; ext=${ext%_reader}
+    part=word/document.xml; [ "$ext" = odt ] && part=content.xml
+    for f in "$repo"/tests/data/package/*."$ext"; do
+        name=$(basename "$f")
+        { printf '\001'; cat "$f"; } > "$corpus/whole-$name"
+        { printf '\000'; unzip -p "$f" "$part"; } > "$corpus/part-$name"
+    done
+    maxlen=262144
     ;;
 fuzz_formula_reader)
     seeds="$repo/tests/data/formula"

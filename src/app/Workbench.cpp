@@ -1,4 +1,5 @@
 #include "app/Workbench.h"
+#include "richtext/DocumentFile.h"
 #include "base/BaseTexts.h"
 
 #include "app/WorkbenchTexts.h"
@@ -80,7 +81,8 @@ Workbench::Workbench(const QString& baseDir, Prompts& prompts, QTextDocument& ed
     m_fileOpenFolder = m_openDlgFolder = m_saveFolder = m_baseDir + ProjectTexts::questionsFolder;
     m_list.setLocator(
         [this](const QString& stored) { return locate(stored, StoredPath::Kind::QuestionFile); });
-    m_fileOpenEntry = m_openDlgEntry = m_saveEntry = WorkbenchTexts::textFilesEntry;
+    m_fileOpenEntry = m_openDlgEntry = WorkbenchTexts::questionFilesEntry;
+    m_saveEntry = WorkbenchTexts::textFilesEntry;
     m_title = BaseTexts::appVersionTitle;
 }
 
@@ -250,9 +252,9 @@ bool Workbench::addFile(const QString& path, bool fromProject)
 
 void Workbench::addVop()
 {
-    m_fileOpenEntry = WorkbenchTexts::textFilesEntry;
+    m_fileOpenEntry = WorkbenchTexts::questionFilesEntry;
     fileOpen();
-    m_fileOpenEntry = WorkbenchTexts::textFilesEntry;
+    m_fileOpenEntry = WorkbenchTexts::questionFilesEntry;
 }
 
 void Workbench::delVop()
@@ -504,7 +506,7 @@ void Workbench::openProject()
     const QString chosen = m_prompts.openFileName(
         WorkbenchTexts::openProjectTitle, m_baseDir + ProjectTexts::projectsFolder,
         WorkbenchTexts::openFilters, WorkbenchTexts::projectFilesEntry - 1);
-    m_openDlgEntry = WorkbenchTexts::textFilesEntry;
+    m_openDlgEntry = WorkbenchTexts::questionFilesEntry;
     m_openDlgFolder = m_baseDir + ProjectTexts::questionsFolder;
     if (chosen.isEmpty() ||
         extensionOf(chosen).compare(ProjectTexts::projectExtension, Qt::CaseInsensitive) != 0)
@@ -602,7 +604,7 @@ void Workbench::fileOpen()
         return;
     checkFileSave();
     m_fileOpenFolder = m_baseDir + ProjectTexts::questionsFolder;
-    m_fileOpenEntry = WorkbenchTexts::textFilesEntry;
+    m_fileOpenEntry = WorkbenchTexts::questionFilesEntry;
     if (m_project.FileCount > ProjectRec::maxFiles - 1) {
         m_prompts.message(ProjectTexts::fifteenFilesLimit);
         return;
@@ -675,9 +677,12 @@ QString Workbench::askSaveAsTarget()
                                                   WorkbenchTexts::saveFilters, m_saveEntry - 1);
     if (chosen.isEmpty())
         return chosen;
-    // A new file is always a question file; an existing one keeps its kind.
-    return QFileInfo::exists(chosen) ? chosen
-                                     : withExtension(chosen, WorkbenchTexts::questionExtension);
+    // A new file is always a question file; an existing one keeps its kind,
+    // and so does a Word or OpenDocument name.
+    return QFileInfo::exists(chosen) || DocumentFile::isDocxPath(chosen) ||
+                   DocumentFile::isOdtPath(chosen)
+               ? chosen
+               : withExtension(chosen, WorkbenchTexts::questionExtension);
 }
 
 void Workbench::fileSave()
@@ -768,7 +773,7 @@ void Workbench::loadFileExecute(const QString& path)
     const auto is = [&ext](const char* e) {
         return ext.compare(QLatin1String(e), Qt::CaseInsensitive) == 0;
     };
-    if (is(".vop") || is(".rtf")) {
+    if (is(".vop") || is(".rtf") || is(".docx") || is(".odt")) {
         if (m_project.FileCount > ProjectRec::maxFiles - 1) {
             m_prompts.message(ProjectTexts::fifteenFilesLimit);
             return;

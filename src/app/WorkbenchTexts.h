@@ -41,6 +41,7 @@ inline const QStringList openFilters = {
     QStringLiteral("Текстовые файлы (.txt) (*.txt)"),
     QStringLiteral("Языковые ресурсы (.lng) (*.lng)"),
     QStringLiteral("Файлы вопросов (*.vop)"),
+    QStringLiteral("Файлы вопросов (*.vop *.rtf *.docx *.odt *.txt)"),
 };
 inline const QStringList saveFilters = {
     QStringLiteral("Все файлы (*.*)"),
@@ -49,8 +50,13 @@ inline const QStringList saveFilters = {
     QStringLiteral("Файлы WORD (.rtf) (*.rtf)"),
     QStringLiteral("Текстовые файлы (.txt) (*.txt)"),
     QStringLiteral("Языковые ресурсы (.lng) (*.lng)"),
+    QStringLiteral("Документы Word (.docx) (*.docx)"),
+    QStringLiteral("Документы OpenDocument (.odt) (*.odt)"),
 };
 // Entries as the program numbers them (from 1); the dialogs count from 0.
 constexpr int textFilesEntry = 2;
+// Every kind of question file, Word's and LibreOffice's included: where the
+// open dialogs start.
+constexpr int questionFilesEntry = 8;
 constexpr int projectFilesEntry = 3;
 } // namespace WorkbenchTexts

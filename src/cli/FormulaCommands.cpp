@@ -6,12 +6,16 @@
 #include "formula/FormulaPicture.h"
 #include "formula/LinearNotation.h"
 #include "formula/OmathReader.h"
+#include "richtext/DocumentFile.h"
+#include "richtext/RichTextFormat.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QImage>
+#include <QTextBlock>
+#include <QTextDocument>
 
 namespace {
 
@@ -71,9 +75,26 @@ int runFormulasCommand(const QStringList& args, CliStreams io)
     if (!file.open(QIODevice::ReadOnly))
         throw FileError::cannotOpen(path, file.errorString());
     const QByteArray rtf = file.readAll();
-    const int codepage = OmathReader::documentCodepage(rtf);
+    int codepage = OmathReader::documentCodepage(rtf);
+    std::vector<QByteArray> groups;
+    if (DocumentFile::isDocxPath(path) || DocumentFile::isOdtPath(path)) {
+        // Their formulas are in the document as Office Math groups once read.
+        QTextDocument doc;
+        DocumentFile::read(doc, rtf, path);
+        codepage = 1252;
+        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QByteArray group = RichText::officeMathGroup(it.fragment().charFormat());
+                // Equal formulas side by side share one fragment.
+                for (int i = 0; !group.isEmpty() && i < it.fragment().length(); ++i)
+                    groups.push_back(group);
+            }
+        }
+    } else {
+        groups = OmathReader::findGroups(rtf);
+    }
     int number = 0;
-    for (const QByteArray& group : OmathReader::findGroups(rtf)) {
+    for (const QByteArray& group : groups) {
         ++number;
         const Math::Formula formula = OmathReader::read(group, codepage);
         if (!formula.verbatim.isEmpty()) {

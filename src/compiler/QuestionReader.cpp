@@ -4,7 +4,7 @@
 #include "project/ProjectRec.h"
 #include "richtext/DocumentFile.h"
 #include "richtext/Holder.h"
-#include "richtext/RtfCodepages.h"
+#include "richtext/rtf/RtfCodepages.h"
 #include "richtext/metafile/SymbolFonts.h"
 
 #include <QFileInfo>

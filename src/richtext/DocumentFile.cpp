@@ -6,6 +6,11 @@
 #include "richtext/PlainText.h"
 #include "richtext/rtf/RtfReader.h"
 #include "richtext/rtf/RtfWriter.h"
+#include "richtext/docx/DocxReader.h"
+#include "richtext/docx/DocxWriter.h"
+#include "richtext/package/PackageFormat.h"
+#include "richtext/odt/OdtReader.h"
+#include "richtext/odt/OdtWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +21,21 @@ namespace DocumentFile {
 bool isPlainTextPath(const QString& path)
 {
     return QFileInfo(path).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0;
+}
+
+bool isDocxPath(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    return suffix.compare(QLatin1String("docx"), Qt::CaseInsensitive) == 0 ||
+           suffix.compare(QLatin1String("docm"), Qt::CaseInsensitive) == 0 ||
+           suffix.compare(QLatin1String("dotx"), Qt::CaseInsensitive) == 0;
+}
+
+bool isOdtPath(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    return suffix.compare(QLatin1String("odt"), Qt::CaseInsensitive) == 0 ||
+           suffix.compare(QLatin1String("ott"), Qt::CaseInsensitive) == 0;
 }
 
 void load(QTextDocument& doc, const QString& path)
@@ -31,6 +51,28 @@ void load(QTextDocument& doc, const QString& path)
 
 void read(QTextDocument& doc, const QByteArray& bytes, const QString& path)
 {
+    // A Word or OpenDocument file is read as what it is; one that is
+    // damaged is reported, never shown as plain text of its zip bytes.
+    if (isDocxPath(path)) {
+        DocxReader::read(bytes, doc, path);
+        DocumentInfo::clear(doc);
+        // Saving writes into the same package; what the writer makes of the
+        // document now tells later whether it was edited.
+        PackageFormat::Source source{PackageFormat::Source::Kind::Docx, bytes, {}};
+        PackageFormat::setSource(doc, source);
+        source.bodyAtLoad = DocxWriter::body(doc);
+        PackageFormat::setSource(doc, source);
+        return;
+    }
+    if (isOdtPath(path)) {
+        OdtReader::read(bytes, doc, path);
+        DocumentInfo::clear(doc);
+        PackageFormat::Source source{PackageFormat::Source::Kind::Odt, bytes, {}};
+        PackageFormat::setSource(doc, source);
+        source.bodyAtLoad = OdtWriter::body(doc);
+        PackageFormat::setSource(doc, source);
+        return;
+    }
     // ".rtf" included: a plain file under that name shows its text, as the
     // rich-edit control shows it, rather than an empty document that a later
     // save would write over the user's text.
@@ -46,6 +88,10 @@ void read(QTextDocument& doc, const QByteArray& bytes, const QString& path)
 
 QByteArray encode(const QTextDocument& doc, const QString& path)
 {
+    if (isDocxPath(path))
+        return DocxWriter::write(doc);
+    if (isOdtPath(path))
+        return OdtWriter::write(doc);
     if (!isPlainTextPath(path))
         return RtfWriter::write(doc);
     PlainText::Loss loss;
@@ -57,7 +103,9 @@ QByteArray encode(const QTextDocument& doc, const QString& path)
 
 void write(const QTextDocument& doc, const QString& path, QIODevice& out)
 {
-    if (!isPlainTextPath(path))
+    if (isDocxPath(path) || isOdtPath(path))
+        writeToDevice(out, encode(doc, path)); // a package is made whole in memory first
+    else if (!isPlainTextPath(path))
         RtfWriter::write(doc, out);
     else
         writeToDevice(out, encode(doc, path)); // the loss is known before a byte goes out

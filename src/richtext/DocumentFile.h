@@ -13,6 +13,9 @@ class QTextDocument;
 namespace DocumentFile {
 
 bool isPlainTextPath(const QString& path);
+// ".docx" (and Word's ".docm", ".dotx"), ".odt" (and ".ott"), in any case.
+bool isDocxPath(const QString& path);
+bool isOdtPath(const QString& path);
 
 // Replaces the document's content by the file. Throws FileError with the path
 // and the system's reason when the file cannot be opened or read.

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QTextDocument;
+
+// Reads an OpenDocument text (.odt) into a QTextDocument laid out as the RTF
+// reader lays one out: paragraphs, formats, tables, lists, pictures, MathML
+// formulas (as Office Math) and notes. Headers and footers are kept as RTF
+// groups.
+namespace OdtReader {
+
+// Replaces the document's content. Throws PackageError naming `path` when
+// the file is no OpenDocument text, is damaged or hostile; the document is
+// then left empty.
+void read(const QByteArray& bytes, QTextDocument& doc, const QString& path);
+
+} // namespace OdtReader

@@ -1,0 +1,388 @@
+#include "formula/LinearNotation.h"
+#include "formula/OmathReader.h"
+#include "richtext/DocumentFile.h"
+#include "richtext/Holder.h"
+#include "richtext/RichTextFormat.h"
+#include "richtext/odt/MathmlToRtf.h"
+#include "richtext/package/PackageError.h"
+#include "richtext/package/PackageFormat.h"
+#include "richtext/package/XmlTree.h"
+#include "richtext/package/ZipPackage.h"
+
+#include <QFile>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
+#include <QtTest>
+
+using Parts = QList<QPair<QString, QByteArray>>;
+Q_DECLARE_METATYPE(Parts)
+
+namespace {
+
+QByteArray fixture(const QString& name)
+{
+    QFile file(QStringLiteral(VARNOQ_TEST_DATA "/package/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("fixture %s missing", qPrintable(name));
+    return file.readAll();
+}
+
+void load(QTextDocument& doc, const QString& name)
+{
+    DocumentFile::read(doc, fixture(name), name);
+}
+
+QByteArray zip(const Parts& parts)
+{
+    ZipWriter writer;
+    for (const auto& part : parts)
+        writer.add(part.first, part.second);
+    return writer.finish();
+}
+
+// Characters of the document with their formats, pictures and formulas
+// included (the holder's lines give no formats).
+struct Found
+{
+    QList<QTextCharFormat> formulas;
+    QList<QTextImageFormat> pictures;
+    QList<QTextCharFormat> notes;
+};
+
+Found scan(const QTextDocument& doc)
+{
+    Found found;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (RichText::isOfficeMath(f))
+                found.formulas.append(f);
+            else if (f.isImageFormat())
+                found.pictures.append(f.toImageFormat());
+            if (f.hasProperty(RichText::FootnoteRtf))
+                found.notes.append(f);
+        }
+    }
+    return found;
+}
+
+QString linear(const QTextCharFormat& formula)
+{
+    return LinearNotation::write(OmathReader::read(RichText::officeMathGroup(formula)));
+}
+
+QTextCharFormat formatAt(const QTextDocument& doc, const QString& text)
+{
+    const QTextCursor found = doc.find(text);
+    QTextCursor at(const_cast<QTextDocument*>(&doc));
+    at.setPosition(found.selectionStart() + 1);
+    return at.charFormat();
+}
+
+const QString contentTypes = QStringLiteral(
+    "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+    "<Override PartName=\"/word/document.xml\" ContentType=\"%1\"/></Types>");
+const QByteArray wordMain =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+const QByteArray packageRels =
+    "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+    "officeDocument\" Target=\"word/document.xml\"/></Relationships>";
+QByteArray wordBody(const QByteArray& body)
+{
+    return "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/"
+           "wordprocessingml/2006/main\"><w:body>" +
+           body + "</w:body></w:document>";
+}
+Parts minimalDocx(const QByteArray& document, const QByteArray& type = wordMain)
+{
+    return {{"[Content_Types].xml", contentTypes.arg(QString::fromLatin1(type)).toUtf8()},
+            {"_rels/.rels", packageRels},
+            {"word/document.xml", document}};
+}
+const QByteArray odtContent =
+    "<?xml version=\"1.0\"?><office:document-content "
+    "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:text>"
+    "<text:p>Вопрос</text:p></office:text></office:body></office:document-content>";
+
+} // namespace
+
+class TestPackageReaders : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sameQuestionsAsRtf_data();
+    void sameQuestionsAsRtf();
+    void wordDocumentAsWordWritesIt();
+    void openDocumentFormats();
+    void mathmlBecomesOfficeMath_data();
+    void mathmlBecomesOfficeMath();
+    void hostilePackages_data();
+    void hostilePackages();
+    void headerSizeIsNotTrusted();
+};
+
+// LibreOffice saved one hand-written document as RTF, .docx and .odt: each
+// gives the same questions, formula and picture.
+void TestPackageReaders::sameQuestionsAsRtf_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("rtf") << "questions.rtf";
+    QTest::newRow("docx") << "questions.docx";
+    QTest::newRow("odt") << "questions.odt";
+}
+
+void TestPackageReaders::sameQuestionsAsRtf()
+{
+    QFETCH(QString, file);
+    QTextDocument doc;
+    load(doc, file);
+    QCOMPARE(Holder::lineText(doc, 0), QString("Вопрос первый: жирный и курсив."));
+    QCOMPARE(Holder::lineText(doc, 1), QString("Вода H2O, площадь м2."));
+    QVERIFY(formatAt(doc, "жирный").fontWeight() == QFont::Bold);
+    QVERIFY(formatAt(doc, "курсив").fontItalic());
+    QCOMPARE(formatAt(doc, "2O").verticalAlignment(), QTextCharFormat::AlignSubScript);
+    QCOMPARE(doc.findBlockByNumber(1).blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+             Qt::AlignHCenter);
+    const Found found = scan(doc);
+    QCOMPARE(found.formulas.size(), 1);
+    QCOMPARE(linear(found.formulas[0]), QString("\\frac{a}{b}+x^{2}"));
+    QCOMPARE(found.pictures.size(), 1);
+    QVERIFY2(qAbs(found.pictures[0].width() - 2 * 96 / 2.54) < 1.5,
+             qPrintable(QString::number(found.pictures[0].width())));
+    QCOMPARE(found.notes.size(), 1);
+    QVERIFY(found.notes[0].property(RichText::FootnoteRtf).toByteArray().contains("\\footnote"));
+    // Two paragraphs, two list items, a table of two rows, three paragraphs.
+    if (file != "questions.rtf")
+        QEXPECT_FAIL("", "a table row counts as one line once the tables step is merged", Continue);
+    QCOMPARE(Holder::lineCount(doc), 9);
+}
+
+void TestPackageReaders::wordDocumentAsWordWritesIt()
+{
+    QTextDocument doc;
+    load(doc, "word-handmade.docx");
+    QCOMPARE(Holder::lineText(doc, 0), QString("Какова сила тока, если U = 2 В?"));
+    QVERIFY(formatAt(doc, "U =").fontItalic());
+    QVERIFY(formatAt(doc, " В?").fontWeight() == QFont::Bold);
+    QCOMPARE(formatAt(doc, "Какова").fontPointSize(), 12.0);
+    QCOMPARE(formatAt(doc, "Какова").fontFamilies().toStringList(), QStringList{"Times New Roman"});
+    // A character style through w:rStyle, inside a hyperlink.
+    QVERIFY(formatAt(doc, "сайт").fontWeight() == QFont::Bold);
+    QVERIFY(doc.find("удалено").isNull());
+
+    const Found found = scan(doc);
+    QCOMPARE(found.formulas.size(), 2);
+    QCOMPARE(linear(found.formulas[0]), QString("\\frac{U}{R}+x^{2}+\\sqrt{y}"));
+    QCOMPARE(linear(found.formulas[1]), QString("\\sum_{i=1}^{n}{a_{i}}"));
+
+    const QTextBlock first = doc.find("Первый пункт").block();
+    const QTextBlock sub = doc.find("Подпункт").block();
+    const QTextBlock second = doc.find("Второй пункт").block();
+    QVERIFY(first.textList() && sub.textList() && second.textList());
+    QCOMPARE(first.textList(), second.textList());
+    QVERIFY(sub.textList() != first.textList());
+    const QTextListFormat top = first.textList()->format();
+    QCOMPARE(top.style(), QTextListFormat::ListDecimal);
+    QCOMPARE(top.numberSuffix(), QString(")"));
+    QCOMPARE(top.property(PackageFormat::ListStart).toInt(), 3);
+    QCOMPARE(sub.textList()->format().style(), QTextListFormat::ListLowerAlpha);
+    QCOMPARE(sub.textList()->format().indent(), 2);
+    QCOMPARE(first.blockFormat().leftMargin(), 720 / 15.0);
+
+    QTextCursor at = doc.find("Величина");
+    QTextTable* table = at.currentTable();
+    QVERIFY(table);
+    QCOMPARE(table->rows(), 2);
+    QCOMPARE(table->columns(), 3);
+    QCOMPARE(table->cellAt(0, 0).columnSpan(), 2);
+    QCOMPARE(table->cellAt(0, 2).rowSpan(), 2);
+    QCOMPARE(table->cellAt(1, 1).firstCursorPosition().block().text(), QString("2"));
+    QVERIFY(table->format().border() > 0);
+    QCOMPARE(table->format().columnWidthConstraints().value(0).rawValue(), 200.0);
+
+    QCOMPARE(found.pictures.size(), 1);
+    QCOMPARE(found.pictures[0].width(), 100.0);
+    QCOMPARE(found.pictures[0].height(), 50.0);
+    QCOMPARE(found.pictures[0].property(PackageFormat::PicturePart).toString(),
+             QString("word/media/image1.png"));
+    QCOMPARE(found.pictures[0].intProperty(RichText::OriginalPictureKind),
+             int(RichText::PictureKind::Png));
+    QVERIFY(!found.pictures[0].boolProperty(RichText::PicturePlaceholder));
+
+    // The note's text travels with its mark; the separator notes do not.
+    QCOMPARE(found.notes.size(), 1);
+    QCOMPARE(found.notes[0].property(RichText::FootnoteMark).toString(), QString("1"));
+    QVERIFY(found.notes[0].property(RichText::FootnoteRtf).toByteArray().contains(
+        "\\u1048?\\u1089?\\u1090?")); // "Ист"
+    const QByteArrayList kept = RichText::keptPreamble(doc);
+    QCOMPARE(kept.size(), 1);
+    QVERIFY(kept[0].startsWith("{\\header"));
+    QVERIFY(!doc.isModified());
+}
+
+void TestPackageReaders::openDocumentFormats()
+{
+    QTextDocument doc;
+    load(doc, "questions.odt");
+    const QTextBlock item = doc.find("Пункт два").block();
+    QVERIFY(item.textList());
+    QCOMPARE(item.textList()->count(), 2);
+    QCOMPARE(item.textList()->format().numberSuffix(), QString("."));
+    QTextTable* table = doc.find("Шапка").currentTable();
+    QVERIFY(table);
+    QCOMPARE(table->rows(), 2);
+    QCOMPARE(table->cellAt(0, 0).columnSpan(), 2);
+    QVERIFY(table->format().border() > 0);
+    QCOMPARE(Holder::lineText(doc, 0), QString("Вопрос первый: жирный и курсив."));
+}
+
+void TestPackageReaders::mathmlBecomesOfficeMath_data()
+{
+    QTest::addColumn<QByteArray>("mathml");
+    QTest::addColumn<QString>("linear");
+    QTest::newRow("subsup") << QByteArray("<mrow><msubsup><mi>x</mi><mn>1</mn><mn>2</mn></msubsup></mrow>")
+                            << "x_{1}^{2}";
+    QTest::newRow("root") << QByteArray("<mroot><mi>x</mi><mn>3</mn></mroot>") << "\\sqrt[3]{x}";
+    QTest::newRow("sum") << QByteArray("<munderover><mo>∑</mo><mrow><mi>i</mi><mo>=</mo><mn>1</mn></mrow>"
+                                       "<mi>n</mi></munderover><mi>i</mi>")
+                         << "\\sum_{i=1}^{n}{i}";
+    QTest::newRow("variants") << QByteArray("<mi mathvariant=\"normal\">sin</mi><mi>x</mi><mtext> где </mtext>")
+                              << "\\mathrm{sin}x\\text{где}";
+    QTest::newRow("integral") << QByteArray("<msubsup><mo>∫</mo><mn>0</mn><mn>1</mn></msubsup><mi>x</mi>")
+                              << "\\int_{0}^{1}{x}";
+    QTest::newRow("fences") << QByteArray("<mrow><mo fence=\"true\">(</mo><mi>a</mi><mo>+</mo><mi>b</mi>"
+                                          "<mo fence=\"true\">)</mo></mrow>")
+                            << "\\left(a+b \\right)";
+    QTest::newRow("accent") << QByteArray("<mover accent=\"true\"><mi>v</mi><mo>→</mo></mover>")
+                            << "\\vec{v}";
+    QTest::newRow("frac in sup") << QByteArray("<msup><mi>e</mi><mfrac><mn>1</mn><mi>x</mi></mfrac></msup>")
+                                 << "e^{\\frac{1}{x}}";
+}
+
+void TestPackageReaders::mathmlBecomesOfficeMath()
+{
+    QFETCH(QByteArray, mathml);
+    QFETCH(QString, linear);
+    const XmlTree tree = XmlTree::parse(
+        "<math xmlns=\"http://www.w3.org/1998/Math/MathML\">" + mathml + "</math>", "m", "m.odt");
+    const QByteArray group = MathmlToRtf::convert(tree.root);
+    QCOMPARE(LinearNotation::write(OmathReader::read(group)), linear);
+}
+
+void TestPackageReaders::hostilePackages_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("not a zip") << "a.docx" << QByteArray("{\\rtf1 hello}") << "архивы ZIP";
+    QTest::newRow("cut short") << "a.docx" << zip(minimalDocx(wordBody("<w:p/>"))).left(200)
+                               << "архивы ZIP";
+    Parts climbing = minimalDocx(wordBody("<w:p/>"));
+    climbing.append(qMakePair(QString("../../etc/evil.xml"), QByteArray("x")));
+    QTest::newRow("entry outside") << "a.docx" << zip(climbing) << "«../../etc/evil.xml»";
+    QTest::newRow("no main part") << "a.docx" << zip(minimalDocx(wordBody("")).mid(0, 2))
+                                  << "нет части «word/document.xml»";
+    QTest::newRow("no content types")
+        << "a.docx" << zip(minimalDocx(wordBody("")).mid(1)) << "нет части «[Content_Types].xml»";
+    QTest::newRow("spreadsheet")
+        << "a.docx"
+        << zip(minimalDocx(wordBody(""),
+                           "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"))
+        << "тип содержимого «application/vnd.openxmlformats-officedocument.spreadsheetml";
+    Parts broken = minimalDocx(wordBody("<w:p/>"));
+    broken.append(qMakePair(QString("word/_rels/document.xml.rels"), QByteArray(
+                   "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                   "<Relationship Id=\"rId5\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                   "relationships/image\" Target=\"media/image1.png\"/></Relationships>")));
+    QTest::newRow("broken relationship") << "a.docx" << zip(broken)
+                                         << "ссылка rId5 в части «word/document.xml» указывает на "
+                                            "отсутствующую часть «word/media/image1.png»";
+    QTest::newRow("unlisted relationship")
+        << "a.docx"
+        << zip(minimalDocx(wordBody("<w:p><w:r><w:drawing><a:blip xmlns:a=\"http://schemas.openxmlformats.org/"
+                                    "drawingml/2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/"
+                                    "officeDocument/2006/relationships\" r:embed=\"rId9\"/></w:drawing>"
+                                    "</w:r></w:p>")))
+        << "ссылка rId9, которой нет";
+    QTest::newRow("broken xml") << "a.docx" << zip(minimalDocx(wordBody("<w:p>"))) << "повреждена (строка 1";
+    QByteArray deep;
+    for (int i = 0; i < 300; ++i)
+        deep += "<w:p>";
+    QTest::newRow("deep xml") << "a.docx" << zip(minimalDocx(wordBody(deep))) << "глубже 256";
+    QTest::newRow("entities")
+        << "a.docx"
+        << zip(minimalDocx("<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
+                           "\"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]><w:document xmlns:w=\"http://"
+                           "schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p><w:r>"
+                           "<w:t>&b;</w:t></w:r></w:p></w:body></w:document>"))
+        << "DTD";
+    QTest::newRow("odt of a spreadsheet")
+        << "a.odt"
+        << zip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", odtContent}})
+        << "«application/vnd.oasis.opendocument.spreadsheet»";
+    QTest::newRow("odt without content")
+        << "a.odt" << zip({{"mimetype", "application/vnd.oasis.opendocument.text"}})
+        << "нет части «content.xml»";
+    QTest::newRow("odt picture missing")
+        << "a.odt"
+        << zip({{"mimetype", "application/vnd.oasis.opendocument.text"},
+                {"content.xml", QByteArray(odtContent)
+                                    .replace("<text:p>Вопрос</text:p>",
+                                             "<text:p><draw:frame xmlns:draw=\"urn:oasis:names:tc:opendocument:"
+                                             "xmlns:drawing:1.0\"><draw:image xmlns:xlink=\"http://www.w3.org/"
+                                             "1999/xlink\" xlink:href=\"Pictures/1.png\"/></draw:frame></text:p>")}})
+        << "нет части «Pictures/1.png»";
+}
+
+// Each bad file ends in a message naming the file and what is wrong, with
+// nothing of it left in the document.
+void TestPackageReaders::hostilePackages()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QTextDocument doc;
+    doc.setPlainText("прежний текст");
+    try {
+        DocumentFile::read(doc, bytes, "/tmp/банк/" + name);
+        QFAIL("no error");
+    } catch (const PackageError& e) {
+        QVERIFY2(e.message().contains("«/tmp/банк/" + name + "»"), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+    }
+    QVERIFY(doc.isEmpty());
+}
+
+// A part that inflates past the limit is stopped while inflating, whatever
+// its header claims; an honest archive of the same part reads.
+void TestPackageReaders::headerSizeIsNotTrusted()
+{
+    QByteArray huge(ZipPackage::maxEntryBytes + 1, ' ');
+    Parts parts = minimalDocx(wordBody("<w:p><w:r><w:t>Вопрос</w:t></w:r></w:p>"));
+    parts.append(qMakePair(QString("word/big.xml"), huge));
+    huge.clear();
+    const QByteArray bomb = zip(parts);
+    QVERIFY(bomb.size() < 1024 * 1024);
+    ZipPackage package(bomb, "bomb.docx");
+    try {
+        package.read("word/big.xml");
+        QFAIL("no error");
+    } catch (const PackageError& e) {
+        QVERIFY2(e.message().contains("«word/big.xml» при распаковке занимает больше 128 МБ"),
+                 qPrintable(e.message()));
+    }
+    // The document itself does not need the part and reads.
+    QTextDocument doc;
+    DocumentFile::read(doc, bomb, "bomb.docx");
+    QCOMPARE(Holder::lineCount(doc), 1);
+}
+
+QTEST_GUILESS_MAIN(TestPackageReaders)
+#include "TestPackageReaders.moc"

@@ -1,0 +1,211 @@
+#include "formula/FormulaObject.h"
+#include "formula/LinearNotation.h"
+#include "formula/OmathReader.h"
+#include "richtext/DocumentFile.h"
+#include "richtext/Holder.h"
+#include "richtext/RichTextFormat.h"
+#include "richtext/package/PackageFormat.h"
+#include "richtext/package/ZipPackage.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
+#include <QtTest>
+
+namespace {
+
+QByteArray fixture(const QString& name)
+{
+    QFile file(QStringLiteral(VARNOQ_TEST_DATA "/package/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("fixture %s missing", qPrintable(name));
+    return file.readAll();
+}
+
+// What a reader of the document sees: lines, formulas, pictures, notes,
+// tables and list items.
+struct Summary
+{
+    QStringList lines;
+    QStringList formulas;
+    int pictures = 0;
+    int notes = 0;
+    int tables = 0;
+    int listItems = 0;
+};
+
+Summary summarize(const QTextDocument& doc)
+{
+    Summary s;
+    for (int i = 0; i < Holder::lineCount(doc); ++i)
+        s.lines.append(Holder::lineText(doc, i));
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (block.textList())
+            ++s.listItems;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (RichText::isOfficeMath(f))
+                s.formulas.append(LinearNotation::write(OmathReader::read(RichText::officeMathGroup(f))));
+            else if (f.isImageFormat())
+                ++s.pictures;
+            if (f.hasProperty(RichText::FootnoteRtf))
+                ++s.notes;
+        }
+    }
+    for (QTextFrame* frame : doc.rootFrame()->childFrames())
+        s.tables += qobject_cast<QTextTable*>(frame) ? 1 : 0;
+    return s;
+}
+
+void compare(const Summary& a, const Summary& b)
+{
+    QCOMPARE(a.lines, b.lines);
+    QCOMPARE(a.formulas, b.formulas);
+    QCOMPARE(a.pictures, b.pictures);
+    QCOMPARE(a.notes, b.notes);
+    QCOMPARE(a.tables, b.tables);
+    QCOMPARE(a.listItems, b.listItems);
+}
+
+} // namespace
+
+class TestPackageWriters : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void uneditedGoesBackByteForByte_data();
+    void uneditedGoesBackByteForByte();
+    void editedKeepsOtherParts_data();
+    void editedKeepsOtherParts();
+    void saveAsEveryFormat_data();
+    void saveAsEveryFormat();
+    void formulasAsTheWindowMakesThem_data();
+    void formulasAsTheWindowMakesThem();
+};
+
+void TestPackageWriters::uneditedGoesBackByteForByte_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("Word's layout") << "word-handmade.docx";
+    QTest::newRow("LibreOffice's docx") << "questions.docx";
+    QTest::newRow("LibreOffice's odt") << "questions.odt";
+}
+
+void TestPackageWriters::uneditedGoesBackByteForByte()
+{
+    QFETCH(QString, file);
+    const QByteArray bytes = fixture(file);
+    QTextDocument doc;
+    DocumentFile::read(doc, bytes, file);
+    QVERIFY(DocumentFile::encode(doc, file) == bytes);
+}
+
+void TestPackageWriters::editedKeepsOtherParts_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("mainPart");
+    QTest::newRow("docx") << "word-handmade.docx" << "word/document.xml";
+    QTest::newRow("odt") << "questions.odt" << "content.xml";
+}
+
+// An edit rewrites the main part only; every other part is copied as it was
+// stored, and the edited document reads back with the edit and all the rest.
+void TestPackageWriters::editedKeepsOtherParts()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, mainPart);
+    const QByteArray bytes = fixture(file);
+    QTextDocument doc;
+    DocumentFile::read(doc, bytes, file);
+    QTextCursor cursor(&doc);
+    cursor.insertText("Правка. ");
+    const Summary edited = summarize(doc);
+    const QByteArray saved = DocumentFile::encode(doc, file);
+    QVERIFY(saved != bytes);
+
+    ZipPackage before(bytes, file);
+    ZipPackage after(saved, file);
+    QCOMPARE(after.names().size(), before.names().size());
+    for (const QString& name : before.names()) {
+        QVERIFY2(after.contains(name), qPrintable(name));
+        if (name == mainPart)
+            QVERIFY(after.read(name) != before.read(name));
+        else
+            QVERIFY2(after.read(name) == before.read(name), qPrintable(name));
+    }
+    QTextDocument again;
+    DocumentFile::read(again, saved, file);
+    compare(summarize(again), edited);
+    QVERIFY(Holder::lineText(again, 0).startsWith("Правка. "));
+    QCOMPARE(RichText::keptPreamble(again), RichText::keptPreamble(doc));
+}
+
+void TestPackageWriters::saveAsEveryFormat_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    for (const char* from : {"word-handmade.docx", "questions.odt", "questions.rtf"}) {
+        for (const char* to : {"out.docx", "out.odt", "out.rtf"})
+            QTest::newRow(qPrintable(QString("%1 as %2").arg(from, to))) << from << to;
+    }
+}
+
+// "Save as" into each format through the save routine: the copy reads back
+// with the same questions, formulas, pictures, notes, tables and lists.
+void TestPackageWriters::saveAsEveryFormat()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QTextDocument doc;
+    DocumentFile::read(doc, fixture(from), from);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(to);
+    DocumentFile::save(doc, path);
+    QTextDocument again;
+    DocumentFile::load(again, path);
+    const Summary a = summarize(doc);
+    const Summary b = summarize(again);
+    if (to.endsWith(".rtf") || from.endsWith(".rtf")) {
+        // Until the RTF reader reads lists and tables into lists and tables,
+        // an RTF copy shows list labels in the text and tables as lines.
+        QCOMPARE(b.formulas, a.formulas);
+        QCOMPARE(b.pictures, a.pictures);
+        QCOMPARE(b.notes, a.notes);
+        return;
+    }
+    compare(b, a);
+}
+
+void TestPackageWriters::formulasAsTheWindowMakesThem_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("docx") << "word-handmade.docx";
+    QTest::newRow("odt") << "questions.odt";
+}
+
+// The window adopts the formulas it reads and makes new ones of its own kind;
+// both kinds are saved as formulas.
+void TestPackageWriters::formulasAsTheWindowMakesThem()
+{
+    QFETCH(QString, file);
+    QTextDocument doc;
+    DocumentFile::read(doc, fixture(file), file);
+    const QStringList before = summarize(doc).formulas;
+    QVERIFY(FormulaObject::adoptFormulas(&doc) > 0);
+    FormulaObject::refreshPictures(&doc);
+    // Adopting and drawing are no edit: the package goes back as it came.
+    QVERIFY(DocumentFile::encode(doc, file) == fixture(file));
+    QTextCursor cursor(&doc);
+    FormulaObject::insert(cursor, LinearNotation::parse("\\frac{1}{2}").formula);
+    const QByteArray saved = DocumentFile::encode(doc, file);
+    QTextDocument again;
+    DocumentFile::read(again, saved, file);
+    QCOMPARE(summarize(again).formulas, QStringList{"\\frac{1}{2}"} + before);
+}
+
+QTEST_MAIN(TestPackageWriters)
+#include "TestPackageWriters.moc"
