@@ -1,12 +1,14 @@
 #include "richtext/Holder.h"
 
 #include "richtext/RichTextFormat.h"
+#include "richtext/TableLines.h"
 
 #include <QColor>
 #include <QFont>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 
 namespace Holder {
 
@@ -48,21 +50,32 @@ void carryResource(const QTextDocument& source, const QTextCharFormat& format,
 
 int lineCount(const QTextDocument& doc)
 {
+    if (TableLines::hasTables(doc)) {
+        const std::vector<TableLines::Span> spans = TableLines::lines(doc);
+        const bool finalEmpty =
+            !spans.empty() && !spans.back().table && spans.back().start == spans.back().end;
+        return int(spans.size()) - (finalEmpty ? 1 : 0);
+    }
     const int blocks = doc.blockCount();
     return doc.lastBlock().length() <= 1 ? blocks - 1 : blocks;
 }
 
 QString lineText(const QTextDocument& doc, int line)
 {
-    const QTextBlock block = doc.findBlockByNumber(line);
-    if (!block.isValid() || line < 0)
-        return QString();
-    const QString text = block.text();
-    return text.size() > maxLineLength ? text.left(maxLineLength) : text;
+    return Holder::line(doc, line).text;
 }
 
 Line line(const QTextDocument& doc, int line)
 {
+    if (TableLines::hasTables(doc)) {
+        std::vector<TableLines::Span> spans = TableLines::lines(doc);
+        if (line < 0 || line >= int(spans.size()))
+            return {line <= 0 ? 0 : textEnd(doc), QString()};
+        QString& text = spans[size_t(line)].text;
+        if (text.size() > maxLineLength)
+            text.truncate(maxLineLength);
+        return {spans[size_t(line)].start, text};
+    }
     const QTextBlock block = doc.findBlockByNumber(line);
     if (!block.isValid() || line < 0)
         return {line <= 0 ? 0 : textEnd(doc), QString()};
@@ -74,13 +87,25 @@ Line line(const QTextDocument& doc, int line)
 
 int lineLength(const QTextDocument& doc, int line)
 {
+    if (TableLines::hasTables(doc)) {
+        const std::vector<TableLines::Span> spans = TableLines::lines(doc);
+        if (line < 0 || line >= int(spans.size()))
+            return 0;
+        return spans[size_t(line)].end - spans[size_t(line)].start;
+    }
     const QTextBlock block = doc.findBlockByNumber(line);
     return block.isValid() && line >= 0 ? block.length() - 1 : 0;
 }
 
 int lineStart(const QTextDocument& doc, int line)
 {
-    if (line <= 0)
+    if (line < 0)
+        return 0;
+    if (TableLines::hasTables(doc)) {
+        const std::vector<TableLines::Span> spans = TableLines::lines(doc);
+        return line < int(spans.size()) ? spans[size_t(line)].start : textEnd(doc);
+    }
+    if (line == 0)
         return 0;
     const QTextBlock block = doc.findBlockByNumber(line);
     return block.isValid() ? block.position() : textEnd(doc);
@@ -112,6 +137,7 @@ void copyRange(const QTextDocument& source, int from, int to, QTextCursor& at)
     from = qBound(0, from, textEnd(source));
     to = qBound(0, to, textEnd(source));
     QTextDocument& target = *at.document();
+    const bool tables = TableLines::hasTables(source);
     for (QTextBlock block = source.findBlock(from); block.isValid() && from < to;
          block = block.next()) {
         // Positions are searches of the document; the fragments of a block
@@ -137,7 +163,21 @@ void copyRange(const QTextDocument& source, int from, int to, QTextCursor& at)
             position += length;
         }
         const int breakPosition = blockStart + block.length() - 1;
-        if (breakPosition < to) {
+        // A row is one line: within it a cell ends in a tab and a paragraph
+        // of a cell in a blank, as the row's line reads.
+        QChar inRow;
+        QTextTable* table = tables ? QTextCursor(block).currentTable() : nullptr;
+        if (table && breakPosition < to && block.next().isValid()) {
+            const QTextTableCell cell = table->cellAt(blockStart);
+            const QTextTableCell next = table->cellAt(block.next().position());
+            if (block.next().position() <= cell.lastPosition())
+                inRow = u' ';
+            else if (next.isValid() && next.row() == cell.row())
+                inRow = u'\t';
+        }
+        if (!inRow.isNull()) {
+            at.insertText(QString(inRow), block.charFormat());
+        } else if (breakPosition < to) {
             // The copied break ends the target paragraph with the source
             // paragraph's settings; what follows the cursor keeps the target's.
             const QTextBlockFormat tail = at.blockFormat();
@@ -315,7 +355,7 @@ int findLastLine(const QString& text, const QTextDocument& holder)
 {
     if (text.isEmpty())
         return -1;
-    for (int i = holder.blockCount() - 1; i >= 0; --i) {
+    for (int i = lineCount(holder); i >= 0; --i) {
         if (lineText(holder, i).contains(text))
             return i;
     }

@@ -48,6 +48,10 @@ enum Property {
     // mark's format; saving writes that text, and only the mark becomes the
     // automatic number.
     FootnoteMark,
+    // bool, on an empty block in front of a table: the block is only there
+    // because a table cannot start a document or follow another table
+    // straight away. It is no line of the document and is not saved.
+    TableGap,
 };
 
 // What a kept object (ObjectRtf) is.

@@ -204,6 +204,36 @@ private slots:
         QCOMPARE(alignment(second, 2), Qt::AlignJustify);
     }
 
+    // A table row is one line: counted, read and copied as one, its cells
+    // separated by tabs, a cell's paragraphs by blanks.
+    void tableRowIsOneLine()
+    {
+        QTextDocument doc;
+        RtfReader::read("{\\rtf1 q1\\par\\trowd\\cellx1000\\cellx2000\\pard\\intbl a\\par b\\cell"
+                        " c\\cell\\row\\trowd\\cellx1000\\cellx2000\\pard\\intbl d\\cell e\\cell"
+                        "\\row\\pard q4\\par}",
+                        doc);
+        QCOMPARE(Holder::lineCount(doc), 4);
+        QCOMPARE(Holder::lineText(doc, 1), QString("a b\tc"));
+        QCOMPARE(Holder::lineText(doc, 2), QString("d\te"));
+        QCOMPARE(Holder::lineText(doc, 3), QString("q4"));
+        QCOMPARE(Holder::findLastLine("d\t", doc), 2);
+        for (int line = 0; line < 4; ++line)
+            QCOMPARE(Holder::lineLength(doc, line), int(Holder::lineText(doc, line).size()));
+
+        QTextDocument target;
+        QTextCursor t(&target);
+        t.insertText("1. ");
+        const int row = Holder::lineStart(doc, 1);
+        Holder::copyRange(doc, row, row + Holder::lineLength(doc, 1), t);
+        QCOMPARE(paragraphs(target), QStringList{"1. a b\tc"});
+        // Two lines copied: the rows stay two paragraphs.
+        QTextDocument two;
+        QTextCursor w(&two);
+        Holder::copyRange(doc, row, Holder::lineStart(doc, 2) + Holder::lineLength(doc, 2), w);
+        QCOMPARE(paragraphs(two), (QStringList{"a b\tc", "d\te"}));
+    }
+
     void selectAllFormatting()
     {
         QTextDocument doc;

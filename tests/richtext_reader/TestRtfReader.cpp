@@ -1,7 +1,9 @@
 #include "base/Cp1251.h"
+#include "richtext/Holder.h"
 #include "richtext/RichTextFormat.h"
 #include "richtext/rtf/RtfReader.h"
 #include "richtext/rtf/RtfTokenizer.h"
+#include "richtext/rtf/RtfWriter.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -10,6 +12,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QtTest>
 
 using RichText::PictureKind;
@@ -96,6 +100,34 @@ QByteArray fixture(const QString& name)
     return file.readAll();
 }
 
+// The lines as the compiler counts them: a table row is one.
+QString holderLines(const QTextDocument& doc)
+{
+    QStringList lines;
+    for (int i = 0; i < Holder::lineCount(doc); ++i)
+        lines << Holder::lineText(doc, i);
+    return lines.join(u'\n');
+}
+
+QList<QTextTable*> tablesOf(const QTextDocument& doc)
+{
+    QList<QTextTable*> result;
+    for (QTextFrame* frame : doc.rootFrame()->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(frame))
+            result << table;
+    }
+    return result;
+}
+
+// "rows x columns" of each table.
+QString shapes(const QTextDocument& doc)
+{
+    QStringList list;
+    for (const QTextTable* table : tablesOf(doc))
+        list << QString("%1x%2").arg(table->rows()).arg(table->columns());
+    return list.join(u',');
+}
+
 } // namespace
 
 class TestRtfReader : public QObject
@@ -132,6 +164,11 @@ private slots:
     void formulaIsOneKeptObject();
     void footnoteIsKeptOnItsMark();
     void headersAndFootersAreKept();
+    void tables_data();
+    void tables();
+    void tableCellsKeepMergesBordersAndWidths();
+    void malformedTablesLoseNoText_data();
+    void malformedTablesLoseNoText();
     void replacesContentAndClearsHistory();
     void badInput_data();
     void badInput();
@@ -291,10 +328,6 @@ void TestRtfReader::text_data()
         << QString("a Рамка two b\nc");
     QTest::newRow("footnote body left out, mark numbered")
         << rtf("a{\\super\\chftn}{\\footnote{\\super\\chftn} note}b") << QString("a1b");
-    QTest::newRow("table row is one paragraph")
-        << rtf("\\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl " + cp("А\\cell Б\\par В") +
-               "\\cell\\cell\\row\\pard " + cp("после"))
-        << QString("А\tБ В\t\nпосле");
     QTest::newRow("cell outside a table") << rtf("a\\cell b") << QString("ab");
     QTest::newRow("hidden text stays") << rtf("a{\\v b}c") << QString("abc");
     QTest::newRow("page break ends a paragraph once")
@@ -783,6 +816,140 @@ void TestRtfReader::headersAndFootersAreKept()
     // A new reading replaces them; one without any keeps none.
     RtfReader::read(rtf("plain"), doc);
     QVERIFY(RichText::keptPreamble(doc).isEmpty());
+}
+
+void TestRtfReader::tables_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<QString>("shape");
+
+    QTest::newRow("a row is one line, paragraphs of a cell run on")
+        << rtf("\\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl " + cp("А\\cell Б\\par В") +
+               "\\cell\\cell\\row\\pard " + cp("после"))
+        << QString("А\tБ В\t\nпосле") << QString("1x3");
+    QTest::newRow("text before and after")
+        << rtf("before\\par\\trowd\\cellx1000\\cellx2000\\pard\\intbl a\\cell b\\cell\\row"
+               "\\trowd\\cellx1000\\cellx2000\\pard\\intbl c\\cell d\\cell\\row\\pard after")
+        << QString("before\na\tb\nc\td\nafter") << QString("2x2");
+    QTest::newRow("a table starts the document")
+        << rtf("\\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\pard b") << QString("a\nb")
+        << QString("1x1");
+    QTest::newRow("an empty line between two tables stays")
+        << rtf("\\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\pard\\par"
+               "\\trowd\\cellx1000\\pard\\intbl b\\cell\\row\\pard c")
+        << QString("a\n\nb\nc") << QString("1x1,1x1");
+    QTest::newRow("rows follow each other in one table")
+        << rtf("\\trowd\\cellx1000\\pard\\intbl a\\cell\\row"
+               "\\trowd\\cellx1000\\cellx2000\\pard\\intbl b\\cell c\\cell\\row\\pard d")
+        << QString("a\nb\tc\nd") << QString("2x2");
+    QTest::newRow("a table ends the document")
+        << rtf("x\\par\\trowd\\cellx1000\\pard\\intbl a\\cell\\row") << QString("x\na")
+        << QString("1x1");
+    QTest::newRow("text before intbl is in the cell")
+        << rtf("\\trowd\\cellx1000\\cellx2000\\pard a\\intbl\\cell b\\intbl\\cell\\row\\pard c")
+        << QString("a\tb\nc") << QString("1x2");
+    QTest::newRow("a nested table's cells are read into the outer cell")
+        << rtf("\\trowd\\cellx4000\\pard\\intbl x\\par\\pard\\intbl\\itap2 n1\\nestcell "
+               "n2\\nestcell"
+               "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}\\pard\\intbl\\itap1 y"
+               "\\cell\\row\\pard z")
+        << QString("x n1\tn2\t y\nz") << QString("1x1");
+}
+
+void TestRtfReader::tables()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, lines);
+    QFETCH(QString, shape);
+    QTextDocument doc;
+    RtfReader::read(data, doc);
+    QCOMPARE(holderLines(doc), lines);
+    QCOMPARE(shapes(doc), shape);
+    // Written and read again, the tables and lines are the same.
+    QTextDocument again;
+    RtfReader::read(RtfWriter::write(doc), again);
+    QCOMPARE(holderLines(again), lines);
+    QCOMPARE(shapes(again), shape);
+}
+
+// A row as Word writes it: merged cells across and down, borders, shading,
+// centred, with its cell widths.
+void TestRtfReader::tableCellsKeepMergesBordersAndWidths()
+{
+    const QByteArray borders = "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10"
+                               "\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\brdrcf2";
+    const QByteArray data =
+        rtf("\\trowd\\trgaph108\\trleft-108\\trqc" + borders + "\\clmgf\\clcbpat1\\cellx2000" +
+            borders + "\\clmrg\\cellx4000" + borders + "\\clvmgf\\cellx6000" +
+            "\\pard\\intbl A\\cell\\cell C\\cell\\row"
+            "\\trowd\\trgaph108\\trleft-108\\trqc" +
+            borders + "\\cellx2000" + borders + "\\cellx4000" + borders +
+            "\\clvmrg\\cellx6000\\pard\\intbl D\\cell E\\cell\\cell\\row\\pard after");
+    QTextDocument doc;
+    RtfReader::read(data, doc);
+    QTextDocument again;
+    RtfReader::read(RtfWriter::write(doc), again);
+    for (QTextDocument* d : {&doc, &again}) {
+        QCOMPARE(holderLines(*d), QString("A\tC\nD\tE\nafter"));
+        const QList<QTextTable*> tables = tablesOf(*d);
+        QCOMPARE(tables.size(), 1);
+        const QTextTable* table = tables.front();
+        QCOMPARE(table->rows(), 2);
+        QCOMPARE(table->columns(), 3);
+        QCOMPARE(table->cellAt(0, 0).columnSpan(), 2);
+        QCOMPARE(table->cellAt(0, 2).rowSpan(), 2);
+        QVERIFY(table->format().alignment() & Qt::AlignHCenter);
+        const QList<QTextLength> widths = table->format().columnWidthConstraints();
+        QCOMPARE(widths.size(), 3);
+        QCOMPARE(qRound(widths[1].rawValue() * 15), 2000);
+        const QTextTableCellFormat first = table->cellAt(0, 0).format().toTableCellFormat();
+        QCOMPARE(first.background().color(), QColor(255, 0, 0));
+        QVERIFY(first.topBorder() > 0);
+        QCOMPARE(first.topBorderStyle(), QTextFrameFormat::BorderStyle_Solid);
+        QCOMPARE(first.rightBorderBrush().color(), QColor(0, 0, 255));
+        // Every character of a row's line is one position of the row.
+        const int start = Holder::lineStart(*d, 1);
+        QCOMPARE(Holder::lineLength(*d, 1), int(Holder::lineText(*d, 1).size()));
+        QCOMPARE(d->characterAt(start), QChar('D'));
+        QCOMPARE(d->characterAt(start + 2), QChar('E'));
+    }
+}
+
+void TestRtfReader::malformedTablesLoseNoText_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("lines");
+
+    QTest::newRow("no row end")
+        << rtf("\\trowd\\cellx1000\\cellx2000\\pard\\intbl w1\\cell w2\\cell\\pard w3") << 2;
+    QTest::newRow("more cells than defined")
+        << rtf("\\trowd\\cellx1000\\pard\\intbl w1\\cell w2\\cell w3\\cell\\row") << 1;
+    QTest::newRow("no row definition") << rtf("\\pard\\intbl w1\\cell w2\\cell\\row\\pard w3") << 2;
+    QTest::newRow("nesting level without a table")
+        << rtf("\\pard\\itap3 w1\\cell w2\\nestrow\\row w3") << 2;
+    QTest::newRow("row end outside a table") << rtf("w1\\row w2\\cell w3") << 2;
+    QTest::newRow("cut off inside a cell")
+        << QByteArray(kHead + "\\trowd\\cellx100\\intbl w1\\cell w2 w3") << 1;
+    QTest::newRow("merge marks that match nothing")
+        << rtf("\\trowd\\clmrg\\clvmrg\\cellx1000\\clmgf\\cellx900\\pard\\intbl w1\\cell w2\\cell"
+               "\\row\\trowd\\clvmgf\\clmrg\\cellx1000\\pard\\intbl w3\\cell\\row")
+        << 2;
+}
+
+void TestRtfReader::malformedTablesLoseNoText()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(int, lines);
+    QTextDocument doc;
+    RtfReader::read(data, doc);
+    QCOMPARE(Holder::lineCount(doc), lines);
+    const QString all = holderLines(doc);
+    for (const char* word : {"w1", "w2", "w3"})
+        QVERIFY2(all.contains(QLatin1String(word)), qPrintable(all));
+    QTextDocument again;
+    RtfReader::read(RtfWriter::write(doc), again);
+    QCOMPARE(holderLines(again), all);
 }
 
 void TestRtfReader::replacesContentAndClearsHistory()

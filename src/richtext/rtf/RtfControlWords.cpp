@@ -25,7 +25,6 @@ const std::pair<const char*, RtfWord> kWords[] = {
     {"sv", W::Sv},
     // Groups that only wrap what we read anyway.
     {"shppict", W::Container}, {"fldrslt", W::Container}, {"field", W::Field},
-    {"nesttableprops", W::Container},
 
     {"f", W::F}, {"fcharset", W::Fcharset}, {"cpg", W::Cpg},
     {"red", W::Red}, {"green", W::Green}, {"blue", W::Blue},
@@ -65,6 +64,18 @@ const std::pair<const char*, RtfWord> kWords[] = {
     {"sa", W::Sa}, {"sl", W::Sl}, {"slmult", W::Slmult}, {"intbl", W::Intbl}, {"itap", W::Itap},
     {"cell", W::Cell}, {"nestcell", W::Cell}, {"row", W::Row}, {"sect", W::Sect},
     {"page", W::Page},
+    {"trowd", W::Trowd}, {"cellx", W::Cellx}, {"nestrow", W::Nestrow},
+    {"nesttableprops", W::Nesttableprops}, {"trql", W::Trql}, {"trqc", W::Trqc},
+    {"trqr", W::Trqr}, {"trleft", W::Trleft}, {"trgaph", W::Trgaph}, {"clmgf", W::Clmgf},
+    {"clmrg", W::Clmrg}, {"clvmgf", W::Clvmgf}, {"clvmrg", W::Clvmrg},
+    {"clcbpat", W::Clcbpat}, {"clbrdrt", W::Clbrdrt}, {"clbrdrl", W::Clbrdrl},
+    {"clbrdrb", W::Clbrdrb}, {"clbrdrr", W::Clbrdrr},
+    // Every line style draws as a line; \brdrnone and \brdrnil as none.
+    {"brdrs", W::Brdrs}, {"brdrth", W::Brdrs}, {"brdrdb", W::Brdrs}, {"brdrsh", W::Brdrs},
+    {"brdrdot", W::Brdrs}, {"brdrdash", W::Brdrs}, {"brdrhair", W::Brdrs},
+    {"brdrtriple", W::Brdrs}, {"brdrthtnsg", W::Brdrs}, {"brdrtnthsg", W::Brdrs},
+    {"brdrnone", W::Brdrnone}, {"brdrnil", W::Brdrnone}, {"brdrw", W::Brdrw},
+    {"brdrcf", W::Brdrcf},
 
     {"tab", W::Tab}, {"emdash", W::Emdash}, {"endash", W::Endash}, {"bullet", W::Bullet},
     {"lquote", W::Lquote}, {"rquote", W::Rquote}, {"ldblquote", W::Ldblquote},

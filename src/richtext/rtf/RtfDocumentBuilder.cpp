@@ -41,6 +41,15 @@ void RtfDocumentBuilder::endBlock(const RtfParaState& para, const RtfCharState& 
     m_cursor.insertBlock();
 }
 
+void RtfDocumentBuilder::closeBlock(const RtfParaState& para)
+{
+    flushText();
+    if (!para.sameLook(m_blockState)) {
+        m_cursor.setBlockFormat(blockFormat(para));
+        m_blockState = para;
+    }
+}
+
 void RtfDocumentBuilder::finish(const RtfParaState& last)
 {
     flushText();

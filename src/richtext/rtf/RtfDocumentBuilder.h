@@ -8,6 +8,7 @@
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <climits>
 
 class RtfColorTable;
 class RtfFontTable;
@@ -42,6 +43,11 @@ public:
     // Ends the current block with the paragraph's format; an empty one gets
     // its mark's character format.
     void endBlock(const RtfParaState& para, const RtfCharState& mark);
+    // Ends the text of the current block without a new one (a table cell's
+    // last paragraph).
+    void closeBlock(const RtfParaState& para);
+    // The cursor moved to a block whose format is unknown here.
+    void forgetBlockState() { m_blockState.li = INT_MIN; }
     // The last block, which no paragraph mark ended, takes this format.
     void finish(const RtfParaState& last);
 

@@ -15,10 +15,11 @@ void RtfDestination::word(RtfGroup&, RtfWord w, const RtfTokenizer::Token& token
 
 RtfReaderCore::RtfReaderCore(const QByteArray& rtf, QTextDocument& doc)
     : m_data(rtf), m_fonts(*this), m_colors(*this), m_pictures(*this, doc), m_lists(*this),
-      m_shapes(*this), m_fields(*this), m_kept(*this),
-      m_objects(*this), m_destinations{&m_fonts,  &m_colors, &m_pictures, &m_lists,
-                                       &m_shapes, &m_fields, &m_kept,     &m_objects},
-      m_builder(doc, m_fonts, m_colors)
+      m_shapes(*this), m_fields(*this), m_kept(*this), m_objects(*this),
+      m_builder(doc, m_fonts, m_colors),
+      m_tables(*this, m_builder, m_colors), m_destinations{&m_fonts, &m_colors,  &m_pictures,
+                                                           &m_lists, &m_shapes,  &m_fields,
+                                                           &m_kept,  &m_objects, &m_tables}
 {
     // Body text and skipped groups are the core's own.
     m_owner[size_t(RtfDest::FontTable)] = &m_fonts;
@@ -91,6 +92,7 @@ void RtfReaderCore::run()
     flushMultiByte();
     if (m_lists.hasListText() || !m_builder.text().isEmpty())
         beginContent();
+    m_tables.leave();
     m_builder.finish(m_documentPara ? *m_documentPara : top().para);
     cursor.endEditBlock();
     m_kept.finish(*cursor.document());
@@ -156,6 +158,7 @@ void RtfReaderCore::word(const Token& token)
         case W::Pntxta:
         case W::Pntxtb:
         case W::Shpinst:
+        case W::Nesttableprops:
         case W::Skip:
             break;
         default:
@@ -275,6 +278,31 @@ void RtfReaderCore::bodyWord(W w, const Token& token)
     case W::Pict:
         m_pictures.begin(g);
         return;
+    case W::Trowd:
+    case W::Cellx:
+    case W::Nestrow:
+    case W::Nesttableprops:
+    case W::Trql:
+    case W::Trqc:
+    case W::Trqr:
+    case W::Trleft:
+    case W::Trgaph:
+    case W::Clmgf:
+    case W::Clmrg:
+    case W::Clvmgf:
+    case W::Clvmrg:
+    case W::Clcbpat:
+    case W::Clbrdrt:
+    case W::Clbrdrl:
+    case W::Clbrdrb:
+    case W::Clbrdrr:
+    case W::Brdrs:
+    case W::Brdrnone:
+    case W::Brdrw:
+    case W::Brdrcf:
+        if (g.dest == RtfDest::Text)
+            m_tables.definitionWord(g, w, token);
+        return;
     default:
         break;
     }
@@ -295,8 +323,8 @@ void RtfReaderCore::paraWord(W w, const Token&)
     case W::Par:
         if (!body)
             break;
-        if (para.intbl || m_shapes.inTextBox()) {
-            // One paragraph per table row: paragraphs inside a cell run together.
+        if (para.intbl > 1 || m_shapes.inTextBox()) {
+            // A nested table's paragraphs run together in the outer cell.
             if (hasListNumber())
                 beginContent();
             appendChar(u' ');
@@ -319,6 +347,13 @@ void RtfReaderCore::paraWord(W w, const Token&)
         flushMultiByte();
         if (hasListNumber())
             beginContent();
+        if (para.intbl == 1) {
+            m_cellPending = false;
+            m_tables.endCell(para);
+            m_paraHasContent = false;
+            break;
+        }
+        // A nested table's cells: separated by tabs in the outer cell.
         if (m_cellPending) {
             // The cell before was empty: its separator is due now.
             m_cellPending = false;
@@ -331,7 +366,13 @@ void RtfReaderCore::paraWord(W w, const Token&)
         if (!body || m_shapes.inTextBox())
             break;
         m_cellPending = false;
-        endParagraph();
+        if (m_tables.active()) {
+            flushMultiByte();
+            m_tables.endRow();
+            m_paraHasContent = false;
+        } else {
+            endParagraph();
+        }
         break;
     case W::Line:
         appendChar(0x2028);
@@ -518,7 +559,7 @@ void RtfReaderCore::decodeBytes(const char* data, qsizetype size, bool raw)
     if (m_tableFont != g.ch.font) {
         m_tableFont = g.ch.font;
         m_codepage = m_fonts.codepageOf(g.ch.font, m_docCodepage);
-        m_table = RtfCodepages::isMultiByte(m_codepage) ? nullptr : &m_tables.get(m_codepage);
+        m_table = RtfCodepages::isMultiByte(m_codepage) ? nullptr : &m_codepages.get(m_codepage);
     }
     if (!m_table) {
         if (m_multiByteCodepage != m_codepage)
@@ -618,6 +659,7 @@ void RtfReaderCore::beginContent()
     if (m_paraHasContent)
         return;
     m_paraHasContent = true;
+    placeParagraph();
     RtfCharState state;
     const QString number = m_lists.takeNumber(top().para, top().ch, state);
     if (number.isEmpty())
@@ -633,6 +675,7 @@ void RtfReaderCore::endParagraph()
         m_highSurrogate = 0;
         appendChar(u'?');
     }
+    placeParagraph();
     if (hasListNumber())
         beginContent();
     m_builder.flushText();
@@ -640,6 +683,14 @@ void RtfReaderCore::endParagraph()
     m_paraHasContent = false;
     m_lists.paragraphEnded();
     m_builder.endBlock(top().para, top().ch);
+}
+
+void RtfReaderCore::placeParagraph()
+{
+    if (top().para.intbl)
+        m_tables.enterCell();
+    else
+        m_tables.leave();
 }
 
 void RtfReaderCore::insertObjectChar(const QTextImageFormat& format)

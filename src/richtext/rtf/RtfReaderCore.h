@@ -10,6 +10,7 @@
 #include "richtext/rtf/RtfObjects.h"
 #include "richtext/rtf/RtfPictureDestination.h"
 #include "richtext/rtf/RtfShapes.h"
+#include "richtext/rtf/RtfTables.h"
 
 #include <QByteArray>
 #include <array>
@@ -39,7 +40,7 @@ public:
     // Fallback characters still to skip after \uN.
     int& skipChars() { return m_skipChars; }
     int docCodepage() const { return m_docCodepage; }
-    RtfCodepages::Tables& codepageTables() { return m_tables; }
+    RtfCodepages::Tables& codepageTables() { return m_codepages; }
     // The fonts' code pages may have changed.
     void fontsChanged() { m_tableFont = kNoFont; }
 
@@ -79,12 +80,14 @@ private:
     void decodeBytes(const char* data, qsizetype size, bool raw = false);
     void beginContent();
     void endParagraph();
+    // Where the paragraph's text goes: into a table cell, or after the table.
+    void placeParagraph();
     bool hasListNumber() { return m_lists.hasNumber(top().para); }
     RtfDestination* owner(RtfDest dest) const { return m_owner[size_t(dest)]; }
 
     const QByteArray& m_data;
     RtfTokenizer* m_tokenizer = nullptr;
-    RtfCodepages::Tables m_tables;
+    RtfCodepages::Tables m_codepages;
 
     // Destinations, in the order they hear of a group closing.
     RtfFontTable m_fonts;
@@ -95,14 +98,14 @@ private:
     RtfFields m_fields;
     RtfKeptGroups m_kept;
     RtfObjects m_objects;
-    std::array<RtfDestination*, 8> m_destinations;
+    RtfDocumentBuilder m_builder;
+    RtfTables m_tables;
+    std::array<RtfDestination*, 9> m_destinations;
     std::array<RtfDestination*, size_t(RtfDest::Count)> m_owner{};
 
-    RtfDocumentBuilder m_builder;
-
     std::vector<RtfGroup> m_stack;
-    int m_overflow = 0;  // groups opened past maxDepth
-    bool m_done = false; // the outermost group has closed
+    int m_overflow = 0;        // groups opened past maxDepth
+    bool m_done = false;       // the outermost group has closed
     bool m_star = false;       // the previous token was \* at a group's start
     bool m_groupStart = false; // the previous token opened a group
     int m_skipChars = 0;

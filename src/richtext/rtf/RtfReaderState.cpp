@@ -117,10 +117,10 @@ bool applyParaWord(RtfParaState& para, RtfWord w, const RtfTokenizer::Token& tok
         para.slmult = param != 0;
         return true;
     case W::Intbl:
-        para.intbl = !token.hasParam || param != 0;
+        para.intbl = !token.hasParam || param != 0 ? qMax<quint8>(para.intbl, 1) : 0;
         return true;
     case W::Itap:
-        para.intbl = param > 0;
+        para.intbl = quint8(qBound(0, param, 255));
         return true;
     case W::Ls:
         para.ls = qMax(0, param);

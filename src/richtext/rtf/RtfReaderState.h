@@ -69,7 +69,7 @@ struct RtfParaState
     qint32 pn = -1; // old-style number: an index into the list table's definitions
     RtfAlign align = RtfAlign::Left;
     quint8 slmult = 0;
-    quint8 intbl = 0;
+    quint8 intbl = 0; // the table nesting level (\itap): 0 outside tables
     quint8 ilvl = 0;
 
     // Only what the block format shows; the list fields do not count.

@@ -6,6 +6,7 @@
 #include "richtext/RichTextFormat.h"
 #include "richtext/rtf/RtfCodepages.h"
 #include "richtext/rtf/RtfOutput.h"
+#include "richtext/rtf/RtfTableRows.h"
 #include "richtext/rtf/RtfWriterSupport.h"
 
 #include <QBuffer>
@@ -15,6 +16,8 @@
 #include <QPixmap>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QUrl>
 #include <QtEndian>
 #include <array>
@@ -320,62 +323,123 @@ private:
     }
 
     // --- the body
+    // The document's paragraphs and tables in order; the empty block a table
+    // needs in front of it is no paragraph of the document.
     void writeBody()
     {
-        CharState current; // what RTF assumes at the start of the document
-        ParaState para;
-        for (QTextBlock block = m_doc.begin(); block.isValid(); block = block.next()) {
-            const ParaState& wanted = paraState(block.blockFormatIndex());
-            if (wanted != para || block == m_doc.begin()) {
-                para = wanted;
-                writePara(para);
+        QTextFrame* root = m_doc.rootFrame();
+        for (auto it = root->begin(); !it.atEnd(); ++it) {
+            if (auto* table = qobject_cast<QTextTable*>(it.currentFrame())) {
+                writeTable(*table);
+                continue;
             }
-            bool empty = true;
-            int lastNote = -1; // the format of the mark just written
-            QString markLeft;  // what of its mark has not been met yet
-            for (auto it = block.begin(); !it.atEnd(); ++it) {
-                const QTextFragment fragment = it.fragment();
-                if (!fragment.isValid())
-                    continue;
-                empty = false;
-                const int formatIndex = fragment.charFormatIndex();
-                const CharState& state = charState(formatIndex);
-                switchTo(current, state);
-                if (state.note) {
-                    // The mark's number is the reader's own: an automatic
-                    // number and the note, once for the whole mark. What
-                    // else the run holds was typed after the mark, in its
-                    // format, and is written as text.
-                    const QTextFormat& format = m_formats.at(formatIndex);
-                    if (formatIndex != lastNote) {
-                        word("chftn");
-                        raw(format.property(RichText::FootnoteRtf).toByteArray());
-                        lastNote = formatIndex;
-                        markLeft = format.stringProperty(RichText::FootnoteMark);
-                    }
-                    const QString text = fragment.text();
-                    qsizetype same = 0;
-                    while (same < text.size() && same < markLeft.size() &&
-                           text.at(same) == markLeft.at(same))
-                        ++same;
-                    markLeft.remove(0, same);
-                    if (same < text.size())
-                        writeText(text.mid(same), formatIndex);
-                    continue;
-                }
-                lastNote = -1;
-                const QString text = fragment.text();
-                writeText(text, formatIndex);
-            }
+            const QTextBlock block = it.currentBlock();
+            if (!block.isValid())
+                continue;
+            if (block.length() <= 1 && block.blockFormat().boolProperty(RichText::TableGap))
+                continue;
+            const bool empty = writeBlock(block, false);
             if (!block.next().isValid())
                 break;
-            // An empty paragraph's size shows as its height: give its mark the
-            // block's character format.
-            if (empty)
-                switchTo(current, charState(block.charFormatIndex()));
-            word("par");
+            endBlock(block, empty, "par");
+        }
+    }
+
+    // Rows as Word writes them: the row's definition, each cell's paragraphs
+    // ending with \cell (an empty one for a column merged away), then \row.
+    void writeTable(const QTextTable& table)
+    {
+        for (int r = 0; r < table.rows(); ++r) {
+            raw(RtfTableRows::rowDefinition(table, r,
+                                            [this](const QColor& c) { return colorIndex(c); }));
+            newline();
+            for (int c = 0; c < table.columns(); ++c) {
+                const QTextTableCell cell = table.cellAt(r, c);
+                if (cell.row() != r || cell.column() != c) {
+                    if (!m_paraInTable)
+                        switchPara(m_para, true);
+                    word("cell");
+                    continue;
+                }
+                const int last = cell.lastPosition();
+                for (QTextBlock b = m_doc.findBlock(cell.firstPosition());
+                     b.isValid() && b.position() <= last; b = b.next()) {
+                    const bool empty = writeBlock(b, true);
+                    const bool lastInCell = !b.next().isValid() || b.next().position() > last;
+                    endBlock(b, empty, lastInCell ? "cell" : "par");
+                }
+            }
+            word("row");
             newline();
         }
+    }
+
+    void switchPara(const ParaState& wanted, bool inTable)
+    {
+        m_para = wanted;
+        m_paraInTable = inTable;
+        m_paraWritten = true;
+        writePara(m_para);
+        if (inTable)
+            word("intbl");
+    }
+
+    void endBlock(const QTextBlock& block, bool empty, const char* mark)
+    {
+        // An empty paragraph's size shows as its height: give its mark the
+        // block's character format.
+        if (empty)
+            switchTo(m_current, charState(block.charFormatIndex()));
+        word(mark);
+        newline();
+    }
+
+    // The block's paragraph settings (when they change) and its text; true
+    // when it has none.
+    bool writeBlock(const QTextBlock& block, bool inTable)
+    {
+        const ParaState& wanted = paraState(block.blockFormatIndex());
+        if (wanted != m_para || !m_paraWritten || inTable != m_paraInTable)
+            switchPara(wanted, inTable);
+        CharState& current = m_current;
+        bool empty = true;
+        int lastNote = -1; // the format of the mark just written
+        QString markLeft;  // what of its mark has not been met yet
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid())
+                continue;
+            empty = false;
+            const int formatIndex = fragment.charFormatIndex();
+            const CharState& state = charState(formatIndex);
+            switchTo(current, state);
+            if (state.note) {
+                // The mark's number is the reader's own: an automatic
+                // number and the note, once for the whole mark. What
+                // else the run holds was typed after the mark, in its
+                // format, and is written as text.
+                const QTextFormat& format = m_formats.at(formatIndex);
+                if (formatIndex != lastNote) {
+                    word("chftn");
+                    raw(format.property(RichText::FootnoteRtf).toByteArray());
+                    lastNote = formatIndex;
+                    markLeft = format.stringProperty(RichText::FootnoteMark);
+                }
+                const QString text = fragment.text();
+                qsizetype same = 0;
+                while (same < text.size() && same < markLeft.size() &&
+                       text.at(same) == markLeft.at(same))
+                    ++same;
+                markLeft.remove(0, same);
+                if (same < text.size())
+                    writeText(text.mid(same), formatIndex);
+                continue;
+            }
+            lastNote = -1;
+            const QString text = fragment.text();
+            writeText(text, formatIndex);
+        }
+        return empty;
     }
 
     void writePara(const ParaState& p)
@@ -672,6 +736,10 @@ private:
 
     const QTextDocument& m_doc;
     const QList<QTextFormat> m_formats;
+    CharState m_current; // what RTF assumes at the start of the document
+    ParaState m_para;
+    bool m_paraInTable = false;
+    bool m_paraWritten = false;
     const Cp1251Table& m_cp;
     Output m_out;
     bool m_pendingSpace = false;
