@@ -158,8 +158,6 @@ void TestPackageReaders::sameQuestionsAsRtf()
     QCOMPARE(found.notes.size(), 1);
     QVERIFY(found.notes[0].property(RichText::FootnoteRtf).toByteArray().contains("\\footnote"));
     // Two paragraphs, two list items, a table of two rows, three paragraphs.
-    if (file != "questions.rtf")
-        QEXPECT_FAIL("", "a table row counts as one line once the tables step is merged", Continue);
     QCOMPARE(Holder::lineCount(doc), 9);
 }
 
