@@ -48,6 +48,25 @@ enum Property {
     // mark's format; saving writes that text, and only the mark becomes the
     // automatic number.
     FootnoteMark,
+    // On a QTextListFormat read from RTF: int, the list it came from (its
+    // \ls), so that the levels of one list are written back as one list;
+    // QString, the level's number pattern as the file gave it (its first
+    // character is its length, characters below 10 stand for the numbers of
+    // levels 0..8); int, the number format as \levelnfc counts formats; int,
+    // what follows the label (0 tab, 1 blank, 2 nothing); int, the level's
+    // first number (Qt before 6.6 shows every list from 1).
+    ListSource,
+    ListLevelPattern,
+    ListNumberFormat,
+    ListLevelFollow,
+    ListStartAt,
+    // On the block format of the first paragraph of a section: QByteArray,
+    // the section's own words and header and footer groups as read
+    // ("\\sectd..." up to its first paragraph), written back in front of
+    // it; int, tells sections with the same words apart, so that a paragraph
+    // made by splitting the first one does not start a section of its own.
+    SectionRtf,
+    SectionId,
 };
 
 // What a kept object (ObjectRtf) is.

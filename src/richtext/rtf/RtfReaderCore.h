@@ -80,6 +80,8 @@ private:
     void beginContent();
     void endParagraph();
     bool hasListNumber() { return m_lists.hasNumber(top().para); }
+    bool asListItem();
+    void markListItem();
     RtfDestination* owner(RtfDest dest) const { return m_owner[size_t(dest)]; }
 
     const QByteArray& m_data;
@@ -99,6 +101,7 @@ private:
     std::array<RtfDestination*, size_t(RtfDest::Count)> m_owner{};
 
     RtfDocumentBuilder m_builder;
+    RtfListTable::Item m_listItem; // reused: its format is made per item
 
     std::vector<RtfGroup> m_stack;
     int m_overflow = 0;  // groups opened past maxDepth
