@@ -5,6 +5,7 @@
 #include "richtext/DocumentInfo.h"
 #include "richtext/RichTextFormat.h"
 #include "richtext/rtf/RtfCodepages.h"
+#include "richtext/rtf/RtfListWriter.h"
 #include "richtext/rtf/RtfOutput.h"
 #include "richtext/rtf/RtfWriterSupport.h"
 
@@ -68,7 +69,7 @@ class Writer
 {
 public:
     explicit Writer(const QTextDocument& doc)
-        : m_doc(doc), m_formats(doc.allFormats()), m_cp(cp1251Table())
+        : m_doc(doc), m_formats(doc.allFormats()), m_cp(cp1251Table()), m_lists(doc)
     {
         m_defaultFace = doc.defaultFont().family();
         if (m_defaultFace.isEmpty())
@@ -90,6 +91,7 @@ public:
         m_out.put("}\r\n{\\colortbl;");
         m_out.put(m_colorTable);
         m_out.put("}\r\n");
+        m_out.put(m_lists.tables());
         m_out.put(DocumentInfo::infoGroup(DocumentInfo::comment(m_doc),
                                           DocumentInfo::keptEntries(m_doc)));
         writeNoteNumbering();
@@ -324,10 +326,29 @@ private:
     {
         CharState current; // what RTF assumes at the start of the document
         ParaState para;
+        bool inList = false;
         for (QTextBlock block = m_doc.begin(); block.isValid(); block = block.next()) {
             const ParaState& wanted = paraState(block.blockFormatIndex());
-            if (wanted != para || block == m_doc.begin()) {
+            RtfListWriter::Item item;
+            if (m_lists.item(block, item)) {
+                // A list item: its list and level, the list's indent added
+                // to the paragraph's own, and its label for older readers.
+                ParaState itemPara = wanted;
+                itemPara.li += item.indent;
+                writePara(itemPara);
+                word("ls", item.ls);
+                word("ilvl", item.level);
+                para = ParaState{};
+                para.align = -1; // differs from any paragraph after
+                inList = true;
+                symbol("{");
+                word("listtext");
+                for (QChar ch : item.label)
+                    writeChar(ch.unicode(), FontKind::Text);
+                symbol("}");
+            } else if (wanted != para || block == m_doc.begin() || inList) {
                 para = wanted;
+                inList = false;
                 writePara(para);
             }
             bool empty = true;
@@ -674,6 +695,7 @@ private:
     QByteArray m_colorTable;
     std::vector<std::optional<CharState>> m_charStates;
     std::vector<std::optional<ParaState>> m_paraStates;
+    RtfListWriter m_lists;
 };
 
 } // namespace
