@@ -60,13 +60,6 @@ enum Property {
     ListNumberFormat,
     ListLevelFollow,
     ListStartAt,
-    // On the block format of the first paragraph of a section: QByteArray,
-    // the section's own words and header and footer groups as read
-    // ("\\sectd..." up to its first paragraph), written back in front of
-    // it; int, tells sections with the same words apart, so that a paragraph
-    // made by splitting the first one does not start a section of its own.
-    SectionRtf,
-    SectionId,
 };
 
 // What a kept object (ObjectRtf) is.

@@ -67,27 +67,15 @@ void RtfDocumentBuilder::setListItem(int list, int level, int value,
     m_haveItem = true;
 }
 
-void RtfDocumentBuilder::setSectionStart(const QByteArray& rtf)
-{
-    m_sectionStart = rtf;
-    m_haveSectionStart = true;
-}
-
-// List membership and a section's start, which the block format given from
-// the paragraph's look does not carry (a new block inherits them from the
-// block before, so each block is set every time).
+// List membership, which the block format given from the paragraph's look
+// does not carry (a new block inherits it from the block before, so each
+// block is set every time).
 void RtfDocumentBuilder::applyBlockExtras()
 {
     const QTextBlock block = m_cursor.block();
-    if (!m_haveItem && !m_haveSectionStart && !block.textList() &&
-        !block.blockFormat().hasProperty(RichText::SectionRtf))
+    if (!m_haveItem && !block.textList())
         return;
     QTextBlockFormat format = blockFormat(m_blockState);
-    if (m_haveSectionStart) {
-        format.setProperty(RichText::SectionRtf, m_sectionStart);
-        format.setProperty(RichText::SectionId, ++m_sections);
-    }
-    m_haveSectionStart = false;
     m_cursor.setBlockFormat(format);
     if (!m_haveItem)
         return;

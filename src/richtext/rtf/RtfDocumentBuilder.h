@@ -57,8 +57,6 @@ public:
     // counting of the deeper levels of its list, as Word counts; an item
     // whose number is not the next of its list's run begins a new run.
     void setListItem(int list, int level, int value, const QTextListFormat& format);
-    // The block being read starts a section: its words and groups as read.
-    void setSectionStart(const QByteArray& rtf);
 
     QTextCharFormat charFormat(const RtfCharState& state);
     QTextBlockFormat blockFormat(const RtfParaState& state) const;
@@ -82,7 +80,4 @@ private:
     int m_itemValue = 1;
     QTextListFormat m_itemFormat;
     bool m_haveItem = false;
-    QByteArray m_sectionStart;
-    bool m_haveSectionStart = false;
-    int m_sections = 0;
 };
