@@ -99,6 +99,23 @@ private slots:
         QCOMPARE(RtfWriter::write(again), saved);
     }
 
+    // LibreOffice's writing of libreoffice-lists.fodt: a level that starts
+    // at 3, a bracket after a letter, nothing between label and text
+    // (\levelfollow2); read, saved and read again alike.
+    void libreOfficeListsRoundTrip()
+    {
+        QTextDocument doc;
+        RtfReader::read(fixture("libreoffice-lists.rtf"), doc);
+        const QString expected = QStringLiteral(
+            "Вопросы\n1.Один\na)Два\niii.Три\niv.Четыре\n2.Пять\nМежду\n"
+            "\u2022Точка\n\u2022Ещё\n");
+        QCOMPARE(ListLabel::labelledText(doc), expected);
+        QTextDocument again;
+        RtfReader::read(RtfWriter::write(doc), again);
+        QCOMPARE(ListLabel::labelledText(again), expected);
+        QCOMPARE(shape(again), shape(doc));
+    }
+
     // First numbers, a pattern around the number, and numbering that goes on
     // after a paragraph outside the list.
     void numbersRoundTrip_data()
