@@ -44,7 +44,8 @@ EOF
 
 files=("$@")
 if [[ ${#files[@]} -eq 0 ]]; then
-    files=("$work/in/features.rtf" "$here/tests/data/rtf/kept-content-question.rtf")
+    files=("$work/in/features.rtf" "$here/tests/data/rtf/kept-content-question.rtf"
+           "$here/tests/data/rtf/word-lists.rtf" "$here/tests/data/rtf/libreoffice-lists.rtf")
     for f in "$here"/resources/base/Vops/*.vop "$here"/resources/base/Shablons/*.hbl; do
         [[ -f $f ]] && files+=("$f")
     done

@@ -52,6 +52,18 @@ enum Property {
     // because a table cannot start a document or follow another table
     // straight away. It is no line of the document and is not saved.
     TableGap,
+    // On a QTextListFormat read from RTF: int, the list it came from (its
+    // \ls), so that the levels of one list are written back as one list;
+    // QString, the level's number pattern as the file gave it (its first
+    // character is its length, characters below 10 stand for the numbers of
+    // levels 0..8); int, the number format as \levelnfc counts formats; int,
+    // what follows the label (0 tab, 1 blank, 2 nothing); int, the level's
+    // first number (Qt before 6.6 shows every list from 1).
+    ListSource,
+    ListLevelPattern,
+    ListNumberFormat,
+    ListLevelFollow,
+    ListStartAt,
 };
 
 // What a kept object (ObjectRtf) is.

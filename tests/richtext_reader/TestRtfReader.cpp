@@ -1,5 +1,6 @@
 #include "base/Cp1251.h"
 #include "richtext/Holder.h"
+#include "richtext/ListLabel.h"
 #include "richtext/RichTextFormat.h"
 #include "richtext/rtf/RtfReader.h"
 #include "richtext/rtf/RtfTokenizer.h"
@@ -37,12 +38,10 @@ QByteArray cp(const char* utf8)
     return Cp1251::encode(QString::fromUtf8(utf8));
 }
 
+// List labels are shown, not typed: they come first, as the reader sees them.
 QString textOf(const QTextDocument& doc)
 {
-    QStringList lines;
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
-        lines << b.text();
-    return lines.join(u'\n');
+    return ListLabel::labelledText(doc);
 }
 
 QString read(const QByteArray& data)

@@ -1,3 +1,4 @@
+#include "richtext/ListLabel.h"
 #include "richtext/RichTextFormat.h"
 #include "richtext/rtf/RtfCodepages.h"
 #include "richtext/rtf/RtfReader.h"
@@ -111,7 +112,8 @@ void TestRtfReaderCorpus::corpusFile()
 
     if (!compare)
         return;
-    const QString ours = normalised(doc.toPlainText());
+    // LibreOffice's text has the list labels in front of the items.
+    const QString ours = normalised(ListLabel::labelledText(doc));
     const QString theirs = normalised(QString::fromUtf8(readFile(path + ".lo.txt")));
     if (const char* why = kKnownDifferences.value(name))
         QEXPECT_FAIL("", why, Continue);

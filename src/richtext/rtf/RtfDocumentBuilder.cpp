@@ -1,10 +1,12 @@
 #include "richtext/rtf/RtfDocumentBuilder.h"
 
+#include "richtext/ListLabel.h"
 #include "richtext/RichTextFormat.h"
 #include "richtext/rtf/RtfColorTable.h"
 #include "richtext/rtf/RtfFontTable.h"
 
 #include <QTextDocument>
+#include <QTextList>
 
 RtfDocumentBuilder::RtfDocumentBuilder(QTextDocument& doc, const RtfFontTable& fonts,
                                        const RtfColorTable& colors)
@@ -38,6 +40,7 @@ void RtfDocumentBuilder::endBlock(const RtfParaState& para, const RtfCharState& 
     // before it.
     if (m_cursor.atBlockStart())
         m_cursor.setBlockCharFormat(charFormat(mark));
+    applyBlockExtras();
     m_cursor.insertBlock();
 }
 
@@ -53,8 +56,53 @@ void RtfDocumentBuilder::closeBlock(const RtfParaState& para)
 void RtfDocumentBuilder::finish(const RtfParaState& last)
 {
     flushText();
-    if (!m_blockState.sameLook(last))
+    if (!m_blockState.sameLook(last)) {
         m_cursor.setBlockFormat(blockFormat(last));
+        m_blockState = last;
+    }
+    applyBlockExtras();
+}
+
+void RtfDocumentBuilder::setListItem(int list, int level, int value,
+                                     const QTextListFormat& format)
+{
+    // Deeper levels count from their start again after this item.
+    for (auto it = m_lists.lower_bound({list, level + 1});
+         it != m_lists.end() && it->first.first == list;)
+        it = m_lists.erase(it);
+    m_item = {list, level};
+    m_itemValue = value;
+    m_itemFormat = format;
+    m_haveItem = true;
+}
+
+// List membership, which the block format given from the paragraph's look
+// does not carry (a new block inherits it from the block before, so each
+// block is set every time).
+void RtfDocumentBuilder::applyBlockExtras()
+{
+    const QTextBlock block = m_cursor.block();
+    if (!m_haveItem && !block.textList())
+        return;
+    QTextBlockFormat format = blockFormat(m_blockState);
+    m_cursor.setBlockFormat(format);
+    if (!m_haveItem)
+        return;
+    m_haveItem = false;
+    // A list lives as long as it has items; the document deletes it after.
+    QPointer<QTextList>& list = m_lists[m_item];
+    if (!list || ListLabel::startAt(list->format()) + list->count() != m_itemValue ||
+        list->format().numberPrefix() != m_itemFormat.numberPrefix() ||
+        list->format().numberSuffix() != m_itemFormat.numberSuffix()) {
+        m_itemFormat.setProperty(RichText::ListStartAt, m_itemValue);
+        list = m_cursor.createList(m_itemFormat);
+    }
+    // The list indents its items by its own step per level; the paragraph's
+    // indent is what is left of the file's.
+    const qreal step = m_cursor.document()->indentWidth() * m_itemFormat.indent();
+    format.setLeftMargin(qMax<qreal>(0, format.leftMargin() - step));
+    format.setObjectIndex(list->objectIndex());
+    m_cursor.setBlockFormat(format);
 }
 
 QTextCharFormat RtfDocumentBuilder::charFormat(const RtfCharState& s)

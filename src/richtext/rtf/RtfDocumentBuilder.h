@@ -9,6 +9,12 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <climits>
+#include <QPointer>
+#include <QTextList>
+#include <QTextListFormat>
+#include <map>
+#include <utility>
+
 
 class RtfColorTable;
 class RtfFontTable;
@@ -51,6 +57,13 @@ public:
     // The last block, which no paragraph mark ended, takes this format.
     void finish(const RtfParaState& last);
 
+    // The block being read is an item of the list numbered `list` (any
+    // number that tells lists apart) at level 0..8, with the level's look;
+    // a block without this call is no list item. An item restarts the
+    // counting of the deeper levels of its list, as Word counts; an item
+    // whose number is not the next of its list's run begins a new run.
+    void setListItem(int list, int level, int value, const QTextListFormat& format);
+
     QTextCharFormat charFormat(const RtfCharState& state);
     QTextBlockFormat blockFormat(const RtfParaState& state) const;
 
@@ -65,4 +78,12 @@ private:
     RtfCharState m_lastFormatState;
     QTextCharFormat m_lastFormat;
     bool m_haveLastFormat = false;
+
+    void applyBlockExtras();
+    std::map<std::pair<int, int>, QPointer<QTextList>> m_lists; // by list and level
+    // The list and level of the block being read, and the level's look.
+    std::pair<int, int> m_item;
+    int m_itemValue = 1;
+    QTextListFormat m_itemFormat;
+    bool m_haveItem = false;
 };

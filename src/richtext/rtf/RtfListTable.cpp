@@ -1,5 +1,6 @@
 #include "richtext/rtf/RtfListTable.h"
 
+#include "richtext/RichTextFormat.h"
 #include "richtext/rtf/RtfCodepages.h"
 #include "richtext/rtf/RtfFontTable.h"
 #include "richtext/rtf/RtfReaderCore.h"
@@ -373,9 +374,42 @@ void RtfListTable::levelText(const QChar* chars, qsizetype count)
 // A list paragraph shows the number its list gives it, in the format the
 // writer gave its own rendering of that number; without a list definition,
 // the writer's rendering is kept as it is.
-QString RtfListTable::takeNumber(const RtfParaState& para, const RtfCharState& current,
-                                 RtfCharState& state)
+QString RtfListTable::takeNumber(const RtfParaState& para, bool asItem,
+                                 const RtfCharState& current, RtfCharState& state)
 {
+    Item& item = m_item;
+    m_haveItem = false;
+    if (asItem && listItem(para, item)) {
+        // The list shows the label. It counts as text labels count, so that
+        // items in table cells between two list paragraphs number on.
+        QString before, after;
+        if (item.list >= 0) {
+            bool fromList = false;
+            listNumber(para, fromList, &before, &after);
+            item.value = m_counters[para.ls].value[item.level];
+        } else {
+            const PnDef& def = m_pnDefs[size_t(para.pn)];
+            pnNumber(def);
+            item.value = m_pnValue[def.level];
+            before = def.before;
+            after = def.after;
+        }
+        const bool numbered = item.format.style() < QTextListFormat::ListSquare;
+        if (numbered && item.list >= 0 &&
+            !hasOwnNumber(m_overrideLists[para.ls][para.ilvl], para.ilvl)) {
+            // A pattern without the level's number is a bullet of its own.
+            item.format.setStyle(QTextListFormat::ListDisc);
+        } else if (numbered) {
+            // Numbers of higher levels in the pattern ("2.1.") are fixed for
+            // the run of items this one begins.
+            item.format.setNumberPrefix(before);
+            item.format.setNumberSuffix(after);
+        }
+        m_haveItem = true;
+        m_listText.clear();
+        m_haveListText = false;
+        return QString();
+    }
     bool fromList = false;
     QString number = listNumber(para, fromList);
     // Without a list, an old-style definition rebuilds the number the way
@@ -392,7 +426,17 @@ QString RtfListTable::takeNumber(const RtfParaState& para, const RtfCharState& c
     return number;
 }
 
-QString RtfListTable::listNumber(const RtfParaState& para, bool& fromList)
+bool RtfListTable::takeItem(Item& item)
+{
+    if (!m_haveItem)
+        return false;
+    m_haveItem = false;
+    item = m_item;
+    return true;
+}
+
+QString RtfListTable::listNumber(const RtfParaState& para, bool& fromList, QString* before,
+                                 QString* after)
 {
     QString number;
     if (para.ls < 0)
@@ -418,8 +462,19 @@ QString RtfListTable::listNumber(const RtfParaState& para, bool& fromList)
         const QString& pattern = level.pattern;
         const qsizetype length =
             pattern.isEmpty() ? 0 : qMin<qsizetype>(pattern.at(0).unicode(), pattern.size() - 1);
+        QString* part = before;
         for (qsizetype i = 1; i <= length; ++i) {
             const char16_t c = pattern.at(i).unicode();
+            if (c == lvl && part == before) {
+                part = after;
+            } else if (part) {
+                if (c < 9 && c < levels.size() && counter.started[c])
+                    *part += formatNumber(counter.value[c], levels[c].nfc);
+                else if (c < 9 && c < levels.size())
+                    *part += formatNumber(levels[c].startAt, levels[c].nfc);
+                else if (c >= 9)
+                    *part += QChar(c);
+            }
             if (c < 9) {
                 const int ref = c;
                 if (ref < int(levels.size()) && counter.started[ref])
@@ -463,7 +518,103 @@ QString RtfListTable::pnNumber(const PnDef& def)
 
 void RtfListTable::paragraphEnded()
 {
-    if (!m_pnNumbered)
+    if (!m_pnNumbered && std::find(m_pnStarted.begin(), m_pnStarted.end(), true) !=
+                             m_pnStarted.end()) {
         m_pnStarted.fill(false);
+        ++m_pnRun;
+    }
     m_pnNumbered = false;
+}
+
+bool RtfListTable::listItem(const RtfParaState& para, Item& item) const
+{
+    if (para.ls >= 0) {
+        const auto list = m_overrideLists.find(para.ls);
+        if (list != m_overrideLists.end() && size_t(para.ilvl) < list->second.size()) {
+            item.list = para.ls;
+            item.level = para.ilvl;
+            item.format = levelFormat(list->second[para.ilvl], para.ilvl);
+            item.format.setProperty(RichText::ListSource, para.ls);
+            return true;
+        }
+        // A \ls that names no list falls back on the old-style number.
+    }
+    if (para.pn < 0 || size_t(para.pn) >= m_pnDefs.size())
+        return false;
+    const PnDef& def = m_pnDefs[size_t(para.pn)];
+    if (def.kind == PnDef::Continued)
+        return false;
+    // Old-style runs are lists of their own, apart from any \ls list.
+    item.list = -2 - m_pnRun;
+    item.level = def.level > 0 ? def.level - 1 : 0;
+    Level level;
+    level.nfc = def.kind == PnDef::Bullet ? 23 : def.nfc;
+    level.startAt = def.start;
+    // A pattern as a list level writes it: the length, the text before, the
+    // level's number, the text after.
+    const QString bullet = def.before + def.after;
+    if (def.kind == PnDef::Bullet)
+        level.pattern = QChar(char16_t(1)) + (bullet.isEmpty() ? QString(QChar(0x2022)) : bullet.left(1));
+    else
+        level.pattern = QChar(char16_t(def.before.size() + 1 + def.after.size())) + def.before +
+                        QChar(char16_t(item.level)) + def.after;
+    item.format = levelFormat(level, item.level);
+    return true;
+}
+
+QTextListFormat RtfListTable::levelFormat(const Level& level, int index)
+{
+    QTextListFormat f;
+    f.setIndent(index + 1);
+    switch (level.nfc) {
+    case 1:
+        f.setStyle(QTextListFormat::ListUpperRoman);
+        break;
+    case 2:
+        f.setStyle(QTextListFormat::ListLowerRoman);
+        break;
+    case 3:
+        f.setStyle(QTextListFormat::ListUpperAlpha);
+        break;
+    case 4:
+        f.setStyle(QTextListFormat::ListLowerAlpha);
+        break;
+    case 23:
+    case 255: {
+        // Bullets, one shape per level as Word and LibreOffice vary them.
+        static const QTextListFormat::Style shapes[] = {
+            QTextListFormat::ListDisc, QTextListFormat::ListCircle, QTextListFormat::ListSquare};
+        f.setStyle(shapes[index % 3]);
+        break;
+    }
+    default:
+        f.setStyle(QTextListFormat::ListDecimal);
+        break;
+    }
+    if (level.nfc != 23 && level.nfc != 255) {
+        f.setProperty(RichText::ListStartAt, level.startAt);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+        f.setStart(level.startAt);
+#endif
+        // The text around the number is the reader's to fill in per item.
+        f.setNumberPrefix(QString());
+        f.setNumberSuffix(QStringLiteral("."));
+    }
+    f.setProperty(RichText::ListNumberFormat, level.nfc);
+    f.setProperty(RichText::ListLevelFollow, level.follow);
+    if (!level.pattern.isEmpty())
+        f.setProperty(RichText::ListLevelPattern, level.pattern);
+    return f;
+}
+
+bool RtfListTable::hasOwnNumber(const Level& level, int index)
+{
+    const QString& pattern = level.pattern;
+    const qsizetype length =
+        pattern.isEmpty() ? 0 : qMin<qsizetype>(pattern.at(0).unicode(), pattern.size() - 1);
+    for (qsizetype i = 1; i <= length; ++i) {
+        if (pattern.at(i).unicode() == index)
+            return true;
+    }
+    return false;
 }

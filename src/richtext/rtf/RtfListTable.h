@@ -3,13 +3,17 @@
 #include "richtext/rtf/RtfDestination.h"
 
 #include <QString>
+#include <QTextListFormat>
 #include <array>
 #include <map>
 #include <vector>
 
 // Lists: {\*\listtable}, {\*\listoverridetable}, the old-style {\*\pn}
-// numbers and a paragraph's {\listtext}/{\pntext}. A list paragraph gets the
-// number its list gives it, in the text, as the writer rendered it.
+// numbers and a paragraph's {\listtext}/{\pntext}. A paragraph of a defined
+// list (or with an old-style number) becomes an item of a QTextList, which
+// shows its label; the writer's own rendering of the label is dropped then.
+// Without a definition, and inside table cells and text boxes (which are no
+// paragraphs of their own here), the label is text, as the writer rendered it.
 class RtfListTable : public RtfDestination
 {
 public:
@@ -35,8 +39,23 @@ public:
         return m_haveListText || para.ls >= 0 || para.pn >= 0;
     }
     // The paragraph's number with what follows it (tab or blank), and the
-    // format it is shown in; empty when it has none. Counts it.
-    QString takeNumber(const RtfParaState& para, const RtfCharState& current, RtfCharState& state);
+    // format it is shown in, to be typed into the text: empty when it has
+    // none or is a list item (asItem and listItem() gives one). Counts it.
+    QString takeNumber(const RtfParaState& para, bool asItem, const RtfCharState& current,
+                       RtfCharState& state);
+
+    // Where a paragraph goes as a list item: the list (\ls, or a run of
+    // old-style numbers), its level 0..8 and the level's look.
+    struct Item
+    {
+        int list = 0;
+        int level = 0;
+        int value = 1; // the item's number
+        QTextListFormat format;
+    };
+    bool listItem(const RtfParaState& para, Item& item) const;
+    // The item takeNumber() found the paragraph to be, once.
+    bool takeItem(Item& item);
     // A paragraph ended: a run of old-style numbers ends with a paragraph
     // that has none.
     void paragraphEnded();
@@ -78,8 +97,13 @@ private:
     void tableWord(RtfGroup& g, RtfWord w, const RtfTokenizer::Token& token);
     void pnWord(RtfGroup& g, RtfWord w, const RtfTokenizer::Token& token);
     void levelText(const QChar* chars, qsizetype count);
-    QString listNumber(const RtfParaState& para, bool& fromList);
+    // The paragraph's label; with before and after, the text around its
+    // own level's number too.
+    QString listNumber(const RtfParaState& para, bool& fromList, QString* before = nullptr,
+                       QString* after = nullptr);
     QString pnNumber(const PnDef& def);
+    static QTextListFormat levelFormat(const Level& level, int index);
+    static bool hasOwnNumber(const Level& level, int index);
 
     // Lists: definitions by \listid, \ls to \listid, counters by \ls.
     std::map<int, std::vector<Level>> m_lists;
@@ -107,4 +131,7 @@ private:
     std::array<int, 10> m_pnValue{};
     std::array<bool, 10> m_pnStarted{};
     bool m_pnNumbered = false; // the current paragraph continues a numbered run
+    Item m_item;
+    bool m_haveItem = false;
+    int m_pnRun = 0; // counts runs of old-style numbers: each is a list of its own
 };

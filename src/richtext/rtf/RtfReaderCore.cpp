@@ -92,8 +92,12 @@ void RtfReaderCore::run()
     flushMultiByte();
     if (m_lists.hasListText() || !m_builder.text().isEmpty())
         beginContent();
+    const RtfParaState& last = m_documentPara ? *m_documentPara : top().para;
+    if (m_lists.takeItem(m_listItem))
+        m_builder.setListItem(m_listItem.list, m_listItem.level, m_listItem.value,
+                              m_listItem.format);
     m_tables.leave();
-    m_builder.finish(m_documentPara ? *m_documentPara : top().para);
+    m_builder.finish(last);
     cursor.endEditBlock();
     m_kept.finish(*cursor.document());
 }
@@ -661,7 +665,7 @@ void RtfReaderCore::beginContent()
     m_paraHasContent = true;
     placeParagraph();
     RtfCharState state;
-    const QString number = m_lists.takeNumber(top().para, top().ch, state);
+    const QString number = m_lists.takeNumber(top().para, asListItem(), top().ch, state);
     if (number.isEmpty())
         return;
     m_builder.useState(state);
@@ -681,6 +685,7 @@ void RtfReaderCore::endParagraph()
     m_builder.flushText();
     m_cellPending = false;
     m_paraHasContent = false;
+    markListItem();
     m_lists.paragraphEnded();
     m_builder.endBlock(top().para, top().ch);
 }
@@ -716,4 +721,18 @@ void RtfReaderCore::separateTextBox()
     const QString& text = m_builder.text();
     if (!text.isEmpty() ? !text.back().isSpace() : m_paraHasContent)
         appendChar(u' ');
+}
+
+bool RtfReaderCore::asListItem()
+{
+    // A cell's or a text box's paragraphs run together in one block: their
+    // labels stay text there.
+    return !top().para.intbl && !m_shapes.inTextBox();
+}
+
+void RtfReaderCore::markListItem()
+{
+    if (m_lists.takeItem(m_listItem))
+        m_builder.setListItem(m_listItem.list, m_listItem.level, m_listItem.value,
+                              m_listItem.format);
 }

@@ -83,6 +83,8 @@ private:
     // Where the paragraph's text goes: into a table cell, or after the table.
     void placeParagraph();
     bool hasListNumber() { return m_lists.hasNumber(top().para); }
+    bool asListItem();
+    void markListItem();
     RtfDestination* owner(RtfDest dest) const { return m_owner[size_t(dest)]; }
 
     const QByteArray& m_data;
@@ -102,6 +104,8 @@ private:
     RtfTables m_tables;
     std::array<RtfDestination*, 9> m_destinations;
     std::array<RtfDestination*, size_t(RtfDest::Count)> m_owner{};
+
+    RtfListTable::Item m_listItem; // reused: its format is made per item
 
     std::vector<RtfGroup> m_stack;
     int m_overflow = 0;        // groups opened past maxDepth

@@ -5,6 +5,7 @@
 #include "richtext/DocumentInfo.h"
 #include "richtext/RichTextFormat.h"
 #include "richtext/rtf/RtfCodepages.h"
+#include "richtext/rtf/RtfListWriter.h"
 #include "richtext/rtf/RtfOutput.h"
 #include "richtext/rtf/RtfTableRows.h"
 #include "richtext/rtf/RtfWriterSupport.h"
@@ -71,7 +72,7 @@ class Writer
 {
 public:
     explicit Writer(const QTextDocument& doc)
-        : m_doc(doc), m_formats(doc.allFormats()), m_cp(cp1251Table())
+        : m_doc(doc), m_formats(doc.allFormats()), m_cp(cp1251Table()), m_lists(doc)
     {
         m_defaultFace = doc.defaultFont().family();
         if (m_defaultFace.isEmpty())
@@ -93,6 +94,7 @@ public:
         m_out.put("}\r\n{\\colortbl;");
         m_out.put(m_colorTable);
         m_out.put("}\r\n");
+        m_out.put(m_lists.tables());
         m_out.put(DocumentInfo::infoGroup(DocumentInfo::comment(m_doc),
                                           DocumentInfo::keptEntries(m_doc)));
         writeNoteNumbering();
@@ -399,8 +401,25 @@ private:
     bool writeBlock(const QTextBlock& block, bool inTable)
     {
         const ParaState& wanted = paraState(block.blockFormatIndex());
-        if (wanted != m_para || !m_paraWritten || inTable != m_paraInTable)
+        RtfListWriter::Item item;
+        if (m_lists.item(block, item)) {
+            // A list item: its list and level, the list's indent added to the
+            // paragraph's own, and its label for older readers.
+            ParaState itemPara = wanted;
+            itemPara.li += item.indent;
+            switchPara(itemPara, inTable);
+            word("ls", item.ls);
+            word("ilvl", item.level);
+            // The paragraph after an item states its settings again.
+            m_paraWritten = false;
+            symbol("{");
+            word("listtext");
+            for (QChar ch : item.label)
+                writeChar(ch.unicode(), FontKind::Text);
+            symbol("}");
+        } else if (wanted != m_para || !m_paraWritten || inTable != m_paraInTable) {
             switchPara(wanted, inTable);
+        }
         CharState& current = m_current;
         bool empty = true;
         int lastNote = -1; // the format of the mark just written
@@ -754,6 +773,7 @@ private:
     QByteArray m_colorTable;
     std::vector<std::optional<CharState>> m_charStates;
     std::vector<std::optional<ParaState>> m_paraStates;
+    RtfListWriter m_lists;
 };
 
 } // namespace
