@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,5 +99,8 @@ QString PromptsQt::saveFileName(const QString& title, const QString& folder,
 
 QString PromptsQt::folderName(const QString& title, const QString& folder)
 {
-    return QFileDialog::getExistingDirectory(m_parent, title, folder);
+    // Qt's own dialog, as the open and save dialogs: Russian whatever the
+    // environment's language.
+    return QFileDialog::getExistingDirectory(
+        m_parent, title, folder, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
 }
