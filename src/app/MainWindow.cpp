@@ -16,6 +16,7 @@
 #include "editor/EditorToolBar.h"
 #include "editor/QuestionEdit.h"
 #include "formula/FormulaObject.h"
+#include "formula/FormulaTexts.h"
 #include "print/PreviewWindow.h"
 #include "project/FileListView.h"
 #include "project/ParametersPanel.h"
