@@ -54,7 +54,7 @@ struct DrawnProp
     const char* fallback; // UTF-8
 };
 
-const std::array<DrawnProp, 12> kDrawnProps = {{
+const std::array<DrawnProp, 25> kDrawnProps = {{
     {Kind::Acc, "chr", "\u0302"},
     {Kind::Bar, "pos", "bot"},
     {Kind::D, "begChr", "("},
@@ -67,6 +67,19 @@ const std::array<DrawnProp, 12> kDrawnProps = {{
     {Kind::Nary, "subHide", "0"},
     {Kind::Nary, "supHide", "0"},
     {Kind::Rad, "degHide", "0"},
+    {Kind::BorderBox, "hideTop", "0"},
+    {Kind::BorderBox, "hideBot", "0"},
+    {Kind::BorderBox, "hideLeft", "0"},
+    {Kind::BorderBox, "hideRight", "0"},
+    {Kind::BorderBox, "strikeH", "0"},
+    {Kind::BorderBox, "strikeV", "0"},
+    {Kind::BorderBox, "strikeBLTR", "0"},
+    {Kind::BorderBox, "strikeTLBR", "0"},
+    {Kind::Phant, "show", "1"},
+    {Kind::Phant, "zeroWid", "0"},
+    {Kind::Phant, "zeroAsc", "0"},
+    {Kind::Phant, "zeroDesc", "0"},
+    {Kind::Phant, "transp", "0"},
 }};
 
 QString canonicalFlag(const QString& value)
@@ -120,7 +133,7 @@ void describeNode(const Node& node, bool canonical, QString& out)
             QString value = node.prop(drawn.name);
             value.remove(QChar(0));
             QString fallback = QString::fromUtf8(drawn.fallback);
-            if (QByteArray(drawn.name).endsWith("Hide")) {
+            if (fallback == QLatin1String("0") || fallback == QLatin1String("1")) {
                 value = canonicalFlag(value);
             }
             if (value != fallback)

@@ -277,7 +277,20 @@ private:
             throw TooLarge();
         int i = 0;
         groupName(open, &i);
-        const int close = closeOf(open);
+        readItems(i, closeOf(open), out, depth, nullptr);
+    }
+
+    // Character formatting a group of runs sets: its words as written, and
+    // whether they make the text bold or italic.
+    struct Formatting
+    {
+        QByteArray words;
+        bool bold = false;
+        bool italic = false;
+    };
+
+    void readItems(int i, int close, Math::List& out, int depth, Formatting* formatting)
+    {
         int uc = 1;
         int skip = 0;
         Math::Node* bareRun = nullptr;
@@ -295,6 +308,10 @@ private:
                 } else if (kind != Math::Kind::Raw) {
                     count();
                     out.push_back(readElement(i, kind, depth + 1));
+                } else if (isFormatting(i)) {
+                    // Word wraps runs in groups of character formatting:
+                    // their words go with each run read inside.
+                    readFormatted(i, out, depth + 1);
                 } else {
                     count();
                     Math::Node raw;
@@ -316,6 +333,9 @@ private:
                 appendText(tok, bareRun->text, uc, skip);
             } else if (token.type == Type::Symbol && token.symbol == 0) {
                 // A broken escape means nothing (see readRun).
+            } else if (formatting && (token.type == Type::Word || token.type == Type::Symbol)) {
+                noteFormatting(token, *formatting);
+                formatting->words += wordBytes(i);
             } else {
                 count();
                 Math::Node raw;
@@ -326,6 +346,92 @@ private:
                 bareRun = nullptr;
             }
             ++i;
+        }
+    }
+
+    // A group whose first word is character formatting (\rtlch, \i, \f34 ...)
+    // rather than a destination, and which holds text or math.
+    bool isFormatting(int open, int depth = 0) const
+    {
+        if (depth > maxDepth)
+            return false;
+        const int close = closeOf(open);
+        const int first = open + 1;
+        if (first >= close || m_toks[std::size_t(first)].token.type != Type::Word)
+            return false;
+        const auto& word = m_toks[std::size_t(first)].token;
+        static const char* const destinations[] = {
+            "field", "fldinst", "fldrslt", "pict", "shppict", "nonshppict", "object", "shp",
+            "bkmkstart", "bkmkend", "footnote", "annotation", "xe", "tc", "txe", "info"};
+        for (const char* destination : destinations) {
+            if (word.is(destination))
+                return false;
+        }
+        if (word.nameLength > 0 && word.name[0] == 'm')
+            return false; // a math word the model does not know
+        for (int i = first; i < close; ++i) {
+            const auto& token = m_toks[std::size_t(i)].token;
+            if (token.type == Type::GroupOpen) {
+                const QByteArray name = bare(groupName(i));
+                if (name == "r" || Math::kindOfName(name) != Math::Kind::Raw ||
+                    isFormatting(i, depth + 1))
+                    return true;
+                i = closeOf(i);
+                continue;
+            }
+            if (token.type == Type::Text || token.type == Type::Hex ||
+                (token.type == Type::Word && token.is("u") && token.hasParam))
+                return true;
+        }
+        return false;
+    }
+
+    static void noteFormatting(const RtfTokenizer::Token& token, Formatting& formatting)
+    {
+        const bool on = !token.hasParam || token.param != 0;
+        if (token.is("b"))
+            formatting.bold = on;
+        else if (token.is("i"))
+            formatting.italic = on;
+        else if (token.is("plain"))
+            formatting.bold = formatting.italic = false;
+    }
+
+    // A word as a run keeps it: without the blank that ended it (the writer
+    // puts one back where one is needed).
+    QByteArray wordBytes(int i) const
+    {
+        QByteArray word = bytesOf(i, i);
+        if (word.endsWith(' ') && m_toks[std::size_t(i)].token.type == Type::Word)
+            word.chop(1);
+        return word;
+    }
+
+    void readFormatted(int open, Math::List& out, int depth)
+    {
+        if (depth > maxDepth)
+            throw TooLarge();
+        const std::size_t before = out.size();
+        Formatting formatting;
+        readItems(open + 1, closeOf(open), out, depth, &formatting);
+        for (std::size_t n = before; n < out.size(); ++n) {
+            Math::Node& node = out[n];
+            if (node.kind == Math::Kind::Run) {
+                node.runWords = formatting.words + node.runWords;
+                // Office Math has no property for bold in a run without a
+                // style of its own; italic is what letters are anyway.
+                if (node.style == Math::RunStyle::Auto && formatting.bold)
+                    node.style =
+                        formatting.italic ? Math::RunStyle::BoldItalic : Math::RunStyle::Bold;
+            } else if (node.kind != Math::Kind::Raw) {
+                node.kept = formatting.words + node.kept;
+            }
+        }
+        if (before == out.size() && !formatting.words.isEmpty()) {
+            Math::Node raw;
+            raw.kind = Math::Kind::Raw;
+            raw.raw = bytesOf(open, closeOf(open));
+            out.push_back(std::move(raw));
         }
     }
 
@@ -357,6 +463,12 @@ private:
                 const QByteArray name = groupName(i);
                 if (name == "mt") {
                     readText(i, run.text);
+                } else if (isFormatting(i)) {
+                    Formatting formatting;
+                    readRunFormatted(i, run, formatting, 0);
+                    if (run.style == Math::RunStyle::Auto && formatting.bold)
+                        run.style = formatting.italic ? Math::RunStyle::BoldItalic
+                                                      : Math::RunStyle::Bold;
                 } else {
                     if (name == "mrPr")
                         readRunProps(i, run);
@@ -388,6 +500,39 @@ private:
             ++i;
         }
         return run;
+    }
+
+    // Formatting inside a run (Word writes the run's text in a group of its
+    // character formatting): the text is the run's, the words are kept.
+    void readRunFormatted(int open, Math::Node& run, Formatting& formatting, int depth)
+    {
+        if (depth > maxDepth)
+            throw TooLarge();
+        const int close = closeOf(open);
+        int uc = 1;
+        int skip = 0;
+        for (int i = open + 1; i < close; ++i) {
+            const Tok& tok = m_toks[std::size_t(i)];
+            const auto& token = tok.token;
+            if (token.type == Type::GroupOpen) {
+                if (isFormatting(i))
+                    readRunFormatted(i, run, formatting, depth + 1);
+                else
+                    run.runWords += bytesOf(i, closeOf(i));
+                i = closeOf(i);
+                continue;
+            }
+            if (token.type == Type::Word && token.is("uc")) {
+                uc = qBound(0, token.hasParam ? token.param : 1, 8);
+            } else if (isTextToken(token)) {
+                appendText(tok, run.text, uc, skip);
+            } else if (token.type == Type::Symbol && token.symbol == 0) {
+                // means nothing
+            } else {
+                noteFormatting(token, formatting);
+                run.runWords += wordBytes(i);
+            }
+        }
     }
 
     void readRunProps(int open, Math::Node& run)
@@ -582,6 +727,63 @@ Math::Formula read(const QByteArray& group, int codepage)
         formula.verbatim = group;
     }
     return formula;
+}
+
+std::vector<QString> columnAlignments(const Math::Node& matrix)
+{
+    std::vector<QString> columns;
+    const QByteArray& bytes = matrix.extraProps;
+    if (!bytes.contains("mcs"))
+        return columns;
+    RtfTokenizer tokenizer(bytes.constData(), bytes.size());
+    // Inside one {\mmc ...}: its count and alignment, added when it closes.
+    int depth = 0;
+    int columnDepth = -1;
+    int count = 1;
+    QString jc;
+    QByteArray word; // the word whose value the text after it is
+    for (;;) {
+        const auto token = tokenizer.next();
+        if (token.type == Type::End)
+            break;
+        if (token.type == Type::GroupOpen) {
+            ++depth;
+            word.clear();
+            continue;
+        }
+        if (token.type == Type::GroupClose) {
+            if (depth == columnDepth) {
+                const int n = qBound(1, count, 64);
+                for (int i = 0; i < n && columns.size() < 4096; ++i)
+                    columns.push_back(jc.isEmpty() ? QStringLiteral("center") : jc);
+                columnDepth = -1;
+            }
+            --depth;
+            word.clear();
+            continue;
+        }
+        if (token.type == Type::Word) {
+            word = QByteArray(token.name, token.nameLength);
+            if (word == "mmc") {
+                columnDepth = depth;
+                count = 1;
+                jc.clear();
+            } else if (word == "mcount" && token.hasParam) {
+                count = token.param;
+            } else if (word == "mmcJc" && token.hasParam) {
+                jc = QString::number(token.param);
+            }
+            continue;
+        }
+        if (token.type == Type::Text && columnDepth >= 0) {
+            const QString text = QString::fromLatin1(token.text, token.textLength).trimmed();
+            if (word == "mcount")
+                count = text.toInt();
+            else if (word == "mmcJc")
+                jc = text;
+        }
+    }
+    return columns;
 }
 
 std::vector<QByteArray> findGroups(const QByteArray& rtf)
