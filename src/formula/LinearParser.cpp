@@ -222,6 +222,13 @@ private:
             out.push_back(scripted(Node::run(letters), start));
             return;
         }
+        if (c.isHighSurrogate() && peek(1).isLowSurrogate()) {
+            // A character beyond the first plane (a math letter) is one atom.
+            const QString pair = m_s.mid(m_pos, 2);
+            m_pos += 2;
+            out.push_back(scripted(Node::run(pair), start));
+            return;
+        }
         if (c == QLatin1Char('[') && m_bracketStop)
             ++m_bracketDepth;
         if (c == QLatin1Char(']') && m_bracketStop)

@@ -142,14 +142,7 @@ private:
     {
         if (node.normalText)
             return QStringLiteral("\\text{") + escapeRaw(node.text) + QLatin1Char('}');
-        // Word names the style of every run: italic letters and upright signs
-        // are what the math rules give anyway, and need no command.
-        const bool letters =
-            std::any_of(node.text.begin(), node.text.end(), [](QChar c) { return c.isLetter(); });
-        if ((node.style == Math::RunStyle::Italic && letters) ||
-            (node.style == Math::RunStyle::Plain && !letters))
-            return runText(node.text);
-        switch (node.style) {
+        switch (Math::shownStyle(node)) {
         case Math::RunStyle::Plain:
             return QStringLiteral("\\mathrm{") + escapeRaw(node.text) + QLatin1Char('}');
         case Math::RunStyle::Bold:
@@ -170,7 +163,7 @@ private:
     QString base(const List& nodes)
     {
         if (nodes.size() == 1 && nodes.front().kind == Kind::Run &&
-            nodes.front().style == Math::RunStyle::Auto && !nodes.front().normalText) {
+            Math::shownStyle(nodes.front()) == Math::RunStyle::Auto && !nodes.front().normalText) {
             const QString& text = nodes.front().text;
             bool number = !text.isEmpty();
             for (const QChar c : text)
@@ -260,6 +253,14 @@ private:
                 best = command;
         }
         return best;
+    }
+
+    // A matrix with columns aligned otherwise than centred.
+    static bool alignedColumns(const Node& m)
+    {
+        const std::vector<QString> columns = OmathReader::columnAlignments(m);
+        return !std::all_of(columns.begin(), columns.end(),
+                            [](const QString& jc) { return jc == QLatin1String("center"); });
     }
 
     QString matrix(const Node& m, const char* env, const QString& spec = {})
@@ -415,7 +416,7 @@ public:
         case Kind::D: {
             const QString open = node.prop("begChr", Math::Defaults::begChr);
             const QString close = node.prop("endChr", Math::Defaults::endChr);
-            if (isFenceOnly(node, Kind::M)) {
+            if (isFenceOnly(node, Kind::M) && !alignedColumns(node.args[0].nodes[0])) {
                 for (const auto& env : kMatrices) {
                     if (env.open && QString(QChar(env.open)) == open &&
                         QString(QChar(env.close)) == close)
@@ -445,10 +446,9 @@ public:
             return out + QStringLiteral(" \\right") + fence(close);
         }
         case Kind::M: {
-            const std::vector<QString> columns = OmathReader::columnAlignments(node);
-            if (std::all_of(columns.begin(), columns.end(),
-                            [](const QString& jc) { return jc == QLatin1String("center"); }))
+            if (!alignedColumns(node))
                 return matrix(node, "matrix");
+            const std::vector<QString> columns = OmathReader::columnAlignments(node);
             QString spec;
             for (const QString& jc : columns)
                 spec += jc == QLatin1String("left") ? QLatin1Char('l')
