@@ -333,7 +333,8 @@ private:
                 appendText(tok, bareRun->text, uc, skip);
             } else if (token.type == Type::Symbol && token.symbol == 0) {
                 // A broken escape means nothing (see readRun).
-            } else if (formatting && (token.type == Type::Word || token.type == Type::Symbol)) {
+            } else if (formatting && (token.type == Type::Word || token.type == Type::Symbol) &&
+                       !isRunProperty(token)) {
                 noteFormatting(token, *formatting);
                 formatting->words += wordBytes(i);
             } else {
@@ -384,6 +385,22 @@ private:
                 return true;
         }
         return false;
+    }
+
+    // Words a run reads as its properties rather than keeps: outside a run
+    // they cannot be handed to the runs around them.
+    static bool isRunProperty(const RtfTokenizer::Token& token)
+    {
+        return token.type == Type::Word &&
+               (token.is("mnor") || (token.is("msty") && token.hasParam));
+    }
+
+    static void readRunProperty(const RtfTokenizer::Token& token, Math::Node& run)
+    {
+        if (token.is("mnor"))
+            run.normalText = !token.hasParam || token.param != 0;
+        else
+            run.style = styleOf(QString::number(token.param));
     }
 
     static void noteFormatting(const RtfTokenizer::Token& token, Formatting& formatting)
@@ -481,10 +498,8 @@ private:
                 uc = qBound(0, token.hasParam ? token.param : 1, 8);
             } else if (isTextToken(token)) {
                 appendText(tok, run.text, uc, skip);
-            } else if (token.type == Type::Word && token.is("mnor")) {
-                run.normalText = !token.hasParam || token.param != 0;
-            } else if (token.type == Type::Word && token.is("msty") && token.hasParam) {
-                run.style = styleOf(QString::number(token.param));
+            } else if (isRunProperty(token)) {
+                readRunProperty(token, run);
             } else if (token.type == Type::Symbol && token.symbol == 0) {
                 // A broken \'h escape or a lone backslash: it means nothing,
                 // and kept it would swallow what is written after it.
@@ -528,6 +543,8 @@ private:
                 appendText(tok, run.text, uc, skip);
             } else if (token.type == Type::Symbol && token.symbol == 0) {
                 // means nothing
+            } else if (isRunProperty(token)) {
+                readRunProperty(token, run);
             } else {
                 noteFormatting(token, formatting);
                 run.runWords += wordBytes(i);

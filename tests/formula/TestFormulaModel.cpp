@@ -114,6 +114,11 @@ void TestFormulaModel::roundTrip_data()
         << QByteArray("{\\mmath {\\*\\moMath {\\mr \\i\\'f  x}{\\mr a\\'q b}}}");
     QTest::newRow("a control symbol space among a run's words")
         << QByteArray("{\\mmath {\\*\\moMath {\\mr \\ {\\mdegHide 1}}{\\mr x\\ y}}}");
+    // Fuzz findings: a run's style word inside a group of formatting.
+    QTest::newRow("style word in a formatting group") << QByteArray(
+        "{\\mmath{\\*\\moMath{\\msSup{\\me{\\rtlch\\i \\'85\\mscr0\\msty2 x}}{\\msup 2}}}}");
+    QTest::newRow("style word in a formatting group inside a run")
+        << QByteArray("{\\mmath{\\*\\moMath{\\mr {\\i a\\msty1 b}\\mnor c}}}");
     QTest::newRow("escaped text") << QByteArray(
         "{\\mmath {\\*\\moMath {\\mr \\{\\}\\\\}{\\mr \\mnor \\u1090\\'f2x}}}");
 }
