@@ -191,29 +191,6 @@ private:
     qreal axis(Style style) const { return emOf(style) * 0.25; }
     qreal rule(Style style) const { return std::max<qreal>(emOf(style) * 0.045, 0.6); }
 
-    // Latin and Greek letters as the math italic letters of the math font.
-    static QString italicLetters(const QString& text)
-    {
-        QString out;
-        for (const QChar c : text) {
-            char32_t code = 0;
-            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                code = 0x1D434 + (c.unicode() - 'A');
-            else if (c == QLatin1Char('h'))
-                code = 0x210E;
-            else if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-                code = 0x1D44E + (c.unicode() - 'a');
-            else if (c.unicode() >= 0x03B1 && c.unicode() <= 0x03C9)
-                code = 0x1D6FC + (c.unicode() - 0x03B1);
-            if (code) {
-                out += QString::fromUcs4(&code, 1);
-            } else {
-                out += c;
-            }
-        }
-        return out;
-    }
-
     Box textBox(const QString& text, const QFont& font, bool italic)
     {
         Box box;
@@ -257,13 +234,14 @@ private:
             italic = bold = true;
             break;
         }
-        if (bold)
-            return textBox(node.text, textFont(style, italic, true), italic);
         QString text = node.text;
         // A hyphen in math is the minus sign.
         text.replace(QLatin1Char('-'), QChar(0x2212));
-        if (italic)
-            text = italicLetters(text);
+        // Italic and bold letters come from the text face of the same design:
+        // they stay the letters they are (a PDF's text reads "x", where the
+        // math alphabet's italic x would read as nothing).
+        if (bold || italic)
+            return textBox(text, textFont(style, italic, bold), italic);
         return textBox(text, fontOf(style), italic);
     }
 
