@@ -54,8 +54,8 @@ private:
             m_out += m_pending;
         } else {
             m_out += m_script == Script::Super ? QLatin1Char('^') : QLatin1Char('_');
-            m_out += m_pending.size() == 1 ? m_pending
-                                           : QLatin1Char('{') + m_pending + QLatin1Char('}');
+            m_out +=
+                m_pending.size() == 1 ? m_pending : QLatin1Char('{') + m_pending + QLatin1Char('}');
         }
         m_pending.clear();
     }

@@ -12,10 +12,10 @@
 
 namespace {
 
+using FormulaParts::Box;
 using Math::Kind;
 using Math::List;
 using Math::Node;
-using FormulaParts::Box;
 
 // TeX's four styles: sizes and how fractions and scripts step down.
 enum Style { Display = 0, Text = 1, Script = 2, ScriptScript = 3 };
@@ -36,7 +36,6 @@ qreal sizeFactor(Style s)
 {
     return s == Script ? 0.7 : s == ScriptScript ? 0.5 : 1.0;
 }
-
 
 class Layouter
 {
@@ -64,7 +63,7 @@ public:
             {
                 const QString& t = text.isEmpty() ? node->text : text;
                 return node->kind == Kind::Run && !node->normalText && t.size() == 1 ? t.front()
-                                                                                      : QChar();
+                                                                                     : QChar();
             }
         };
         std::vector<Item> items;
@@ -144,8 +143,8 @@ private:
     }
     static bool isOperator(QChar c)
     {
-        return !c.isNull() && (isRelation(c) || isBinary(c) || c == QLatin1Char('(') ||
-                               c == QLatin1Char('['));
+        return !c.isNull() &&
+               (isRelation(c) || isBinary(c) || c == QLatin1Char('(') || c == QLatin1Char('['));
     }
 
     // A run's text in pieces: numbers, words, and each other sign alone.

@@ -69,8 +69,8 @@ Box phantom(const Box& inner, const Math::Node& node)
 {
     // "show" is on unless the file turns it off.
     const QString show = node.prop("show", QStringLiteral("1"));
-    const bool shown = show == QLatin1String("1") || show == QLatin1String("on") ||
-                       show == QLatin1String("true");
+    const bool shown =
+        show == QLatin1String("1") || show == QLatin1String("on") || show == QLatin1String("true");
     Box box;
     if (shown) {
         box = inner;
@@ -151,7 +151,6 @@ Box brace(const Box& e, const Math::Node& node, qreal em, qreal rule)
     return box;
 }
 
-
 Box accent(const Box& e, const Math::Node& node, qreal em, qreal rule, const QFont& font)
 {
     const QString chr = node.prop("chr", Math::Defaults::accChr);
@@ -200,6 +199,5 @@ Box accent(const Box& e, const Math::Node& node, qreal em, qreal rule, const QFo
     box.ascent = std::max(box.ascent, -(top - bounds.height()));
     return box;
 }
-
 
 } // namespace FormulaParts

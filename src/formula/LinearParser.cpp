@@ -748,9 +748,10 @@ private:
             const QByteArray key = name.toLatin1();
             if (value.isEmpty()) {
                 // "name=": the property is not set at all.
-                node.props.erase(std::remove_if(node.props.begin(), node.props.end(),
-                                                [&key](const Math::Prop& p) { return p.name == key; }),
-                                 node.props.end());
+                node.props.erase(
+                    std::remove_if(node.props.begin(), node.props.end(),
+                                   [&key](const Math::Prop& p) { return p.name == key; }),
+                    node.props.end());
             } else {
                 node.setProp(key, value);
             }
@@ -774,7 +775,8 @@ private:
         for (const QString& item : list.split(QLatin1Char(','))) {
             const QString name = item.section(QLatin1Char('='), 0, 0).trimmed();
             if (!name.isEmpty() && !known.contains(name))
-                fail(at, FormulaTexts::unknownOption.arg(name, m_s.mid(commandAt, open - commandAt).trimmed()));
+                fail(at, FormulaTexts::unknownOption.arg(
+                             name, m_s.mid(commandAt, open - commandAt).trimmed()));
             at += int(item.size()) + 1;
         }
         setOptions(node, list);
@@ -792,7 +794,7 @@ private:
         if (env == QLatin1String("array") && !atEnd() && peek() == QLatin1Char('{')) {
             static const MatrixEnv plain = {"matrix", 0, 0};
             matrix = &plain;
-            const int specAt = m_pos;
+            const int lettersAt = m_pos;
             for (const QChar c : readRawText(start)) {
                 if (c == QLatin1Char('l'))
                     columnJc.push_back(QStringLiteral("left"));
@@ -801,7 +803,7 @@ private:
                 else if (c == QLatin1Char('r'))
                     columnJc.push_back(QStringLiteral("right"));
                 else if (!c.isSpace() && c != QLatin1Char('|'))
-                    fail(specAt, FormulaTexts::badColumn.arg(c));
+                    fail(lettersAt, FormulaTexts::badColumn.arg(c));
             }
         }
         const bool aligned = env == QLatin1String("aligned") || env == QLatin1String("align*") ||

@@ -158,14 +158,27 @@ struct Nary
 };
 
 inline const Nary kNary[] = {
-    {"sum", 0x2211, true},    {"prod", 0x220F, true},   {"coprod", 0x2210, true},
-    {"int", 0x222B, false},   {"iint", 0x222C, false},  {"iiint", 0x222D, false},
-    {"oint", 0x222E, false},  {"oiint", 0x222F, false}, {"bigcup", 0x22C3, true},
-    {"bigcap", 0x22C2, true}, {"bigvee", 0x22C1, true}, {"bigwedge", 0x22C0, true},
-    {"oiiint", 0x2230, false}, {"intclockwise", 0x2231, false},
-    {"varointclockwise", 0x2232, false}, {"ointctrclockwise", 0x2233, false},
-    {"bigodot", 0x2A00, true}, {"bigoplus", 0x2A01, true}, {"bigotimes", 0x2A02, true},
-    {"biguplus", 0x2A04, true}, {"bigsqcup", 0x2A06, true},
+    {"sum", 0x2211, true},
+    {"prod", 0x220F, true},
+    {"coprod", 0x2210, true},
+    {"int", 0x222B, false},
+    {"iint", 0x222C, false},
+    {"iiint", 0x222D, false},
+    {"oint", 0x222E, false},
+    {"oiint", 0x222F, false},
+    {"bigcup", 0x22C3, true},
+    {"bigcap", 0x22C2, true},
+    {"bigvee", 0x22C1, true},
+    {"bigwedge", 0x22C0, true},
+    {"oiiint", 0x2230, false},
+    {"intclockwise", 0x2231, false},
+    {"varointclockwise", 0x2232, false},
+    {"ointctrclockwise", 0x2233, false},
+    {"bigodot", 0x2A00, true},
+    {"bigoplus", 0x2A01, true},
+    {"bigotimes", 0x2A02, true},
+    {"biguplus", 0x2A04, true},
+    {"bigsqcup", 0x2A06, true},
 };
 
 inline const char* const kFunctions[] = {
@@ -176,25 +189,49 @@ inline const char* const kFunctions[] = {
 };
 
 // Functions whose subscript goes under the name (lim over x -> 0).
-inline const char* const kLimitFunctions[] = {"lim", "max", "min", "sup", "inf", "limsup", "liminf"};
+inline const char* const kLimitFunctions[] = {"lim", "max",    "min",   "sup",
+                                              "inf", "limsup", "liminf"};
 
 inline const Symbol kAccents[] = {
-    {"vec", 0x20D7},   {"overrightarrow", 0x20D7}, {"hat", 0x0302},   {"widehat", 0x0302},
-    {"dot", 0x0307},   {"ddot", 0x0308},           {"tilde", 0x0303}, {"widetilde", 0x0303},
-    {"bar", 0x0305},   {"check", 0x030C},          {"acute", 0x0301}, {"grave", 0x0300},
-    {"breve", 0x0306}, {"overleftarrow", 0x20D6}, {"dddot", 0x20DB},
-    {"overleftrightarrow", 0x20E1}, {"mathring", 0x030A},
+    {"vec", 0x20D7},      {"overrightarrow", 0x20D7},
+    {"hat", 0x0302},      {"widehat", 0x0302},
+    {"dot", 0x0307},      {"ddot", 0x0308},
+    {"tilde", 0x0303},    {"widetilde", 0x0303},
+    {"bar", 0x0305},      {"check", 0x030C},
+    {"acute", 0x0301},    {"grave", 0x0300},
+    {"breve", 0x0306},    {"overleftarrow", 0x20D6},
+    {"dddot", 0x20DB},    {"overleftrightarrow", 0x20E1},
+    {"mathring", 0x030A},
 };
 
 // Brackets after \left, \middle and \right; a dot is "none".
 inline const Symbol kFences[] = {
-    {"(", '('},           {")", ')'},           {"[", '['},           {"]", ']'},
-    {"\\{", '{'},         {"\\}", '}'},         {"|", '|'},           {"\\|", 0x2016},
-    {"\\langle", 0x27E8}, {"\\rangle", 0x27E9}, {"\\lfloor", 0x230A}, {"\\rfloor", 0x230B},
-    {"\\lceil", 0x2308},  {"\\rceil", 0x2309},  {"/", '/'},           {".", 0},
-    {"\\llbracket", 0x27E6}, {"\\rrbracket", 0x27E7}, {"\\lvert", '|'}, {"\\rvert", '|'},
-    {"\\lVert", 0x2016}, {"\\rVert", 0x2016}, {"\\backslash", '\\'},
-    {"\\uparrow", 0x2191}, {"\\downarrow", 0x2193}, {"\\updownarrow", 0x2195},
+    {"(", '('},
+    {")", ')'},
+    {"[", '['},
+    {"]", ']'},
+    {"\\{", '{'},
+    {"\\}", '}'},
+    {"|", '|'},
+    {"\\|", 0x2016},
+    {"\\langle", 0x27E8},
+    {"\\rangle", 0x27E9},
+    {"\\lfloor", 0x230A},
+    {"\\rfloor", 0x230B},
+    {"\\lceil", 0x2308},
+    {"\\rceil", 0x2309},
+    {"/", '/'},
+    {".", 0},
+    {"\\llbracket", 0x27E6},
+    {"\\rrbracket", 0x27E7},
+    {"\\lvert", '|'},
+    {"\\rvert", '|'},
+    {"\\lVert", 0x2016},
+    {"\\rVert", 0x2016},
+    {"\\backslash", '\\'},
+    {"\\uparrow", 0x2191},
+    {"\\downarrow", 0x2193},
+    {"\\updownarrow", 0x2195},
 };
 
 struct MatrixEnv
@@ -209,7 +246,8 @@ inline const MatrixEnv kMatrices[] = {
     {"Bmatrix", '{', '}'}, {"vmatrix", '|', '|'}, {"Vmatrix", 0x2016, 0x2016},
 };
 
-template <typename T, std::size_t N> inline const T* findByName(const T (&table)[N], const QString& name)
+template <typename T, std::size_t N>
+inline const T* findByName(const T (&table)[N], const QString& name)
 {
     for (const auto& entry : table) {
         if (name == QLatin1String(entry.name))
@@ -249,9 +287,8 @@ struct GroupCommand
 };
 
 inline const GroupCommand kGroupChars[] = {
-    {"underbrace", 0x23DF, false}, {"overbrace", 0x23DE, true},
-    {"underbracket", 0x23B5, false}, {"overbracket", 0x23B4, true},
-    {"underparen", 0x23DD, false}, {"overparen", 0x23DC, true},
+    {"underbrace", 0x23DF, false}, {"overbrace", 0x23DE, true},   {"underbracket", 0x23B5, false},
+    {"overbracket", 0x23B4, true}, {"underparen", 0x23DD, false}, {"overparen", 0x23DC, true},
 };
 
 // Boxes with some sides hidden and strikes, as the cancel commands draw them.

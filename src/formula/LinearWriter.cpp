@@ -212,7 +212,8 @@ private:
     {
         const QStringList wanted = presets.split(QLatin1Char(','), Qt::SkipEmptyParts);
         QStringList out;
-        for (const QString& name : QString::fromLatin1(optionNames(node.kind)).split(QLatin1Char(','))) {
+        for (const QString& name :
+             QString::fromLatin1(optionNames(node.kind)).split(QLatin1Char(','))) {
             const QByteArray key = name.toLatin1();
             QString preset;
             bool presetHas = false;
@@ -236,20 +237,20 @@ private:
             else
                 out << name + QLatin1Char('=') + value;
         }
-        return out.isEmpty() ? QString() : QLatin1Char('[') + out.join(QLatin1Char(',')) + QLatin1Char(']');
+        return out.isEmpty() ? QString()
+                             : QLatin1Char('[') + out.join(QLatin1Char(',')) + QLatin1Char(']');
     }
 
     // The command of `table` whose presets leave the fewest properties to list.
-    template <typename T, std::size_t N>
-    QString withOptions(const Node& node, const T (&table)[N])
+    template <typename T, std::size_t N> QString withOptions(const Node& node, const T (&table)[N])
     {
         QString best;
         for (const auto& entry : table) {
-            const QString command =
-                QLatin1Char('\\') + QLatin1String(entry.name) +
+            const QString command = QLatin1Char('\\') + QLatin1String(entry.name) +
                                     options(node, QLatin1String(entry.props));
-            if (best.isEmpty() || command.count(QLatin1Char(',')) + command.count(QLatin1Char('[')) <
-                                      best.count(QLatin1Char(',')) + best.count(QLatin1Char('[')))
+            if (best.isEmpty() ||
+                command.count(QLatin1Char(',')) + command.count(QLatin1Char('[')) <
+                    best.count(QLatin1Char(',')) + best.count(QLatin1Char('[')))
                 best = command;
         }
         return best;
@@ -263,11 +264,11 @@ private:
                             [](const QString& jc) { return jc == QLatin1String("center"); });
     }
 
-    QString matrix(const Node& m, const char* env, const QString& spec = {})
+    QString matrix(const Node& m, const char* env, const QString& letters = {})
     {
         QString out = QStringLiteral("\\begin{") + QLatin1String(env) + QLatin1Char('}');
-        if (!spec.isEmpty())
-            out += QLatin1Char('{') + spec + QLatin1Char('}');
+        if (!letters.isEmpty())
+            out += QLatin1Char('{') + letters + QLatin1Char('}');
         std::size_t cell = 0;
         for (std::size_t row = 0; row < m.rows.size(); ++row) {
             if (row)
@@ -400,8 +401,8 @@ public:
                 }
             }
             if (out.isEmpty())
-                out = QStringLiteral("\\bigop{") + escapeRaw(isNone(chr) ? QStringLiteral(" ") : chr) +
-                      QLatin1Char('}');
+                out = QStringLiteral("\\bigop{") +
+                      escapeRaw(isNone(chr) ? QStringLiteral(" ") : chr) + QLatin1Char('}');
             const QString limLoc = node.prop("limLoc");
             if (limLoc == QLatin1String("undOvr") && !under)
                 out += QStringLiteral("\\limits");
@@ -449,12 +450,12 @@ public:
             if (!alignedColumns(node))
                 return matrix(node, "matrix");
             const std::vector<QString> columns = OmathReader::columnAlignments(node);
-            QString spec;
+            QString letters;
             for (const QString& jc : columns)
-                spec += jc == QLatin1String("left") ? QLatin1Char('l')
-                        : jc == QLatin1String("right") ? QLatin1Char('r')
-                                                       : QLatin1Char('c');
-            return matrix(node, "array", spec);
+                letters += jc == QLatin1String("left")    ? QLatin1Char('l')
+                           : jc == QLatin1String("right") ? QLatin1Char('r')
+                                                          : QLatin1Char('c');
+            return matrix(node, "array", letters);
         }
         case Kind::EqArr:
             return rows(node, "aligned");

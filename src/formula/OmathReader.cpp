@@ -362,8 +362,9 @@ private:
             return false;
         const auto& word = m_toks[std::size_t(first)].token;
         static const char* const destinations[] = {
-            "field", "fldinst", "fldrslt", "pict", "shppict", "nonshppict", "object", "shp",
-            "bkmkstart", "bkmkend", "footnote", "annotation", "xe", "tc", "txe", "info"};
+            "field",  "fldinst", "fldrslt",   "pict",    "shppict",  "nonshppict",
+            "object", "shp",     "bkmkstart", "bkmkend", "footnote", "annotation",
+            "xe",     "tc",      "txe",       "info"};
         for (const char* destination : destinations) {
             if (word.is(destination))
                 return false;
@@ -484,8 +485,8 @@ private:
                     Formatting formatting;
                     readRunFormatted(i, run, formatting, 0);
                     if (run.style == Math::RunStyle::Auto && formatting.bold)
-                        run.style = formatting.italic ? Math::RunStyle::BoldItalic
-                                                      : Math::RunStyle::Bold;
+                        run.style =
+                            formatting.italic ? Math::RunStyle::BoldItalic : Math::RunStyle::Bold;
                 } else {
                     if (name == "mrPr")
                         readRunProps(i, run);
@@ -744,117 +745,6 @@ Math::Formula read(const QByteArray& group, int codepage)
         formula.verbatim = group;
     }
     return formula;
-}
-
-std::vector<QString> columnAlignments(const Math::Node& matrix)
-{
-    std::vector<QString> columns;
-    const QByteArray& bytes = matrix.extraProps;
-    if (!bytes.contains("mcs"))
-        return columns;
-    RtfTokenizer tokenizer(bytes.constData(), bytes.size());
-    // Inside one {\mmc ...}: its count and alignment, added when it closes.
-    int depth = 0;
-    int columnDepth = -1;
-    int count = 1;
-    QString jc;
-    QByteArray word; // the word whose value the text after it is
-    for (;;) {
-        const auto token = tokenizer.next();
-        if (token.type == Type::End)
-            break;
-        if (token.type == Type::GroupOpen) {
-            ++depth;
-            word.clear();
-            continue;
-        }
-        if (token.type == Type::GroupClose) {
-            if (depth == columnDepth) {
-                const int n = qBound(1, count, 64);
-                for (int i = 0; i < n && columns.size() < 4096; ++i)
-                    columns.push_back(jc.isEmpty() ? QStringLiteral("center") : jc);
-                columnDepth = -1;
-            }
-            --depth;
-            word.clear();
-            continue;
-        }
-        if (token.type == Type::Word) {
-            word = QByteArray(token.name, token.nameLength);
-            if (word == "mmc") {
-                columnDepth = depth;
-                count = 1;
-                jc.clear();
-            } else if (word == "mcount" && token.hasParam) {
-                count = token.param;
-            } else if (word == "mmcJc" && token.hasParam) {
-                jc = QString::number(token.param);
-            }
-            continue;
-        }
-        if (token.type == Type::Text && columnDepth >= 0) {
-            const QString text = QString::fromLatin1(token.text, token.textLength).trimmed();
-            if (word == "mcount")
-                count = text.toInt();
-            else if (word == "mmcJc")
-                jc = text;
-        }
-    }
-    return columns;
-}
-
-std::vector<QByteArray> findGroups(const QByteArray& rtf)
-{
-    std::vector<QByteArray> groups;
-    RtfTokenizer tokenizer(rtf.constData(), rtf.size());
-    std::vector<qsizetype> starts;
-    qsizetype mathStart = -1;
-    std::size_t mathDepth = 0;
-    bool afterOpen = false;
-    for (;;) {
-        const qsizetype start = tokenizer.offset();
-        const auto token = tokenizer.next();
-        if (token.type == Type::End)
-            break;
-        if (token.type == Type::GroupOpen) {
-            starts.push_back(start);
-            afterOpen = true;
-            continue;
-        }
-        if (token.type == Type::GroupClose) {
-            if (mathStart >= 0 && starts.size() == mathDepth) {
-                groups.push_back(rtf.mid(mathStart, tokenizer.offset() - mathStart));
-                mathStart = -1;
-            }
-            if (!starts.empty())
-                starts.pop_back();
-            afterOpen = false;
-            continue;
-        }
-        if (afterOpen && mathStart < 0 && token.is("mmath")) {
-            mathStart = starts.back();
-            while (mathStart < rtf.size() && rtf.at(mathStart) != '{')
-                ++mathStart;
-            mathDepth = starts.size();
-        }
-        afterOpen = afterOpen && token.type == Type::Symbol && token.symbol == '*';
-    }
-    return groups;
-}
-
-int documentCodepage(const QByteArray& rtf)
-{
-    RtfTokenizer tokenizer(rtf.constData(), qMin<qsizetype>(rtf.size(), 64 * 1024));
-    for (;;) {
-        const auto token = tokenizer.next();
-        if (token.type == Type::End)
-            break;
-        if (token.is("ansicpg") && token.hasParam)
-            return token.param;
-        if (token.is("fonttbl"))
-            break;
-    }
-    return 1252;
 }
 
 } // namespace OmathReader

@@ -229,9 +229,10 @@ void TestFormulaLayout::wordFixturesDrawnWhole()
             collectRuns(line, runs);
         QVERIFY2(!runs.empty(), qPrintable(name));
         for (const Math::Node* run : runs) {
-            const bool placed = std::any_of(
-                layout.placed().begin(), layout.placed().end(),
-                [run](const FormulaLayout::Placed& p) { return p.node == run && p.rect.width() > 0; });
+            const bool placed = std::any_of(layout.placed().begin(), layout.placed().end(),
+                                            [run](const FormulaLayout::Placed& p) {
+                                                return p.node == run && p.rect.width() > 0;
+                                            });
             QVERIFY2(placed, qPrintable(name + QLatin1String(": ") + run->text));
         }
         const QImage image = renderFormula(formula, 20, 1.0);
@@ -275,9 +276,10 @@ void TestFormulaLayout::boxSidesAndStrikes()
     const FormulaLayout open(parsed("\\boxed[hideTop,hideBot,hideLeft,hideRight]{x}"), 20);
     const FormulaLayout cancelled(parsed("\\cancel{x}"), 20);
     QCOMPARE(framed.placed().size(), open.placed().size());
-    const QImage ink[] = {renderFormula(parsed("\\boxed{x}"), 20),
-                          renderFormula(parsed("\\boxed[hideTop,hideBot,hideLeft,hideRight]{x}"), 20),
-                          renderFormula(parsed("\\cancel{x}"), 20)};
+    const QImage ink[] = {
+        renderFormula(parsed("\\boxed{x}"), 20),
+        renderFormula(parsed("\\boxed[hideTop,hideBot,hideLeft,hideRight]{x}"), 20),
+        renderFormula(parsed("\\cancel{x}"), 20)};
     auto count = [](const QImage& image) {
         int n = 0;
         for (int y = 0; y < image.height(); ++y)

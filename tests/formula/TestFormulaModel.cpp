@@ -284,9 +284,10 @@ void TestFormulaModel::formattingGroups()
         "\\msty0 =}}}{\\msSub{\\me{\\i\\f34 m}}{\\msub{\\f34 2}}}{\\f34\\insrsid5 }"
         "{\\field{\\*\\fldinst x}}{\\mr\\mscr0\\msty2 {\\i\\f34 a}{\\b b}}}}";
     const Math::Formula formula = OmathReader::read(group);
-    QCOMPARE(Math::describe(formula, true),
-             QStringLiteral("b:F = sSub(m;2) raw<{\\f34\\insrsid5 }> raw<{\\field{\\*\\fldinst x}}> "
-                            "ab"));
+    QCOMPARE(
+        Math::describe(formula, true),
+        QStringLiteral("b:F = sSub(m;2) raw<{\\f34\\insrsid5 }> raw<{\\field{\\*\\fldinst x}}> "
+                       "ab"));
     const Math::Node& f = formula.lines.front().front();
     QCOMPARE(f.runWords, QByteArray("\\rtlch\\fcs1\\af37\\ltrch\\b\\f34\\mscr0"));
     const QByteArray written = OmathWriter::write(formula);

@@ -155,7 +155,8 @@ void TestLinearNotation::constructs_data()
         QStringLiteral("nary[chr=\u222D,supHide=1](V;;f) + nary[chr=\u222F,supHide=1](S;;g) + "
                        "nary[chr=\u2230,subHide=1,supHide=1](;;h)"),
         QStringLiteral("\\iiint_{V}{f}+\\oiint_{S}{g}+\\oiiint{h}"));
-    row("any operator, limits placed", QStringLiteral("\\bigop{\u2A09}_{i} A_i + \\int\\limits_{0}^{1} x"),
+    row("any operator, limits placed",
+        QStringLiteral("\\bigop{\u2A09}_{i} A_i + \\int\\limits_{0}^{1} x"),
         QStringLiteral("nary[chr=\u2A09,supHide=1](i;;sSub(A;i)) + nary(0;1;x)"),
         QStringLiteral("\\bigop{\u2A09}_{i}{A_{i}}+\\int\\limits_{0}^{1}{x}"));
     row("fractions without a bar", QStringLiteral("\\binom{n}{k} + \\stack{a}{b}"),
@@ -167,8 +168,9 @@ void TestLinearNotation::constructs_data()
         QStringLiteral("\\phantom{x}\\smash{y}\\vphantom[transp]{z}"));
     row("scripts before the base", QStringLiteral("{}_{92}^{238}{U}"),
         QStringLiteral("sPre(92;238;U)"), QStringLiteral("{}_{92}^{238}{U}"));
-    row("group characters", QStringLiteral("\\overbrace{a+b}^{n} + \\underbracket{c} + "
-                                           "\\underbrace[chr=\u2192,vertJc=top]{x}"),
+    row("group characters",
+        QStringLiteral("\\overbrace{a+b}^{n} + \\underbracket{c} + "
+                       "\\underbrace[chr=\u2192,vertJc=top]{x}"),
         QStringLiteral("limUpp(groupChr[chr=\u23DE,pos=top](a + b);n) + groupChr[chr=\u23B5](c) + "
                        "groupChr[chr=\u2192](x)"),
         QStringLiteral("\\overbrace{a+b}^{n}+\\underbracket{c}+"
