@@ -129,7 +129,10 @@ private:
         qsizetype backslashes = 0;
         while (backslashes < bytes.size() && bytes.at(bytes.size() - 1 - backslashes) == '\\')
             ++backslashes;
-        if (backslashes % 2)
+        // Binary data is taken as it is: a backslash there is a byte.
+        const bool binary =
+            to < int(m_toks.size()) && m_toks[std::size_t(to)].token.type == Type::Binary;
+        if (backslashes % 2 && !binary)
             bytes.chop(1);
         if (to >= int(m_toks.size()))
             bytes += closingBraces(from); // groups cut off by the end of input are closed

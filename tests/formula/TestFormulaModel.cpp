@@ -119,6 +119,8 @@ void TestFormulaModel::roundTrip_data()
         "{\\mmath{\\*\\moMath{\\msSup{\\me{\\rtlch\\i \\'85\\mscr0\\msty2 x}}{\\msup 2}}}}");
     QTest::newRow("style word in a formatting group inside a run")
         << QByteArray("{\\mmath{\\*\\moMath{\\mr {\\i a\\msty1 b}\\mnor c}}}");
+    QTest::newRow("binary data of one backslash in a formatting group")
+        << QByteArray("{\\mmath{\\*\\moMath{\\rtlch\\bin1 \\af37 {\\mr x}}{\\mr y}}}");
     QTest::newRow("escaped text") << QByteArray(
         "{\\mmath {\\*\\moMath {\\mr \\{\\}\\\\}{\\mr \\mnor \\u1090\\'f2x}}}");
 }
