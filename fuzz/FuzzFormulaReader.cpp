@@ -39,7 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!again.verbatim.isEmpty() || again.lines != formula.lines)
             std::abort(); // a written formula must read back as it was
     }
-    LinearNotation::write(formula);
+    // The linear text of a formula read must read again, as the formula
+    // dialog shows it for editing: only size caps may stop it.
+    const QString linear = LinearNotation::write(formula);
+    if (formula.verbatim.isEmpty() && !linear.trimmed().isEmpty()) {
+        const auto parsed = LinearNotation::parse(linear);
+        if (!parsed.ok() && !parsed.error.contains(QStringLiteral("вложенность")) &&
+            linear.size() <= LinearNotation::maxLength)
+            std::abort();
+    }
     const FormulaLayout layout(formula, 16);
     (void)layout.width();
     return 0;

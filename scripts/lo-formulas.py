@@ -5,9 +5,12 @@
    converts the RTF to ODT headless, and the MathML of the embedded formula
    must hold the elements listed (fraction, powers, roots, n-ary, matrix,
    system).
-2. Each LibreOffice-written sample goes LibreOffice's file -> `varnoqc formulas`
-   -> `varnoqc formula` -> LibreOffice, and LibreOffice must read the same
-   MathML elements from our file as from its own.
+2. Each sample (LibreOffice's files in SAMPLES_DIR, Word-style files in its
+   word/ folder) goes the file -> `varnoqc formulas` -> `varnoqc formula` ->
+   LibreOffice, and LibreOffice must read the same MathML elements, in the same
+   order and with the same leaf text, from our file as from the sample. Where
+   LibreOffice shows its empty-slot mark for a part of the sample it cannot
+   read (text Word writes straight into an argument), any leaf of ours stands.
 
     scripts/lo-formulas.py VARNOQC SAMPLES_DIR
 
@@ -21,6 +24,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ElementTree
 import zipfile
 
 ELEMENTS = ("mfrac", "msqrt", "mroot", "msub", "msup", "msubsup", "munder", "mover",
@@ -73,6 +77,45 @@ def mathml_counts(odt):
     return counts if found else None
 
 
+LEAVES = ("mi", "mn", "mo", "mtext", "ms")
+EMPTY_SLOT = "\u2751"  # what LibreOffice shows for a part it could not read
+
+
+def mathml_sequence(odt):
+    """Elements of every formula object in document order, leaves with their text."""
+    if not os.path.exists(odt):
+        return None
+    sequence = []
+    with zipfile.ZipFile(odt) as archive:
+        names = sorted((n for n in archive.namelist()
+                        if re.fullmatch(r"Object \d+/content\.xml", n)),
+                       key=lambda n: int(re.search(r"\d+", n).group()))
+        if not names:
+            return None
+        for name in names:
+            root = ElementTree.fromstring(archive.read(name))
+            for element in root.iter():
+                tag = element.tag.rsplit("}", 1)[-1]
+                if tag in ("semantics", "annotation", "annotation-xml"):
+                    continue
+                if tag in LEAVES:
+                    tag += ":" + (element.text or "").strip()
+                sequence.append(tag)
+    return sequence
+
+
+def same_sequence(theirs, mine):
+    if theirs is None or mine is None or len(theirs) != len(mine):
+        return False
+    for a, b in zip(theirs, mine):
+        if a == b:
+            continue
+        if a.endswith(":" + EMPTY_SLOT) and b.split(":", 1)[0] in LEAVES:
+            continue
+        return False
+    return True
+
+
 def run(varnoqc, args):
     result = subprocess.run([varnoqc] + args, capture_output=True, text=True, check=False)
     if result.returncode != 0:
@@ -101,9 +144,13 @@ def main():
             run(varnoqc, ["formula", linear, "--out", path])
             written.append(path)
         sample_files = sorted(f for f in os.listdir(samples) if f.endswith(".rtf"))
-        for name in sample_files:
-            shutil.copy(os.path.join(samples, name), os.path.join(ours, "lo-" + name))
-            lines = run(varnoqc, ["formulas", os.path.join(samples, name)]).splitlines()
+        word = os.path.join(samples, "word")
+        if os.path.isdir(word):
+            sample_files += sorted("word/" + f for f in os.listdir(word) if f.endswith(".rtf"))
+        for entry in sample_files:
+            name = entry.replace("/", "-")
+            shutil.copy(os.path.join(samples, entry), os.path.join(ours, "lo-" + name))
+            lines = run(varnoqc, ["formulas", os.path.join(samples, entry)]).splitlines()
             if len(lines) != 1:
                 failures.append("%s: %d formulas listed, 1 expected" % (name, len(lines)))
                 continue
@@ -123,16 +170,16 @@ def main():
             if short:
                 failures.append("%s: LibreOffice read %s, expected at least %s"
                                 % (linear, dict(counts), wanted))
-        for name in sample_files:
-            base = os.path.splitext(name)[0]
-            theirs = mathml_counts(os.path.join(back, "lo-%s.odt" % base))
-            mine = mathml_counts(os.path.join(back, "ours-%s.odt" % base))
-            same = theirs is not None and theirs == mine
-            print("%-60s %s  %s" % (name, dict((k, v) for k, v in (theirs or {}).items() if v),
-                                    "same" if same else "DIFFERENT: %s" % mine))
+        for entry in sample_files:
+            base = os.path.splitext(entry.replace("/", "-"))[0]
+            theirs = mathml_sequence(os.path.join(back, "lo-%s.odt" % base))
+            mine = mathml_sequence(os.path.join(back, "ours-%s.odt" % base))
+            same = same_sequence(theirs, mine)
+            print("%-40s %s" % (entry, "same: " + " ".join(theirs) if same
+                                else "DIFFERENT:\n    %s\n    %s" % (theirs, mine)))
             if not same:
-                failures.append("%s: LibreOffice read %s from its file, %s from ours"
-                                % (name, theirs, mine))
+                failures.append("%s: LibreOffice read %s from the sample, %s from ours"
+                                % (entry, theirs, mine))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     for failure in failures:

@@ -2,6 +2,7 @@
 #include "base/AppFolders.h"
 #include "cli/CliTexts.h"
 #include "cli/PrintOptions.h"
+#include "formula/FormulaObject.h"
 #include "richtext/DocumentFile.h"
 
 #include <QFileInfo>
@@ -21,6 +22,7 @@ int runConvertCommand(const QStringList& args, CliStreams io)
     DocumentFile::load(*doc, in);
     // A PDF is the sheets as printing lays them out with the saved settings.
     if (QFileInfo(out).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0) {
+        FormulaObject::adoptFormulas(doc.get()); // drawn as the editor draws them
         CliArgs none({});
         writePrintPdf(std::move(doc), takePrintOptions(none, AppFolders::baseDir()), out);
         return 0;

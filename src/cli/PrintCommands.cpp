@@ -4,6 +4,7 @@
 #include "cli/CliCommand.h"
 #include "cli/CliTexts.h"
 #include "cli/PrintOptions.h"
+#include "formula/FormulaObject.h"
 #include "print/PageDevice.h"
 #include "print/PrintTexts.h"
 #include "print/PrinterOutput.h"
@@ -83,6 +84,9 @@ std::unique_ptr<QTextDocument> loadDocument(const QString& path)
     auto doc = std::make_unique<QTextDocument>();
     doc->setUndoRedoEnabled(false);
     DocumentFile::read(*doc, bytes, path);
+    // Formulas are drawn from their Office Math, as the editor shows them,
+    // not by the picture other readers fall back on.
+    FormulaObject::adoptFormulas(doc.get());
     return doc;
 }
 

@@ -33,7 +33,8 @@ QByteArray encode(const QList<Placement>& placements)
     for (const Placement& p : placements) {
         const QStringList fields{QString::number(p.ticket), QString::number(p.position),
                                  csvField(QDir::toNativeSeparators(p.file)),
-                                 QString::number(p.line + 1), csvField(p.text)};
+                                 QString::number(p.line + 1),
+                                 csvField(p.keyText.isEmpty() ? p.text : p.keyText)};
         csv += fields.join(separator) + QStringLiteral("\r\n");
     }
     return QByteArray("\xEF\xBB\xBF") + csv.toUtf8();

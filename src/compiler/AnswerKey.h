@@ -8,7 +8,8 @@
 class QIODevice;
 
 // Which question went where, for whoever marks the answers: one CSV row per
-// placed question (ticket, position, file, line from 1, text), separated by
+// placed question (ticket, position, file, line from 1, text as KeyText
+// writes it: formulas, pictures and scripts readable), separated by
 // semicolons, UTF-8 with a byte-order mark so that spreadsheet programs take
 // it for UTF-8.
 namespace AnswerKey {

@@ -6,6 +6,7 @@
 #include "compiler/CompileRandom.h"
 #include "compiler/CompilerTexts.h"
 #include "compiler/DrawRecord.h"
+#include "compiler/KeyText.h"
 #include "compiler/QuestionReader.h"
 #include "compiler/TickList.h"
 #include "compiler/TicketLayout.h"
@@ -318,7 +319,9 @@ bool CompileRun::insertVop(int t, int g, int n, int j, const QTextDocument& hold
         m_result.sources.push_back({file, g, n});
     const bool cut = m_request.options.HideAnswer;
     const QString text = m_layout->writeQuestion(j, holder, v, cut);
-    m_result.placements.push_back({t, j, file, v, text, m_layout->questionBlock()});
+    const QuestionReader::Range range = QuestionReader::questionRange(holder, v, cut);
+    m_result.placements.push_back({t, j, file, v, text, m_layout->questionBlock(),
+                                   KeyText::of(holder, range.from, range.to)});
     return true;
 }
 

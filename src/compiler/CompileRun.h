@@ -41,6 +41,7 @@ struct Placement
     int line = 0; // question index, from 0
     QString text; // as pasted, a picture or object as U+FFFC
     int block = -1; // the question's paragraph in the document
+    QString keyText; // as the examiner's key writes it (KeyText); empty: text
 };
 
 // Where the questions of one position come from: lines first .. first +

@@ -35,6 +35,9 @@ inline const QString answersWritten = QStringLiteral("Билеты с ответ
 // %1 the ticket, %2 the seed of its new draw.
 inline const QString ticketRedrawn = QStringLiteral("Билет %1 заменён (начальное число %2)");
 inline const QString keyHeader = QStringLiteral("Билет;Вопрос;Файл;Строка;Текст");
+// In the key's text: a picture, and a formula too large to be read.
+inline const QString keyPicture = QStringLiteral("[рисунок]");
+inline const QString keyFormula = QStringLiteral("[формула]");
 inline const QString badAlgorithm = QStringLiteral("--algorithm: ожидается 1 или 2, а не «%1»");
 inline const QString badAnswers = QStringLiteral("--answers: ожидается cut или keep, а не «%1»");
 inline const QString badNumber = QStringLiteral("%1: ожидается число, а не «%2»");

@@ -1,5 +1,8 @@
 #include "formula/FormulaLayout.h"
 
+#include "formula/FormulaParts.h"
+#include "formula/OmathReader.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -9,6 +12,7 @@
 
 namespace {
 
+using FormulaParts::Box;
 using Math::Kind;
 using Math::List;
 using Math::Node;
@@ -33,47 +37,6 @@ qreal sizeFactor(Style s)
     return s == Script ? 0.7 : s == ScriptScript ? 0.5 : 1.0;
 }
 
-// A laid-out piece: its extent around its base line and what it draws,
-// relative to its own origin (left end of the base line).
-struct Box
-{
-    qreal width = 0;
-    qreal ascent = 0;
-    qreal descent = 0;
-    std::vector<FormulaLayout::Glyphs> glyphs;
-    std::vector<QRectF> rules;
-    std::vector<QPainterPath> paths;
-    std::vector<FormulaLayout::Placed> placed;
-    bool italicEnd = false; // ends in a slanted letter: a superscript moves right
-
-    qreal height() const { return ascent + descent; }
-
-    // Puts `other` with its origin at (x, y) of this box and grows this box.
-    void place(const Box& other, qreal x, qreal y)
-    {
-        const QPointF d(x, y);
-        for (auto g : other.glyphs) {
-            g.pos += d;
-            glyphs.push_back(std::move(g));
-        }
-        for (const auto& r : other.rules)
-            rules.push_back(r.translated(d));
-        for (const auto& p : other.paths)
-            paths.push_back(p.translated(d));
-        for (const auto& p : other.placed)
-            placed.push_back({p.node, p.rect.translated(d)});
-        width = std::max(width, x + other.width);
-        ascent = std::max(ascent, other.ascent - y);
-        descent = std::max(descent, other.descent + y);
-    }
-
-    void append(const Box& other, qreal gap = 0)
-    {
-        place(other, width + gap, 0);
-        italicEnd = other.italicEnd;
-    }
-};
-
 class Layouter
 {
 public:
@@ -84,22 +47,61 @@ public:
 
     Box list(const List& nodes, Style style, bool upright = false)
     {
-        Box box;
-        const qreal em = emOf(style);
-        for (std::size_t i = 0; i < nodes.size(); ++i) {
-            const Node& node = nodes[i];
+        return list(nodes.data(), nodes.data() + nodes.size(), style, upright);
+    }
+
+    // The nodes from `begin` to `end` of one list, side by side.
+    Box list(const Node* begin, const Node* end, Style style, bool upright = false)
+    {
+        // A run of several signs and letters (Word writes "x+y=5" as one
+        // run) is spaced as its pieces would be; each piece is laid out alone.
+        struct Item
+        {
+            const Node* node;
+            QString text; // a piece of a run; empty for the whole node
+            QChar sign() const
+            {
+                const QString& t = text.isEmpty() ? node->text : text;
+                return node->kind == Kind::Run && !node->normalText && t.size() == 1 ? t.front()
+                                                                                     : QChar();
+            }
+        };
+        std::vector<Item> items;
+        for (const Node* at = begin; at != end; ++at) {
+            const Node& node = *at;
             if (node.kind == Kind::Raw)
                 continue;
-            Box piece = this->node(node, style, upright);
+            if (node.kind == Kind::Run && !node.normalText && node.text.size() > 1 &&
+                std::any_of(node.text.begin(), node.text.end(),
+                            [](QChar c) { return isRelation(c) || isBinary(c); })) {
+                for (const QString& piece : pieces(node.text))
+                    items.push_back({&node, piece});
+            } else {
+                items.push_back({&node, {}});
+            }
+        }
+        Box box;
+        const qreal em = emOf(style);
+        qreal runStart = 0;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const Item& item = items[i];
+            const Node& node = *item.node;
+            Box piece;
+            if (item.text.isEmpty()) {
+                piece = this->node(node, style, upright);
+            } else {
+                Node part = node;
+                part.text = item.text;
+                piece = run(part, style, upright);
+            }
             qreal before = 0;
             qreal after = 0;
-            if (node.kind == Kind::Run && !node.normalText && node.text.size() == 1 &&
-                style <= Text) {
-                const QChar c = node.text.front();
+            const QChar c = item.sign();
+            if (!c.isNull() && style <= Text) {
                 if (isRelation(c)) {
                     before = after = em * 5 / 18;
-                } else if (isBinary(c) && i > 0 && i + 1 < nodes.size() &&
-                           !isOperatorRun(nodes[i - 1])) {
+                } else if (isBinary(c) && i > 0 && i + 1 < items.size() &&
+                           !isOperator(items[i - 1].sign())) {
                     before = after = em * 4 / 18;
                 } else if (c == QLatin1Char(',') || c == QLatin1Char(';')) {
                     after = em * 3 / 18;
@@ -107,7 +109,13 @@ public:
             }
             if (node.kind == Kind::Func || node.kind == Kind::Nary)
                 before = box.width > 0 ? em * 3 / 18 : 0;
+            if (!item.text.isEmpty() && (i == 0 || items[i - 1].node != &node))
+                runStart = box.width + (box.width > 0 ? before : 0);
             box.append(piece, box.width > 0 ? before : 0);
+            // A run laid out in pieces is placed once, as a whole.
+            if (!item.text.isEmpty() && (i + 1 == items.size() || items[i + 1].node != &node))
+                box.placed.push_back(
+                    {&node, QRectF(runStart, -box.ascent, box.width - runStart, box.height())});
             box.width += after;
         }
         if (box.width == 0 && box.ascent == 0) {
@@ -133,11 +141,32 @@ private:
             QStringLiteral("+\u2212\u00B1\u2213\u22C5\u00D7\u00F7\u222A\u2229\u2216\u2217*/");
         return binary.contains(c);
     }
-    static bool isOperatorRun(const Node& node)
+    static bool isOperator(QChar c)
     {
-        return node.kind == Kind::Run && node.text.size() == 1 &&
-               (isRelation(node.text.front()) || isBinary(node.text.front()) ||
-                node.text.front() == QLatin1Char('(') || node.text.front() == QLatin1Char('['));
+        return !c.isNull() &&
+               (isRelation(c) || isBinary(c) || c == QLatin1Char('(') || c == QLatin1Char('['));
+    }
+
+    // A run's text in pieces: numbers, words, and each other sign alone.
+    static QStringList pieces(const QString& text)
+    {
+        QStringList out;
+        QString piece;
+        auto kind = [](QChar c) {
+            if (c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char(','))
+                return 1;
+            return c.isLetter() || c.isSurrogate() || c.isMark() ? 2 : 0;
+        };
+        for (const QChar c : text) {
+            if (!piece.isEmpty() && (kind(c) == 0 || kind(c) != kind(piece.back()))) {
+                out << piece;
+                piece.clear();
+            }
+            piece += c;
+        }
+        if (!piece.isEmpty())
+            out << piece;
+        return out;
     }
 
     qreal emOf(Style style) const { return m_size * sizeFactor(style); }
@@ -160,29 +189,6 @@ private:
 
     qreal axis(Style style) const { return emOf(style) * 0.25; }
     qreal rule(Style style) const { return std::max<qreal>(emOf(style) * 0.045, 0.6); }
-
-    // Latin and Greek letters as the math italic letters of the math font.
-    static QString italicLetters(const QString& text)
-    {
-        QString out;
-        for (const QChar c : text) {
-            char32_t code = 0;
-            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                code = 0x1D434 + (c.unicode() - 'A');
-            else if (c == QLatin1Char('h'))
-                code = 0x210E;
-            else if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-                code = 0x1D44E + (c.unicode() - 'a');
-            else if (c.unicode() >= 0x03B1 && c.unicode() <= 0x03C9)
-                code = 0x1D6FC + (c.unicode() - 0x03B1);
-            if (code) {
-                out += QString::fromUcs4(&code, 1);
-            } else {
-                out += c;
-            }
-        }
-        return out;
-    }
 
     Box textBox(const QString& text, const QFont& font, bool italic)
     {
@@ -227,12 +233,14 @@ private:
             italic = bold = true;
             break;
         }
-        if (bold)
-            return textBox(node.text, textFont(style, italic, true), italic);
         QString text = node.text;
-        text.replace(QChar(0x2212), QChar(0x2212));
-        if (italic)
-            text = italicLetters(text);
+        // A hyphen in math is the minus sign.
+        text.replace(QLatin1Char('-'), QChar(0x2212));
+        // Italic and bold letters come from the text face of the same design:
+        // they stay the letters they are (a PDF's text reads "x", where the
+        // math alphabet's italic x would read as nothing).
+        if (bold || italic)
+            return textBox(text, textFont(style, italic, bold), italic);
         return textBox(text, fontOf(style), italic);
     }
 
@@ -280,30 +288,15 @@ private:
             return bar(node, style);
         case Kind::GroupChr:
             return groupChar(node, style);
-        case Kind::BorderBox: {
-            Box inner = list(node.nodesOf("e"), style);
-            Box box;
-            const qreal pad = emOf(style) * 0.15;
-            box.place(inner, pad, 0);
-            box.width += pad;
-            box.ascent += pad;
-            box.descent += pad;
-            const qreal t = rule(style);
-            QPainterPath frame;
-            frame.addRect(QRectF(t / 2, -box.ascent + t / 2, box.width - t, box.height() - t));
-            QPainterPathStroker stroker;
-            stroker.setWidth(t);
-            box.paths.push_back(stroker.createStroke(frame));
-            return box;
-        }
+        case Kind::BorderBox:
+            return FormulaParts::frame(list(node.nodesOf("e"), style), node, emOf(style),
+                                       rule(style), axis(style));
         case Kind::Phant:
+            return FormulaParts::phantom(list(node.nodesOf("e"), style, upright), node);
         case Kind::Box:
-        case Kind::SPre: {
-            Box box;
-            for (const auto& arg : node.args)
-                box.append(list(arg.nodes, style));
-            return box;
-        }
+            return list(node.nodesOf("e"), style, upright);
+        case Kind::SPre:
+            return prescripts(node, style);
         case Kind::Raw:
             break;
         }
@@ -374,6 +367,26 @@ private:
         return box;
     }
 
+    Box prescripts(const Node& node, Style style)
+    {
+        // Laid out as scripts after an empty base, then mirrored: the
+        // scripts end where the base begins.
+        const Box scripted = scripts(Box(), &node.nodesOf("sub"), &node.nodesOf("sup"), style);
+        const Style inner = scriptStyle(style);
+        const Box sub = list(node.nodesOf("sub"), inner);
+        const Box sup = list(node.nodesOf("sup"), inner);
+        const qreal width = std::max(sub.width, sup.width);
+        Box box;
+        // How far scripts() raised and lowered them over an empty base.
+        const qreal up = scripted.ascent - sup.ascent;
+        const qreal down = scripted.descent - sub.descent;
+        box.place(sup, width - sup.width, -up);
+        box.place(sub, width - sub.width, down);
+        box.width = width + emOf(style) * 0.04;
+        box.append(list(node.nodesOf("e"), style));
+        return box;
+    }
+
     Box radical(const Node& node, Style style)
     {
         const Box e = list(node.nodesOf("e"), style);
@@ -416,7 +429,8 @@ private:
     Box nary(const Node& node, Style style)
     {
         const QString chr = node.prop("chr", Math::Defaults::naryChr);
-        const bool integral = chr.front().unicode() >= 0x222B && chr.front().unicode() <= 0x2233;
+        const char16_t code = chr.isEmpty() ? 0 : chr.front().unicode();
+        const bool integral = code >= 0x222B && code <= 0x2233;
         QString limLoc = node.prop("limLoc");
         if (limLoc.isEmpty())
             limLoc = integral ? QStringLiteral("subSup") : QStringLiteral("undOvr");
@@ -506,7 +520,8 @@ private:
         return box;
     }
 
-    Box grid(const std::vector<std::vector<Box>>& rows, Style style, bool leftAligned)
+    Box grid(const std::vector<std::vector<Box>>& rows, Style style, bool leftAligned,
+             const std::vector<QString>& columnJc = {})
     {
         const qreal em = emOf(style);
         std::size_t columns = 0;
@@ -536,9 +551,14 @@ private:
             qreal x = 0;
             for (std::size_t c = 0; c < rows[r].size(); ++c) {
                 const Box& cell = rows[r][c];
-                const qreal offset =
-                    leftAligned ? (c == 0 && rows[r].size() > 1 ? widths[c] - cell.width : 0)
-                                : (widths[c] - cell.width) / 2;
+                const QString jc = c < columnJc.size() ? columnJc[c] : QString();
+                qreal offset = (widths[c] - cell.width) / 2;
+                if (leftAligned)
+                    offset = c == 0 && rows[r].size() > 1 ? widths[c] - cell.width : 0;
+                else if (jc == QLatin1String("left"))
+                    offset = 0;
+                else if (jc == QLatin1String("right"))
+                    offset = widths[c] - cell.width;
                 box.place(cell, x + offset, y);
                 x += widths[c] + columnGap;
             }
@@ -563,7 +583,7 @@ private:
         }
         Box box;
         const qreal pad = emOf(style) * 0.1;
-        box.place(grid(rows, style, false), pad, 0);
+        box.place(grid(rows, style, false, OmathReader::columnAlignments(node)), pad, 0);
         box.width += pad;
         return box;
     }
@@ -574,18 +594,16 @@ private:
         // the part after left-aligned, so the marks line up.
         std::vector<std::vector<Box>> rows;
         for (const auto& arg : node.args) {
-            std::vector<Box> cells(1);
-            List part;
-            for (const auto& item : arg.nodes) {
-                if (item.kind == Kind::Run && item.text == QLatin1String("&")) {
-                    cells.back() = list(part, style);
-                    part.clear();
-                    cells.emplace_back();
-                    continue;
+            std::vector<Box> cells;
+            const Node* part = arg.nodes.data();
+            const Node* end = part + arg.nodes.size();
+            for (const Node* item = part; item != end; ++item) {
+                if (item->kind == Kind::Run && item->text == QLatin1String("&")) {
+                    cells.push_back(list(part, item, style));
+                    part = item + 1;
                 }
-                part.push_back(item);
             }
-            cells.back() = list(part, style);
+            cells.push_back(list(part, end, style));
             rows.push_back(std::move(cells));
         }
         return grid(rows, style, true);
@@ -610,54 +628,8 @@ private:
 
     Box accent(const Node& node, Style style)
     {
-        const Box e = list(node.nodesOf("e"), style);
-        const QString chr = node.prop("chr", Math::Defaults::accChr);
-        const qreal em = emOf(style);
-        const qreal t = rule(style);
-        Box box;
-        box.place(e, 0, 0);
-        const qreal top = -e.ascent - em * 0.08;
-        const char16_t code = chr.isEmpty() ? 0x0302 : chr.front().unicode();
-        if (code == 0x20D7 || code == 0x20D6 || code == 0x0305 || code == 0x00AF) {
-            // Arrows and bars span the whole base.
-            QPainterPath path;
-            const qreal y = top - em * 0.08;
-            const qreal x0 = e.width * 0.05;
-            const qreal x1 = std::max(e.width * 0.95, x0 + em * 0.3);
-            path.moveTo(x0, y);
-            path.lineTo(x1, y);
-            if (code == 0x20D7) {
-                path.moveTo(x1 - em * 0.12, y - em * 0.07);
-                path.lineTo(x1, y);
-                path.lineTo(x1 - em * 0.12, y + em * 0.07);
-            } else if (code == 0x20D6) {
-                path.moveTo(x0 + em * 0.12, y - em * 0.07);
-                path.lineTo(x0, y);
-                path.lineTo(x0 + em * 0.12, y + em * 0.07);
-            }
-            QPainterPathStroker stroker;
-            stroker.setWidth(t);
-            box.paths.push_back(stroker.createStroke(path));
-            box.ascent = std::max(box.ascent, -y + em * 0.1);
-            return box;
-        }
-        static const char16_t spacing[][2] = {{0x0302, 0x02C6}, {0x0307, 0x02D9}, {0x0308, 0x00A8},
-                                              {0x0303, 0x02DC}, {0x030C, 0x02C7}, {0x0301, 0x00B4},
-                                              {0x0300, 0x0060}, {0x0306, 0x02D8}};
-        QChar shown = chr.isEmpty() ? QChar(0x02C6) : chr.front();
-        for (const auto& pair : spacing) {
-            if (pair[0] == code)
-                shown = QChar(pair[1]);
-        }
-        const QFont font = fontOf(style);
-        QPainterPath path;
-        path.addText(0, 0, font, QString(shown));
-        const QRectF bounds = path.boundingRect();
-        const QPointF at(e.width / 2 - bounds.center().x() + (e.italicEnd ? em * 0.05 : 0),
-                         top - bounds.bottom());
-        box.paths.push_back(path.translated(at));
-        box.ascent = std::max(box.ascent, -(top - bounds.height()));
-        return box;
+        return FormulaParts::accent(list(node.nodesOf("e"), style), node, emOf(style), rule(style),
+                                    fontOf(style));
     }
 
     Box bar(const Node& node, Style style)
@@ -680,34 +652,8 @@ private:
 
     Box groupChar(const Node& node, Style style)
     {
-        const Box e = list(node.nodesOf("e"), style);
-        const bool top = node.prop("pos") == QLatin1String("top");
-        const qreal em = emOf(style);
-        const qreal t = rule(style);
-        const qreal depth = em * 0.2;
-        const qreal gap = em * 0.08;
-        Box box;
-        box.place(e, 0, 0);
-        // A horizontal curly brace: from the ends in, to the point in the middle.
-        const qreal y = top ? -e.ascent - gap : e.descent + gap;
-        const qreal dir = top ? -1 : 1;
-        const qreal w = e.width;
-        QPainterPath brace;
-        brace.moveTo(0, y);
-        brace.quadTo(0, y + dir * depth / 2, w * 0.1, y + dir * depth / 2);
-        brace.lineTo(w * 0.45, y + dir * depth / 2);
-        brace.quadTo(w / 2, y + dir * depth / 2, w / 2, y + dir * depth);
-        brace.quadTo(w / 2, y + dir * depth / 2, w * 0.55, y + dir * depth / 2);
-        brace.lineTo(w * 0.9, y + dir * depth / 2);
-        brace.quadTo(w, y + dir * depth / 2, w, y);
-        QPainterPathStroker stroker;
-        stroker.setWidth(t);
-        box.paths.push_back(stroker.createStroke(brace));
-        if (top)
-            box.ascent += gap + depth + t;
-        else
-            box.descent += gap + depth + t;
-        return box;
+        return FormulaParts::groupChar(list(node.nodesOf("e"), style), node, emOf(style),
+                                       rule(style), fontOf(style));
     }
 
     qreal m_size;

@@ -30,6 +30,11 @@ inline const QString endWithoutBegin = QStringLiteral("«\\end{%1}» без па
 inline const QString endMismatch = QStringLiteral("«\\begin{%1}» закрыт командой «\\end{%2}»");
 inline const QString ampersandOutside = QStringLiteral("знак «&» вне матрицы или системы");
 inline const QString unclosedText = QStringLiteral("не закрыт текст «\\text{»");
+inline const QString unclosedOptions = QStringLiteral("не закрыта квадратная скобка «[»");
+// %1 the property, %2 the command.
+inline const QString unknownOption = QStringLiteral("у команды «%2» нет свойства «%1»");
+// %1 a column letter.
+inline const QString badColumn = QStringLiteral("столбец «%1»: ожидается l, c или r");
 } // namespace FormulaTexts
 
 // The formula dialog and the insert command.

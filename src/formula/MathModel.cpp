@@ -54,7 +54,7 @@ struct DrawnProp
     const char* fallback; // UTF-8
 };
 
-const std::array<DrawnProp, 12> kDrawnProps = {{
+const std::array<DrawnProp, 25> kDrawnProps = {{
     {Kind::Acc, "chr", "\u0302"},
     {Kind::Bar, "pos", "bot"},
     {Kind::D, "begChr", "("},
@@ -67,6 +67,19 @@ const std::array<DrawnProp, 12> kDrawnProps = {{
     {Kind::Nary, "subHide", "0"},
     {Kind::Nary, "supHide", "0"},
     {Kind::Rad, "degHide", "0"},
+    {Kind::BorderBox, "hideTop", "0"},
+    {Kind::BorderBox, "hideBot", "0"},
+    {Kind::BorderBox, "hideLeft", "0"},
+    {Kind::BorderBox, "hideRight", "0"},
+    {Kind::BorderBox, "strikeH", "0"},
+    {Kind::BorderBox, "strikeV", "0"},
+    {Kind::BorderBox, "strikeBLTR", "0"},
+    {Kind::BorderBox, "strikeTLBR", "0"},
+    {Kind::Phant, "show", "1"},
+    {Kind::Phant, "zeroWid", "0"},
+    {Kind::Phant, "zeroAsc", "0"},
+    {Kind::Phant, "zeroDesc", "0"},
+    {Kind::Phant, "transp", "0"},
 }};
 
 QString canonicalFlag(const QString& value)
@@ -79,16 +92,44 @@ QString canonicalFlag(const QString& value)
     return value;
 }
 
-void describeList(const List& list, bool canonical, QString& out);
+void describeList(const List& list, bool canonical, QString& out, bool upright = false);
 
-void describeNode(const Node& node, bool canonical, QString& out)
+// A run's text as the pieces it is drawn as: numbers, words and single signs.
+QString atoms(const QString& text)
+{
+    QStringList pieces;
+    QString piece;
+    auto kind = [](QChar c) {
+        if (c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char(','))
+            return 1;
+        return c.isLetter() || c.isSurrogate() || c.isMark() ? 2 : 0;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!piece.isEmpty() && (kind(c) == 0 || kind(c) != kind(piece.back()))) {
+            pieces << piece;
+            piece.clear();
+        }
+        // A minus typed as a hyphen is drawn as the minus sign.
+        piece += c == QLatin1Char('-') ? QChar(0x2212) : c;
+    }
+    if (!piece.isEmpty())
+        pieces << piece;
+    return pieces.join(QLatin1Char(' '));
+}
+
+void describeNode(const Node& node, bool canonical, QString& out, bool upright)
 {
     if (node.kind == Kind::Run) {
         if (node.normalText) {
             out += QLatin1Char('"') + node.text + QLatin1Char('"');
             return;
         }
-        switch (node.style) {
+        RunStyle style = canonical ? shownStyle(node) : node.style;
+        // In a function's name letters stand upright unless styled otherwise.
+        if (canonical && upright && style == RunStyle::Plain)
+            style = RunStyle::Auto;
+        switch (style) {
         case RunStyle::Plain:
             out += QLatin1String("rm:");
             break;
@@ -104,7 +145,7 @@ void describeNode(const Node& node, bool canonical, QString& out)
         case RunStyle::Auto:
             break;
         }
-        out += node.text;
+        out += canonical && style == RunStyle::Auto ? atoms(node.text) : node.text;
         return;
     }
     if (node.kind == Kind::Raw) {
@@ -120,9 +161,13 @@ void describeNode(const Node& node, bool canonical, QString& out)
             QString value = node.prop(drawn.name);
             value.remove(QChar(0));
             QString fallback = QString::fromUtf8(drawn.fallback);
-            if (QByteArray(drawn.name).endsWith("Hide")) {
+            if (fallback == QLatin1String("0") || fallback == QLatin1String("1")) {
                 value = canonicalFlag(value);
             }
+            // A bar typed as a separator is the one drawn between the parts.
+            if (node.kind == Kind::D && value == QLatin1String("|") &&
+                QByteArray(drawn.name) == "sepChr")
+                value = fallback;
             if (value != fallback)
                 props << QLatin1String(drawn.name) + QLatin1Char('=') + value;
         }
@@ -151,18 +196,21 @@ void describeNode(const Node& node, bool canonical, QString& out)
         for (std::size_t i = 0; i < node.args.size(); ++i) {
             if (i)
                 out += QLatin1Char(';');
-            describeList(node.args[i].nodes, canonical, out);
+            const bool name = node.kind == Kind::Func && node.args[i].name == "fName";
+            const bool limited = (node.kind == Kind::LimLow || node.kind == Kind::LimUpp) &&
+                                 node.args[i].name == "e";
+            describeList(node.args[i].nodes, canonical, out, upright || name || limited);
         }
     }
     out += QLatin1Char(')');
 }
 
-void describeList(const List& list, bool canonical, QString& out)
+void describeList(const List& list, bool canonical, QString& out, bool upright)
 {
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (i)
             out += QLatin1Char(' ');
-        describeNode(list[i], canonical, out);
+        describeNode(list[i], canonical, out, upright);
     }
 }
 
@@ -259,6 +307,15 @@ bool Formula::isEmpty() const
 {
     return verbatim.isEmpty() &&
            std::all_of(lines.begin(), lines.end(), [](const List& line) { return line.empty(); });
+}
+
+RunStyle shownStyle(const Node& run)
+{
+    const bool letters =
+        std::any_of(run.text.begin(), run.text.end(), [](QChar c) { return c.isLetter(); });
+    if (run.style == RunStyle::Italic || (run.style == RunStyle::Plain && !letters))
+        return RunStyle::Auto;
+    return run.style;
 }
 
 const char* kindName(Kind kind)

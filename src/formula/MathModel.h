@@ -108,6 +108,11 @@ struct Formula
     bool isEmpty() const;
 };
 
+// The style a run is drawn in, as far as the letters show it: italic is what
+// letters are anyway, and digits and signs have no italic or upright form,
+// so both come out as Auto (Word names a style on every run).
+RunStyle shownStyle(const Node& run);
+
 // RTF/OMML names of the elements and back; Kind::Raw for a name not known.
 const char* kindName(Kind kind);
 Kind kindOfName(const QByteArray& name);

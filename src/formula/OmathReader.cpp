@@ -129,7 +129,10 @@ private:
         qsizetype backslashes = 0;
         while (backslashes < bytes.size() && bytes.at(bytes.size() - 1 - backslashes) == '\\')
             ++backslashes;
-        if (backslashes % 2)
+        // Binary data is taken as it is: a backslash there is a byte.
+        const bool binary =
+            to < int(m_toks.size()) && m_toks[std::size_t(to)].token.type == Type::Binary;
+        if (backslashes % 2 && !binary)
             bytes.chop(1);
         if (to >= int(m_toks.size()))
             bytes += closingBraces(from); // groups cut off by the end of input are closed
@@ -277,7 +280,20 @@ private:
             throw TooLarge();
         int i = 0;
         groupName(open, &i);
-        const int close = closeOf(open);
+        readItems(i, closeOf(open), out, depth, nullptr);
+    }
+
+    // Character formatting a group of runs sets: its words as written, and
+    // whether they make the text bold or italic.
+    struct Formatting
+    {
+        QByteArray words;
+        bool bold = false;
+        bool italic = false;
+    };
+
+    void readItems(int i, int close, Math::List& out, int depth, Formatting* formatting)
+    {
         int uc = 1;
         int skip = 0;
         Math::Node* bareRun = nullptr;
@@ -295,6 +311,10 @@ private:
                 } else if (kind != Math::Kind::Raw) {
                     count();
                     out.push_back(readElement(i, kind, depth + 1));
+                } else if (isFormatting(i)) {
+                    // Word wraps runs in groups of character formatting:
+                    // their words go with each run read inside.
+                    readFormatted(i, out, depth + 1);
                 } else {
                     count();
                     Math::Node raw;
@@ -316,6 +336,10 @@ private:
                 appendText(tok, bareRun->text, uc, skip);
             } else if (token.type == Type::Symbol && token.symbol == 0) {
                 // A broken escape means nothing (see readRun).
+            } else if (formatting && (token.type == Type::Word || token.type == Type::Symbol) &&
+                       !isRunProperty(token)) {
+                noteFormatting(token, *formatting);
+                formatting->words += wordBytes(i);
             } else {
                 count();
                 Math::Node raw;
@@ -326,6 +350,109 @@ private:
                 bareRun = nullptr;
             }
             ++i;
+        }
+    }
+
+    // A group whose first word is character formatting (\rtlch, \i, \f34 ...)
+    // rather than a destination, and which holds text or math.
+    bool isFormatting(int open, int depth = 0) const
+    {
+        if (depth > maxDepth)
+            return false;
+        const int close = closeOf(open);
+        const int first = open + 1;
+        if (first >= close || m_toks[std::size_t(first)].token.type != Type::Word)
+            return false;
+        const auto& word = m_toks[std::size_t(first)].token;
+        static const char* const destinations[] = {
+            "field",  "fldinst", "fldrslt",   "pict",    "shppict",  "nonshppict",
+            "object", "shp",     "bkmkstart", "bkmkend", "footnote", "annotation",
+            "xe",     "tc",      "txe",       "info"};
+        for (const char* destination : destinations) {
+            if (word.is(destination))
+                return false;
+        }
+        if (word.nameLength > 0 && word.name[0] == 'm')
+            return false; // a math word the model does not know
+        for (int i = first; i < close; ++i) {
+            const auto& token = m_toks[std::size_t(i)].token;
+            if (token.type == Type::GroupOpen) {
+                const QByteArray name = bare(groupName(i));
+                if (name == "r" || Math::kindOfName(name) != Math::Kind::Raw ||
+                    isFormatting(i, depth + 1))
+                    return true;
+                i = closeOf(i);
+                continue;
+            }
+            if (token.type == Type::Text || token.type == Type::Hex ||
+                (token.type == Type::Word && token.is("u") && token.hasParam))
+                return true;
+        }
+        return false;
+    }
+
+    // Words a run reads as its properties rather than keeps: outside a run
+    // they cannot be handed to the runs around them.
+    static bool isRunProperty(const RtfTokenizer::Token& token)
+    {
+        return token.type == Type::Word &&
+               (token.is("mnor") || (token.is("msty") && token.hasParam));
+    }
+
+    static void readRunProperty(const RtfTokenizer::Token& token, Math::Node& run)
+    {
+        if (token.is("mnor"))
+            run.normalText = !token.hasParam || token.param != 0;
+        else
+            run.style = styleOf(QString::number(token.param));
+    }
+
+    static void noteFormatting(const RtfTokenizer::Token& token, Formatting& formatting)
+    {
+        const bool on = !token.hasParam || token.param != 0;
+        if (token.is("b"))
+            formatting.bold = on;
+        else if (token.is("i"))
+            formatting.italic = on;
+        else if (token.is("plain"))
+            formatting.bold = formatting.italic = false;
+    }
+
+    // A word as a run keeps it: without the blank that ended it (the writer
+    // puts one back where one is needed).
+    QByteArray wordBytes(int i) const
+    {
+        QByteArray word = bytesOf(i, i);
+        if (word.endsWith(' ') && m_toks[std::size_t(i)].token.type == Type::Word)
+            word.chop(1);
+        return word;
+    }
+
+    void readFormatted(int open, Math::List& out, int depth)
+    {
+        if (depth > maxDepth)
+            throw TooLarge();
+        const std::size_t before = out.size();
+        Formatting formatting;
+        readItems(open + 1, closeOf(open), out, depth, &formatting);
+        for (std::size_t n = before; n < out.size(); ++n) {
+            Math::Node& node = out[n];
+            if (node.kind == Math::Kind::Run) {
+                node.runWords = formatting.words + node.runWords;
+                // Office Math has no property for bold in a run without a
+                // style of its own; italic is what letters are anyway.
+                if (node.style == Math::RunStyle::Auto && formatting.bold)
+                    node.style =
+                        formatting.italic ? Math::RunStyle::BoldItalic : Math::RunStyle::Bold;
+            } else if (node.kind != Math::Kind::Raw) {
+                node.kept = formatting.words + node.kept;
+            }
+        }
+        if (before == out.size() && !formatting.words.isEmpty()) {
+            Math::Node raw;
+            raw.kind = Math::Kind::Raw;
+            raw.raw = bytesOf(open, closeOf(open));
+            out.push_back(std::move(raw));
         }
     }
 
@@ -357,6 +484,12 @@ private:
                 const QByteArray name = groupName(i);
                 if (name == "mt") {
                     readText(i, run.text);
+                } else if (isFormatting(i)) {
+                    Formatting formatting;
+                    readRunFormatted(i, run, formatting, 0);
+                    if (run.style == Math::RunStyle::Auto && formatting.bold)
+                        run.style =
+                            formatting.italic ? Math::RunStyle::BoldItalic : Math::RunStyle::Bold;
                 } else {
                     if (name == "mrPr")
                         readRunProps(i, run);
@@ -369,10 +502,8 @@ private:
                 uc = qBound(0, token.hasParam ? token.param : 1, 8);
             } else if (isTextToken(token)) {
                 appendText(tok, run.text, uc, skip);
-            } else if (token.type == Type::Word && token.is("mnor")) {
-                run.normalText = !token.hasParam || token.param != 0;
-            } else if (token.type == Type::Word && token.is("msty") && token.hasParam) {
-                run.style = styleOf(QString::number(token.param));
+            } else if (isRunProperty(token)) {
+                readRunProperty(token, run);
             } else if (token.type == Type::Symbol && token.symbol == 0) {
                 // A broken \'h escape or a lone backslash: it means nothing,
                 // and kept it would swallow what is written after it.
@@ -388,6 +519,41 @@ private:
             ++i;
         }
         return run;
+    }
+
+    // Formatting inside a run (Word writes the run's text in a group of its
+    // character formatting): the text is the run's, the words are kept.
+    void readRunFormatted(int open, Math::Node& run, Formatting& formatting, int depth)
+    {
+        if (depth > maxDepth)
+            throw TooLarge();
+        const int close = closeOf(open);
+        int uc = 1;
+        int skip = 0;
+        for (int i = open + 1; i < close; ++i) {
+            const Tok& tok = m_toks[std::size_t(i)];
+            const auto& token = tok.token;
+            if (token.type == Type::GroupOpen) {
+                if (isFormatting(i))
+                    readRunFormatted(i, run, formatting, depth + 1);
+                else
+                    run.runWords += bytesOf(i, closeOf(i));
+                i = closeOf(i);
+                continue;
+            }
+            if (token.type == Type::Word && token.is("uc")) {
+                uc = qBound(0, token.hasParam ? token.param : 1, 8);
+            } else if (isTextToken(token)) {
+                appendText(tok, run.text, uc, skip);
+            } else if (token.type == Type::Symbol && token.symbol == 0) {
+                // means nothing
+            } else if (isRunProperty(token)) {
+                readRunProperty(token, run);
+            } else {
+                noteFormatting(token, formatting);
+                run.runWords += wordBytes(i);
+            }
+        }
     }
 
     void readRunProps(int open, Math::Node& run)
@@ -582,60 +748,6 @@ Math::Formula read(const QByteArray& group, int codepage)
         formula.verbatim = group;
     }
     return formula;
-}
-
-std::vector<QByteArray> findGroups(const QByteArray& rtf)
-{
-    std::vector<QByteArray> groups;
-    RtfTokenizer tokenizer(rtf.constData(), rtf.size());
-    std::vector<qsizetype> starts;
-    qsizetype mathStart = -1;
-    std::size_t mathDepth = 0;
-    bool afterOpen = false;
-    for (;;) {
-        const qsizetype start = tokenizer.offset();
-        const auto token = tokenizer.next();
-        if (token.type == Type::End)
-            break;
-        if (token.type == Type::GroupOpen) {
-            starts.push_back(start);
-            afterOpen = true;
-            continue;
-        }
-        if (token.type == Type::GroupClose) {
-            if (mathStart >= 0 && starts.size() == mathDepth) {
-                groups.push_back(rtf.mid(mathStart, tokenizer.offset() - mathStart));
-                mathStart = -1;
-            }
-            if (!starts.empty())
-                starts.pop_back();
-            afterOpen = false;
-            continue;
-        }
-        if (afterOpen && mathStart < 0 && token.is("mmath")) {
-            mathStart = starts.back();
-            while (mathStart < rtf.size() && rtf.at(mathStart) != '{')
-                ++mathStart;
-            mathDepth = starts.size();
-        }
-        afterOpen = afterOpen && token.type == Type::Symbol && token.symbol == '*';
-    }
-    return groups;
-}
-
-int documentCodepage(const QByteArray& rtf)
-{
-    RtfTokenizer tokenizer(rtf.constData(), qMin<qsizetype>(rtf.size(), 64 * 1024));
-    for (;;) {
-        const auto token = tokenizer.next();
-        if (token.type == Type::End)
-            break;
-        if (token.is("ansicpg") && token.hasParam)
-            return token.param;
-        if (token.is("fonttbl"))
-            break;
-    }
-    return 1252;
 }
 
 } // namespace OmathReader

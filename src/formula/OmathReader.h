@@ -20,6 +20,11 @@ inline constexpr std::size_t maxTokens = 200000;
 // that are not the stand-ins of a \u character.
 Math::Formula read(const QByteArray& group, int codepage = 1252);
 
+// How a matrix's columns are aligned ("left", "center", "right"), one entry a
+// column, from the column properties kept with its properties; empty when
+// the matrix says nothing of them (every column centred).
+std::vector<QString> columnAlignments(const Math::Node& matrix);
+
 // Every {\mmath ...} group of an RTF document, in document order, as bytes.
 std::vector<QByteArray> findGroups(const QByteArray& rtf);
 // The document's \ansicpg, 1252 when it names none.

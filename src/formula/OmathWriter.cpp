@@ -135,6 +135,41 @@ QByteArray escapeText(const QString& text)
     return out;
 }
 
+void setColumnAlignments(Math::Node& matrix, const std::vector<QString>& columns)
+{
+    QByteArray mcs = "{\\mmcs ";
+    for (std::size_t i = 0; i < columns.size();) {
+        std::size_t same = i + 1;
+        while (same < columns.size() && columns[same] == columns[i])
+            ++same;
+        mcs += "{\\mmc {\\mmcPr {\\mcount " + QByteArray::number(qulonglong(same - i)) +
+               "}{\\mmcJc " + escapeText(columns[i]) + "}}}";
+        i = same;
+    }
+    mcs += '}';
+    // Whatever the matrix had said of its columns gives way.
+    QByteArray& props = matrix.extraProps;
+    const qsizetype at = props.indexOf("{\\mmcs");
+    if (at >= 0) {
+        int depth = 0;
+        qsizetype end = at;
+        for (; end < props.size(); ++end) {
+            if (props.at(end) == '\\') {
+                ++end;
+                continue;
+            }
+            if (props.at(end) == '{')
+                ++depth;
+            else if (props.at(end) == '}' && --depth == 0)
+                break;
+        }
+        props.remove(at, end + 1 - at);
+        props.insert(at, mcs);
+    } else {
+        props.prepend(mcs);
+    }
+}
+
 QByteArray write(const Math::Formula& formula, const QByteArray& picture)
 {
     if (!formula.verbatim.isEmpty())

@@ -4,6 +4,7 @@
 #include "formula/LinearNotation.h"
 #include "formula/OmathReader.h"
 
+#include <QDir>
 #include <QtTest>
 
 namespace {
@@ -50,6 +51,12 @@ private slots:
     void scalesWithTextSize();
     void pictureGroup();
     void hugeFormulaPictureCapped();
+    void wordFixturesDrawnWhole();
+    void prescriptsBeforeBase();
+    void phantomTakesRoomOnly();
+    void boxSidesAndStrikes();
+    void matrixColumnsAligned();
+    void runOfSignsSpacedAsPieces();
 };
 
 void TestFormulaLayout::fractionBarBetweenParts()
@@ -186,6 +193,126 @@ void TestFormulaLayout::hugeFormulaPictureCapped()
     const QImage image = renderFormula(formula, 40, 2.0);
     QVERIFY(!image.isNull());
     QVERIFY(image.width() <= 16002 && qint64(image.width()) * image.height() <= 16100000);
+}
+
+namespace {
+
+void collectRuns(const Math::List& list, std::vector<const Math::Node*>& out)
+{
+    for (const auto& node : list) {
+        if (node.kind == Math::Kind::Run && !node.text.isEmpty())
+            out.push_back(&node);
+        for (const auto& arg : node.args)
+            collectRuns(arg.nodes, out);
+    }
+}
+
+} // namespace
+
+// Every run of each Word-style fixture is placed in the drawing, and the
+// drawing has ink: no formula comes out as an empty box.
+void TestFormulaLayout::wordFixturesDrawnWhole()
+{
+    const QDir dir(QStringLiteral(VARNOQ_TEST_DATA "/formula/word"));
+    const QStringList files = dir.entryList({QStringLiteral("*.rtf")});
+    QVERIFY(files.size() >= 15);
+    for (const QString& name : files) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray rtf = file.readAll();
+        const auto groups = OmathReader::findGroups(rtf);
+        QCOMPARE(groups.size(), std::size_t(1));
+        const Math::Formula formula = OmathReader::read(groups.front(), 1251);
+        const FormulaLayout layout(formula, 20);
+        std::vector<const Math::Node*> runs;
+        for (const auto& line : formula.lines)
+            collectRuns(line, runs);
+        QVERIFY2(!runs.empty(), qPrintable(name));
+        for (const Math::Node* run : runs) {
+            const bool placed = std::any_of(layout.placed().begin(), layout.placed().end(),
+                                            [run](const FormulaLayout::Placed& p) {
+                                                return p.node == run && p.rect.width() > 0;
+                                            });
+            QVERIFY2(placed, qPrintable(name + QLatin1String(": ") + run->text));
+        }
+        const QImage image = renderFormula(formula, 20, 1.0);
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ink += qAlpha(image.pixel(x, y)) > 128;
+        QVERIFY2(ink > 20, qPrintable(name));
+    }
+}
+
+void TestFormulaLayout::prescriptsBeforeBase()
+{
+    const Math::Formula formula = parsed("{}_{92}^{238}{U}");
+    const FormulaLayout layout(formula, 20);
+    const QRectF u = rectOfRun(layout, QStringLiteral("U"));
+    const QRectF sub = rectOfRun(layout, QStringLiteral("92"));
+    const QRectF sup = rectOfRun(layout, QStringLiteral("238"));
+    QVERIFY(sub.right() <= u.left() + 0.01 && sup.right() <= u.left() + 0.01);
+    QVERIFY(sup.bottom() < sub.bottom());
+    QVERIFY(sup.top() < u.top());
+}
+
+void TestFormulaLayout::phantomTakesRoomOnly()
+{
+    const FormulaLayout shown(parsed("a x b"), 20);
+    const FormulaLayout hidden(parsed("a \\phantom{x} b"), 20);
+    const FormulaLayout noWidth(parsed("a \\phantom[zeroWid]{x} b"), 20);
+    QVERIFY(qAbs(shown.width() - hidden.width()) < 0.5);
+    QVERIFY(noWidth.width() < hidden.width() - 3);
+    // Nothing of the hidden x is drawn: the images of "a x b" and "a \phantom{x} b" differ.
+    const QImage a = renderFormula(parsed("a x b"), 20);
+    const QImage b = renderFormula(parsed("a \\phantom{x} b"), 20);
+    QCOMPARE(a.size(), b.size());
+    QVERIFY(a != b);
+}
+
+void TestFormulaLayout::boxSidesAndStrikes()
+{
+    const FormulaLayout framed(parsed("\\boxed{x}"), 20);
+    const FormulaLayout open(parsed("\\boxed[hideTop,hideBot,hideLeft,hideRight]{x}"), 20);
+    const FormulaLayout cancelled(parsed("\\cancel{x}"), 20);
+    QCOMPARE(framed.placed().size(), open.placed().size());
+    const QImage ink[] = {
+        renderFormula(parsed("\\boxed{x}"), 20),
+        renderFormula(parsed("\\boxed[hideTop,hideBot,hideLeft,hideRight]{x}"), 20),
+        renderFormula(parsed("\\cancel{x}"), 20)};
+    auto count = [](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += qAlpha(image.pixel(x, y)) > 128;
+        return n;
+    };
+    // The frame has more ink than the letter alone; the strike adds to the letter.
+    QVERIFY(count(ink[0]) > count(ink[1]) + 20);
+    QVERIFY(count(ink[2]) > count(ink[1]) + 5);
+    QVERIFY(cancelled.width() > 0);
+}
+
+void TestFormulaLayout::matrixColumnsAligned()
+{
+    const Math::Formula formula = parsed("\\begin{array}{lr} 1 & 22 \\\\ 333 & 4 \\end{array}");
+    const FormulaLayout layout(formula, 20);
+    QVERIFY(qAbs(rectOfRun(layout, QStringLiteral("1")).left() -
+                 rectOfRun(layout, QStringLiteral("333")).left()) < 0.01);
+    QVERIFY(qAbs(rectOfRun(layout, QStringLiteral("22")).right() -
+                 rectOfRun(layout, QStringLiteral("4")).right()) < 0.01);
+}
+
+// Word writes "a+b=c" as one run: it is spaced as the five runs typed.
+void TestFormulaLayout::runOfSignsSpacedAsPieces()
+{
+    Math::Formula one;
+    one.lines.push_back({Math::Node::run(QStringLiteral("a+b=c"))});
+    const FormulaLayout joined(one, 20);
+    const FormulaLayout typed(parsed("a+b=c"), 20);
+    QVERIFY(qAbs(joined.width() - typed.width()) < 0.5);
+    QCOMPARE(joined.placed().size(), std::size_t(1));
+    QVERIFY(qAbs(joined.placed().front().rect.width() - typed.width()) < 0.5);
 }
 
 QTEST_MAIN(TestFormulaLayout)

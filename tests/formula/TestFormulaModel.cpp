@@ -1,4 +1,5 @@
 // Office Math groups read into the model and written back.
+#include "formula/LinearNotation.h"
 #include "formula/MathModel.h"
 #include "formula/OmathReader.h"
 #include "formula/OmathWriter.h"
@@ -31,6 +32,9 @@ private slots:
     void limits_data();
     void limits();
     void findGroupsInDocument();
+    void wordFixtures_data();
+    void wordFixtures();
+    void formattingGroups();
 };
 
 void TestFormulaModel::samples_data()
@@ -110,6 +114,13 @@ void TestFormulaModel::roundTrip_data()
         << QByteArray("{\\mmath {\\*\\moMath {\\mr \\i\\'f  x}{\\mr a\\'q b}}}");
     QTest::newRow("a control symbol space among a run's words")
         << QByteArray("{\\mmath {\\*\\moMath {\\mr \\ {\\mdegHide 1}}{\\mr x\\ y}}}");
+    // Fuzz findings: a run's style word inside a group of formatting.
+    QTest::newRow("style word in a formatting group") << QByteArray(
+        "{\\mmath{\\*\\moMath{\\msSup{\\me{\\rtlch\\i \\'85\\mscr0\\msty2 x}}{\\msup 2}}}}");
+    QTest::newRow("style word in a formatting group inside a run")
+        << QByteArray("{\\mmath{\\*\\moMath{\\mr {\\i a\\msty1 b}\\mnor c}}}");
+    QTest::newRow("binary data of one backslash in a formatting group")
+        << QByteArray("{\\mmath{\\*\\moMath{\\rtlch\\bin1 \\af37 {\\mr x}}{\\mr y}}}");
     QTest::newRow("escaped text") << QByteArray(
         "{\\mmath {\\*\\moMath {\\mr \\{\\}\\\\}{\\mr \\mnor \\u1090\\'f2x}}}");
 }
@@ -200,3 +211,87 @@ void TestFormulaModel::findGroupsInDocument()
 
 QTEST_GUILESS_MAIN(TestFormulaModel)
 #include "TestFormulaModel.moc"
+
+void TestFormulaModel::wordFixtures_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("linear");
+    // Formulas as Word writes them (runs in groups of character formatting,
+    // \mctrlPr in every element, the math settings, a picture for readers
+    // without Office Math), one construct a file, and the linear text each
+    // reads as.
+    auto row = [](const char* file, const char* linear) {
+        QTest::newRow(file) << QStringLiteral("word/%1.rtf").arg(QLatin1String(file))
+                            << QString::fromUtf8(linear);
+    };
+    row("fraction", "\\frac{a+b}{2}");
+    row("fraction_types", "\\sfrac{1}{2}+\\lfrac{x}{y}+\\stack{n}{k}");
+    row("binomial", "\\binom{n}{k}");
+    row("scripts", "x^{2}+a_{1}+x_{i}^{2}");
+    row("prescripts", "{}_{92}^{238}{U}");
+    row("radicals", "\\sqrt{x}+\\sqrt[3]{8}");
+    row("nary", "\\sum_{i = 1}^{n}{i}+\\oiiint{F}+\\int\\limits_{D}{f}");
+    row("delimiters", "\\left\\llbracket x \\right\\rrbracket+\\left\\|v \\right\\|+"
+                      "\\left\\langle a \\middle| b \\right\\rangle+\\left[t \\right.");
+    row("functions", "\\sin{x}+\\lim_{n \\to \\infty}{a_{n}}");
+    row("group_characters",
+        "\\overbrace{a+b}^{n}+\\underbrace{c+d}_{m}+\\overbrace[chr=\u2192]{AB}");
+    row("accents_bars", "\\vec{a}+\\hat{x}+\\overline{AB}+\\underline{y}");
+    row("border_boxes", "\\boxed{E = m}+\\cancel{x}+\\boxed[hideTop,strikeH]{y}");
+    row("box_phantom", "\\box[opEmu]{==}+\\phantom{x}+\\vphantom{y}");
+    row("matrix", "\\left[\\begin{array}{lr} 1 & 22 \\\\ 333 & 4 \\end{array} \\right]");
+    row("system", "\\begin{cases} x+y = 5 \\\\ x-y = 1 \\end{cases}");
+    row("limits", "\\underset{k}{\\mathrm{max}}+\\overset{\\mathrm{def}}{=}");
+    row("runs", "x\\text{ \u043C/\u0441}+y\\boldsymbol{F}\\pi z q_{2}\U0001D44E");
+    row("paragraph", "a = 1 \\\\ b^{2}");
+}
+
+// Each reads whole, writes back as the same model, and its linear text reads
+// as the same elements: what the formula dialog shows inserts the same formula.
+void TestFormulaModel::wordFixtures()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, linear);
+    const QByteArray rtf = readData(file);
+    QVERIFY(!rtf.isEmpty());
+    const auto groups = OmathReader::findGroups(rtf);
+    QCOMPARE(groups.size(), std::size_t(1));
+    const Math::Formula formula =
+        OmathReader::read(groups.front(), OmathReader::documentCodepage(rtf));
+    QVERIFY(formula.verbatim.isEmpty());
+    QVERIFY(formula.picture.startsWith("{\\mmathPict"));
+    const QString described = Math::describe(formula);
+    QVERIFY2(!described.contains(QLatin1String("raw<")), qPrintable(described));
+    QCOMPARE(LinearNotation::write(formula), linear);
+
+    const QByteArray written = OmathWriter::write(formula);
+    const Math::Formula again = OmathReader::read(written);
+    QVERIFY2(again.lines == formula.lines, written.constData());
+    QCOMPARE(OmathWriter::write(again), written);
+    // The formatting Word wrote goes back out with the runs.
+    QVERIFY(written.contains("\\insrsid10235636"));
+
+    const auto parsed = LinearNotation::parse(linear);
+    QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+    QCOMPARE(Math::describe(parsed.formula, true), Math::describe(formula, true));
+}
+
+// Runs inside groups of formatting, at any depth, and text written straight
+// into an argument are read as runs; a formatting group with nothing of
+// math in it stays as it was.
+void TestFormulaModel::formattingGroups()
+{
+    const QByteArray group =
+        "{\\mmath{\\*\\moMath{\\rtlch\\fcs1 \\af37 {\\ltrch\\b\\f34 {\\mr\\mscr0 F}{\\mr "
+        "\\msty0 =}}}{\\msSub{\\me{\\i\\f34 m}}{\\msub{\\f34 2}}}{\\f34\\insrsid5 }"
+        "{\\field{\\*\\fldinst x}}{\\mr\\mscr0\\msty2 {\\i\\f34 a}{\\b b}}}}";
+    const Math::Formula formula = OmathReader::read(group);
+    QCOMPARE(
+        Math::describe(formula, true),
+        QStringLiteral("b:F = sSub(m;2) raw<{\\f34\\insrsid5 }> raw<{\\field{\\*\\fldinst x}}> "
+                       "ab"));
+    const Math::Node& f = formula.lines.front().front();
+    QCOMPARE(f.runWords, QByteArray("\\rtlch\\fcs1\\af37\\ltrch\\b\\f34\\mscr0"));
+    const QByteArray written = OmathWriter::write(formula);
+    QVERIFY(OmathReader::read(written).lines == formula.lines);
+}

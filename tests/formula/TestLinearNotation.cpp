@@ -141,6 +141,55 @@ void TestLinearNotation::constructs_data()
         QStringLiteral(
             "sSub(x;1,2) = f(\u2212 b \u00B1 rad[degHide=1](;sSup(b;2) \u2212 4 ac);2 a)"),
         QStringLiteral("x_{1,2} = \\frac{-b\\pm\\sqrt{b^{2}-4 ac}}{2 a}"));
+    // Constructs of formulas written by Word that have no TeX command of their
+    // own: each is written so that it reads back as the same element.
+    row("white square brackets", QStringLiteral("\\left\\llbracket a \\right\\rrbracket"),
+        QStringLiteral("d[begChr=\u27E6,endChr=\u27E7](a)"),
+        QStringLiteral("\\left\\llbracket a \\right\\rrbracket"));
+    row("norm and any bracket character",
+        QStringLiteral("\\left\\| v \\right\\| + \\left\u27EA x \\right\u27EB"),
+        QStringLiteral("d[begChr=\u2016,endChr=\u2016](v) + d[begChr=\u27EA,endChr=\u27EB](x)"),
+        QStringLiteral("\\left\\|v \\right\\|+\\left\u27EAx \\right\u27EB"));
+    row("triple and surface integrals",
+        QStringLiteral("\\iiint_{V} f + \\oiint_{S} g + \\oiiint h"),
+        QStringLiteral("nary[chr=\u222D,supHide=1](V;;f) + nary[chr=\u222F,supHide=1](S;;g) + "
+                       "nary[chr=\u2230,subHide=1,supHide=1](;;h)"),
+        QStringLiteral("\\iiint_{V}{f}+\\oiint_{S}{g}+\\oiiint{h}"));
+    row("any operator, limits placed",
+        QStringLiteral("\\bigop{\u2A09}_{i} A_i + \\int\\limits_{0}^{1} x"),
+        QStringLiteral("nary[chr=\u2A09,supHide=1](i;;sSub(A;i)) + nary(0;1;x)"),
+        QStringLiteral("\\bigop{\u2A09}_{i}{A_{i}}+\\int\\limits_{0}^{1}{x}"));
+    row("fractions without a bar", QStringLiteral("\\binom{n}{k} + \\stack{a}{b}"),
+        QStringLiteral("d(f[type=noBar](n;k)) + f[type=noBar](a;b)"),
+        QStringLiteral("\\binom{n}{k}+\\stack{a}{b}"));
+    row("phantoms", QStringLiteral("\\phantom{x} \\smash{y} \\vphantom[transp]{z}"),
+        QStringLiteral("phant[show=0](x) phant[zeroAsc=1,zeroDesc=1](y) "
+                       "phant[show=0,zeroWid=1,transp=1](z)"),
+        QStringLiteral("\\phantom{x}\\smash{y}\\vphantom[transp]{z}"));
+    row("scripts before the base", QStringLiteral("{}_{92}^{238}{U}"),
+        QStringLiteral("sPre(92;238;U)"), QStringLiteral("{}_{92}^{238}{U}"));
+    row("group characters",
+        QStringLiteral("\\overbrace{a+b}^{n} + \\underbracket{c} + "
+                       "\\underbrace[chr=\u2192,vertJc=top]{x}"),
+        QStringLiteral("limUpp(groupChr[chr=\u23DE,pos=top](a + b);n) + groupChr[chr=\u23B5](c) + "
+                       "groupChr[chr=\u2192](x)"),
+        QStringLiteral("\\overbrace{a+b}^{n}+\\underbracket{c}+"
+                       "\\underbrace[chr=\u2192,vertJc=top]{x}"));
+    row("boxes with hidden sides and strikes",
+        QStringLiteral("\\cancel{x} + \\boxed[hideTop,strikeH]{y} + \\xcancel{z}"),
+        QStringLiteral("borderBox[hideTop=1,hideBot=1,hideLeft=1,hideRight=1,strikeBLTR=1](x) + "
+                       "borderBox[hideTop=1,strikeH=1](y) + "
+                       "borderBox[hideTop=1,hideBot=1,hideLeft=1,hideRight=1,strikeBLTR=1,"
+                       "strikeTLBR=1](z)"),
+        QStringLiteral("\\cancel{x}+\\boxed[hideTop,strikeH]{y}+\\xcancel{z}"));
+    row("box", QStringLiteral("\\box{a} \\box[opEmu]{=}"), QStringLiteral("box(a) box(=)"),
+        QStringLiteral("\\box{a}\\box[opEmu]{=}"));
+    row("matrix with aligned columns",
+        QStringLiteral("\\begin{array}{lr} 1 & 22 \\\\ 333 & 4 \\end{array}"),
+        QStringLiteral("m(1;22 // 333;4)"),
+        QStringLiteral("\\begin{array}{lr} 1 & 22 \\\\ 333 & 4 \\end{array}"));
+    row("accent of any character", QStringLiteral("\\accent{\u0311}{a}"),
+        QStringLiteral("acc[chr=\u0311](a)"), QStringLiteral("\\accent{\u0311}{a}"));
     row("the issue's example", QStringLiteral("\\frac{a+b}{c^{2}} \\le \\sqrt{x_{1}}"),
         QStringLiteral("f(a + b;sSup(c;2)) \u2264 rad[degHide=1](;sSub(x;1))"),
         QStringLiteral("\\frac{a+b}{c^{2}} \\le \\sqrt{x_{1}}"));
@@ -191,6 +240,12 @@ void TestLinearNotation::errors_data()
         << QStringLiteral("a \\right)") << 2 << QStringLiteral("«\\right» без парной «\\left»");
     QTest::newRow("bad delimiter") << QStringLiteral("\\left x \\right)") << 6
                                    << QStringLiteral("после «\\left» нужна скобка");
+    QTest::newRow("unknown property") << QStringLiteral("\\boxed[hideTop,foo]{x}") << 15
+                                      << QStringLiteral("у команды «\\boxed» нет свойства «foo»");
+    QTest::newRow("unclosed properties") << QStringLiteral("\\phantom[show{x}") << 8
+                                         << QStringLiteral("не закрыта квадратная скобка «[»");
+    QTest::newRow("bad column") << QStringLiteral("\\begin{array}{lx} 1 \\end{array}") << 13
+                                << QStringLiteral("столбец «x»");
     QTest::newRow("unknown environment") << QStringLiteral("\\begin{foo} a \\end{foo}") << 0
                                          << QStringLiteral("неизвестное окружение «foo»");
     QTest::newRow("begin without end") << QStringLiteral("\\begin{matrix} a & b") << 0

@@ -1,5 +1,6 @@
 #include "PdfProbe.h"
 #include "base/OptionsRec.h"
+#include "formula/OmathReader.h"
 #include "support/CliRun.h"
 
 #include <QDir>
@@ -233,6 +234,53 @@ private slots:
             run({"compile", m_base + "/p.zpj", "--seed", "5", "--out", m_base + "/again.vop"});
         QVERIFY(QFile::rename(templ + ".away", templ));
         QVERIFY2(compiled.status == 0, qPrintable(compiled.err));
+    }
+
+    // A question file with twenty formulas as Word writes them: the PDF holds
+    // their letters, numbers and signs as text, drawn by the formula layout
+    // (brackets and rules are drawn as shapes), and none of the pictures that
+    // stand in for them in other readers.
+    void wordFormulasPrintAsText()
+    {
+        const QDir fixtures(QStringLiteral(VARNOQ_TEST_DATA "/formula/word"));
+        QByteArrayList groups;
+        for (const QString& name : fixtures.entryList({QStringLiteral("*.rtf")})) {
+            QFile file(fixtures.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            for (const QByteArray& group : OmathReader::findGroups(file.readAll()))
+                groups << group;
+        }
+        QVERIFY(groups.size() >= 10);
+        while (groups.size() < 20)
+            groups << groups[groups.size() % 10];
+        QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0 Times New Roman;}"
+                         "{\\f34 Cambria Math;}}{\\mmathPr\\mmathFont34\\mdispDef1}\n";
+        for (int i = 0; i < groups.size(); ++i)
+            rtf += "\\pard " + QByteArray::number(i + 1) + ". \\'c2\\'ee\\'ef\\'f0\\'ee\\'f1 " +
+                   groups[i] + "\\par\n";
+        rtf += "}";
+        const QString path = m_dir.filePath(QStringLiteral("formulas.rtf"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(rtf);
+        out.close();
+        const QString pdf = m_dir.filePath(QStringLiteral("formulas.pdf"));
+        const CliRun printed = run({"print", path, "--pdf", pdf});
+        QVERIFY2(printed.status == 0, qPrintable(printed.err));
+        QString text;
+        for (int page = 1; page <= PdfProbe::pageCount(pdf); ++page)
+            text += PdfProbe::pageText(pdf, page);
+        // Compared as compatibility forms: ∰ reads back as three ∮.
+        text = text.normalized(QString::NormalizationForm_KC);
+        for (const char* piece : {"238", "333", "22", "max", "sin", "lim", "def", "\u2211",
+                                  "\u2230", "\u03C0", "\u043C/\u0441"})
+            QVERIFY2(text.contains(
+                         QString::fromUtf8(piece).normalized(QString::NormalizationForm_KC)),
+                     piece);
+        for (const char* letter : {"a", "b", "x", "y", "U", "q", "n", "k"})
+            QVERIFY2(text.contains(QLatin1String(letter)), letter);
+        const QString images = PdfProbe::run(QStringLiteral("pdfimages"), {"-list", pdf});
+        QCOMPARE(images.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2); // the header
     }
 
     void emptyDocumentHasNoSheets()

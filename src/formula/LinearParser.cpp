@@ -1,11 +1,12 @@
 #include "formula/LinearNotation.h"
 
 #include "formula/FormulaTexts.h"
+#include "formula/LinearTables.h"
+#include "formula/OmathWriter.h"
 
 #include <QStringList>
 
 #include <algorithm>
-#include <cstring>
 
 namespace LinearNotation {
 
@@ -14,225 +15,7 @@ namespace {
 using Math::Kind;
 using Math::List;
 using Math::Node;
-
-struct Symbol
-{
-    const char* name;
-    char16_t ch;
-};
-
-// Letters and signs written as commands. Where two commands give one
-// character, the first one is written back.
-const Symbol kSymbols[] = {
-    {"alpha", 0x03B1},
-    {"beta", 0x03B2},
-    {"gamma", 0x03B3},
-    {"delta", 0x03B4},
-    {"epsilon", 0x03B5},
-    {"varepsilon", 0x03B5},
-    {"zeta", 0x03B6},
-    {"eta", 0x03B7},
-    {"theta", 0x03B8},
-    {"vartheta", 0x03D1},
-    {"iota", 0x03B9},
-    {"kappa", 0x03BA},
-    {"lambda", 0x03BB},
-    {"mu", 0x03BC},
-    {"nu", 0x03BD},
-    {"xi", 0x03BE},
-    {"pi", 0x03C0},
-    {"varpi", 0x03D6},
-    {"rho", 0x03C1},
-    {"varrho", 0x03F1},
-    {"sigma", 0x03C3},
-    {"varsigma", 0x03C2},
-    {"tau", 0x03C4},
-    {"upsilon", 0x03C5},
-    {"phi", 0x03C6},
-    {"varphi", 0x03D5},
-    {"chi", 0x03C7},
-    {"psi", 0x03C8},
-    {"omega", 0x03C9},
-    {"Gamma", 0x0393},
-    {"Delta", 0x0394},
-    {"Theta", 0x0398},
-    {"Lambda", 0x039B},
-    {"Xi", 0x039E},
-    {"Pi", 0x03A0},
-    {"Sigma", 0x03A3},
-    {"Upsilon", 0x03A5},
-    {"Phi", 0x03A6},
-    {"Psi", 0x03A8},
-    {"Omega", 0x03A9},
-    {"le", 0x2264},
-    {"leq", 0x2264},
-    {"ge", 0x2265},
-    {"geq", 0x2265},
-    {"ne", 0x2260},
-    {"neq", 0x2260},
-    {"approx", 0x2248},
-    {"pm", 0x00B1},
-    {"mp", 0x2213},
-    {"cdot", 0x22C5},
-    {"times", 0x00D7},
-    {"div", 0x00F7},
-    {"infty", 0x221E},
-    {"to", 0x2192},
-    {"rightarrow", 0x2192},
-    {"leftarrow", 0x2190},
-    {"Rightarrow", 0x21D2},
-    {"Leftarrow", 0x21D0},
-    {"Leftrightarrow", 0x21D4},
-    {"leftrightarrow", 0x2194},
-    {"in", 0x2208},
-    {"notin", 0x2209},
-    {"ni", 0x220B},
-    {"subset", 0x2282},
-    {"supset", 0x2283},
-    {"subseteq", 0x2286},
-    {"supseteq", 0x2287},
-    {"cup", 0x222A},
-    {"cap", 0x2229},
-    {"setminus", 0x2216},
-    {"emptyset", 0x2205},
-    {"varnothing", 0x2205},
-    {"angle", 0x2220},
-    {"perp", 0x22A5},
-    {"parallel", 0x2225},
-    {"degree", 0x00B0},
-    {"circ", 0x2218},
-    {"equiv", 0x2261},
-    {"sim", 0x223C},
-    {"simeq", 0x2243},
-    {"cong", 0x2245},
-    {"propto", 0x221D},
-    {"ll", 0x226A},
-    {"gg", 0x226B},
-    {"forall", 0x2200},
-    {"exists", 0x2203},
-    {"neg", 0x00AC},
-    {"land", 0x2227},
-    {"wedge", 0x2227},
-    {"lor", 0x2228},
-    {"vee", 0x2228},
-    {"partial", 0x2202},
-    {"nabla", 0x2207},
-    {"ldots", 0x2026},
-    {"dots", 0x2026},
-    {"cdots", 0x22EF},
-    {"vdots", 0x22EE},
-    {"ddots", 0x22F1},
-    {"prime", 0x2032},
-    {"triangle", 0x25B3},
-    {"square", 0x25A1},
-    {"ast", 0x2217},
-    {"star", 0x22C6},
-    {"bullet", 0x2219},
-    {"backslash", 0x005C},
-    {"hbar", 0x210F},
-    {"ell", 0x2113},
-    {"Re", 0x211C},
-    {"Im", 0x2111},
-    {"aleph", 0x2135},
-    {"uparrow", 0x2191},
-    {"downarrow", 0x2193},
-    {"mid", 0x2223},
-    {"quad", 0x2003},
-    {"qquad", 0x2001},
-    {"langle", 0x27E8},
-    {"rangle", 0x27E9},
-    {"lfloor", 0x230A},
-    {"rfloor", 0x230B},
-    {"lceil", 0x2308},
-    {"rceil", 0x2309},
-};
-
-// Signs typed as one character after a backslash.
-const Symbol kShortSymbols[] = {
-    {"{", '{'}, {"}", '}'}, {"|", 0x2016}, {"&", '&'},    {"%", '%'},    {"#", '#'},    {"_", '_'},
-    {"$", '$'}, {"^", '^'}, {",", 0x2009}, {":", 0x205F}, {";", 0x2004}, {" ", 0x00A0},
-};
-
-struct Nary
-{
-    const char* name;
-    char16_t ch;
-    bool under; // limits under and over the sign rather than beside it
-};
-
-const Nary kNary[] = {
-    {"sum", 0x2211, true},    {"prod", 0x220F, true},   {"coprod", 0x2210, true},
-    {"int", 0x222B, false},   {"iint", 0x222C, false},  {"iiint", 0x222D, false},
-    {"oint", 0x222E, false},  {"oiint", 0x222F, false}, {"bigcup", 0x22C3, true},
-    {"bigcap", 0x22C2, true}, {"bigvee", 0x22C1, true}, {"bigwedge", 0x22C0, true},
-};
-
-const char* const kFunctions[] = {
-    "sin",    "cos",    "tan",    "tg",    "cot",    "ctg",    "sec",  "csc",  "cosec",
-    "arcsin", "arccos", "arctan", "arctg", "arcctg", "arccot", "sinh", "cosh", "tanh",
-    "coth",   "sh",     "ch",     "th",    "cth",    "ln",     "lg",   "log",  "exp",
-    "det",    "deg",    "dim",    "gcd",   "arg",    "ker",    "hom",  "sgn",
-};
-
-// Functions whose subscript goes under the name (lim over x -> 0).
-const char* const kLimitFunctions[] = {"lim", "max", "min", "sup", "inf", "limsup", "liminf"};
-
-const Symbol kAccents[] = {
-    {"vec", 0x20D7},   {"overrightarrow", 0x20D7}, {"hat", 0x0302},   {"widehat", 0x0302},
-    {"dot", 0x0307},   {"ddot", 0x0308},           {"tilde", 0x0303}, {"widetilde", 0x0303},
-    {"bar", 0x0305},   {"check", 0x030C},          {"acute", 0x0301}, {"grave", 0x0300},
-    {"breve", 0x0306}, {"overleftarrow", 0x20D6},
-};
-
-// Brackets after \left, \middle and \right; a dot is "none".
-const Symbol kFences[] = {
-    {"(", '('},           {")", ')'},           {"[", '['},           {"]", ']'},
-    {"\\{", '{'},         {"\\}", '}'},         {"|", '|'},           {"\\|", 0x2016},
-    {"\\langle", 0x27E8}, {"\\rangle", 0x27E9}, {"\\lfloor", 0x230A}, {"\\rfloor", 0x230B},
-    {"\\lceil", 0x2308},  {"\\rceil", 0x2309},  {"/", '/'},           {".", 0},
-};
-
-struct MatrixEnv
-{
-    const char* name;
-    char16_t open;
-    char16_t close;
-};
-
-const MatrixEnv kMatrices[] = {
-    {"matrix", 0, 0},      {"pmatrix", '(', ')'}, {"bmatrix", '[', ']'},
-    {"Bmatrix", '{', '}'}, {"vmatrix", '|', '|'}, {"Vmatrix", 0x2016, 0x2016},
-};
-
-template <typename T, std::size_t N> const T* findByName(const T (&table)[N], const QString& name)
-{
-    for (const auto& entry : table) {
-        if (name == QLatin1String(entry.name))
-            return &entry;
-    }
-    return nullptr;
-}
-
-template <std::size_t N> bool contains(const char* const (&table)[N], const QString& name)
-{
-    return std::any_of(std::begin(table), std::end(table),
-                       [&name](const char* entry) { return name == QLatin1String(entry); });
-}
-
-bool isGreek(QChar ch)
-{
-    return ch.unicode() >= 0x0370 && ch.unicode() <= 0x03FF;
-}
-
-bool isWordLetter(QChar ch)
-{
-    return ch.isLetter() && !isGreek(ch);
-}
-
-QString noChar()
-{
-    return QString(QChar(0));
-}
+using namespace Tables;
 
 // Signs that end the operand of a sum or an integral.
 bool endsNaryOperand(const Node& node)
@@ -395,6 +178,22 @@ private:
             fail(m_pos, FormulaTexts::scriptWithoutBase.arg(c));
         if (c == QLatin1Char('{')) {
             List content = parseGroup();
+            if (content.empty() && scriptFollows()) {
+                // {}_{a}^{b}{X}: scripts before their base.
+                Scripts scripts = readScripts();
+                skipSpaces();
+                if (!atEnd() && peek() == QLatin1Char('{')) {
+                    DepthGuard guard(*this, start);
+                    Node pre = Node::element(Kind::SPre);
+                    pre.arg("sub")->nodes = std::move(scripts.sub);
+                    pre.arg("sup")->nodes = std::move(scripts.sup);
+                    pre.arg("e")->nodes = parseGroup();
+                    out.push_back(std::move(pre));
+                } else {
+                    out.push_back(scriptsOn({}, std::move(scripts)));
+                }
+                return;
+            }
             if (scriptFollows()) {
                 out.push_back(withScripts(std::move(content), start));
             } else {
@@ -421,6 +220,13 @@ private:
                 letters = letters.right(1);
             }
             out.push_back(scripted(Node::run(letters), start));
+            return;
+        }
+        if (c.isHighSurrogate() && peek(1).isLowSurrogate()) {
+            // A character beyond the first plane (a math letter) is one atom.
+            const QString pair = m_s.mid(m_pos, 2);
+            m_pos += 2;
+            out.push_back(scripted(Node::run(pair), start));
             return;
         }
         if (c == QLatin1Char('[') && m_bracketStop)
@@ -511,8 +317,12 @@ private:
 
     Node withScripts(List base, int start)
     {
-        Scripts scripts = readScripts();
         Q_UNUSED(start);
+        return scriptsOn(std::move(base), readScripts());
+    }
+
+    static Node scriptsOn(List base, Scripts scripts)
+    {
         Node node;
         if (scripts.hasSub && scripts.hasSup) {
             node = Node::element(Kind::SSubSup);
@@ -666,6 +476,14 @@ private:
             m_pos = end;
             return fence.ch ? QString(QChar(fence.ch)) : noChar();
         }
+        // Any other character stands for itself: \left⟪ ... \right⟫.
+        if (!atEnd() && peek() != QLatin1Char('\\') && peek() != QLatin1Char('{') &&
+            peek() != QLatin1Char('}') && !peek().isSpace() && !peek().isLetterOrNumber()) {
+            const int length = peek().isHighSurrogate() && peek(1).isLowSurrogate() ? 2 : 1;
+            const QString chr = m_s.mid(m_pos, length);
+            m_pos += length;
+            return chr;
+        }
         fail(m_pos, FormulaTexts::badDelimiter.arg(command));
     }
 
@@ -693,14 +511,15 @@ private:
         }
         if (name == QLatin1String("frac") || name == QLatin1String("dfrac") ||
             name == QLatin1String("tfrac") || name == QLatin1String("sfrac") ||
-            name == QLatin1String("lfrac") || name == QLatin1String("binom")) {
+            name == QLatin1String("lfrac") || name == QLatin1String("binom") ||
+            name == QLatin1String("stack")) {
             DepthGuard guard(*this, start);
             Node fraction = Node::element(Kind::F);
             if (name == QLatin1String("sfrac"))
                 fraction.setProp("type", QStringLiteral("skw"));
             else if (name == QLatin1String("lfrac"))
                 fraction.setProp("type", QStringLiteral("lin"));
-            else if (name == QLatin1String("binom"))
+            else if (name == QLatin1String("binom") || name == QLatin1String("stack"))
                 fraction.setProp("type", QStringLiteral("noBar"));
             fraction.arg("num")->nodes = readBraced(shown);
             fraction.arg("den")->nodes = readBraced(shown);
@@ -736,12 +555,29 @@ private:
             add(std::move(root));
             return;
         }
-        if (const Nary* nary = findByName(kNary, name)) {
+        const Nary* nary = findByName(kNary, name);
+        if (nary || name == QLatin1String("bigop")) {
             DepthGuard guard(*this, start);
             Node node = Node::element(Kind::Nary);
-            node.setProp("chr", QString(QChar(nary->ch)));
-            node.setProp("limLoc",
-                         nary->under ? QStringLiteral("undOvr") : QStringLiteral("subSup"));
+            bool under = true;
+            if (nary) {
+                node.setProp("chr", QString(QChar(nary->ch)));
+                under = nary->under;
+            } else {
+                const QString chr = readRawText(start);
+                if (chr.isEmpty())
+                    fail(start, FormulaTexts::missingArgument.arg(shown));
+                node.setProp("chr", chr);
+            }
+            skipSpaces();
+            if (commandAt(m_pos) == QLatin1String("limits")) {
+                m_pos += 7;
+                under = true;
+            } else if (commandAt(m_pos) == QLatin1String("nolimits")) {
+                m_pos += 9;
+                under = false;
+            }
+            node.setProp("limLoc", under ? QStringLiteral("undOvr") : QStringLiteral("subSup"));
             Scripts scripts = readScripts();
             if (!scripts.hasSub)
                 node.setProp("subHide", QStringLiteral("1"));
@@ -815,10 +651,14 @@ private:
             add(parseEnvironment(start));
             return;
         }
-        if (const Symbol* accent = findByName(kAccents, name)) {
+        const Symbol* accent = findByName(kAccents, name);
+        if (accent || name == QLatin1String("accent")) {
             DepthGuard guard(*this, start);
             Node node = Node::element(Kind::Acc);
-            node.setProp("chr", QString(QChar(accent->ch)));
+            const QString chr = accent ? QString(QChar(accent->ch)) : readRawText(start);
+            if (chr.isEmpty())
+                fail(start, FormulaTexts::missingArgument.arg(shown));
+            node.setProp("chr", chr);
             node.arg("e")->nodes = readArgument(shown);
             add(std::move(node));
             return;
@@ -832,21 +672,24 @@ private:
             add(std::move(node));
             return;
         }
-        if (name == QLatin1String("overbrace") || name == QLatin1String("underbrace")) {
+        if (const GroupCommand* group = findByName(kGroupChars, name)) {
             DepthGuard guard(*this, start);
-            const bool over = name == QLatin1String("overbrace");
+            const bool over = group->top;
             Node brace = Node::element(Kind::GroupChr);
+            if (group->ch != 0x23DF)
+                brace.setProp("chr", QString(QChar(group->ch)));
             if (over) {
-                brace.setProp("chr", QStringLiteral("\u23DE"));
                 brace.setProp("pos", QStringLiteral("top"));
                 brace.setProp("vertJc", QStringLiteral("bot"));
             }
+            readOptions(brace, start);
             brace.arg("e")->nodes = readArgument(shown);
             skipSpaces();
-            const QChar script = over ? QLatin1Char('^') : QLatin1Char('_');
+            const bool top = brace.prop("pos") == QLatin1String("top");
+            const QChar script = top ? QLatin1Char('^') : QLatin1Char('_');
             if (!atEnd() && peek() == script) {
                 ++m_pos;
-                Node limit = Node::element(over ? Kind::LimUpp : Kind::LimLow);
+                Node limit = Node::element(top ? Kind::LimUpp : Kind::LimLow);
                 limit.arg("e")->nodes.push_back(std::move(brace));
                 limit.arg("lim")->nodes = readArgument(QString(script));
                 add(std::move(limit));
@@ -881,9 +724,13 @@ private:
             add(Node::run(readRawText(start), style));
             return;
         }
-        if (name == QLatin1String("boxed")) {
+        const BoxCommand* box = findByName(kBoxCommands, name);
+        const BoxCommand* phantom = findByName(kPhantomCommands, name);
+        if (box || phantom || name == QLatin1String("box")) {
             DepthGuard guard(*this, start);
-            Node node = Node::element(Kind::BorderBox);
+            Node node = Node::element(box ? Kind::BorderBox : phantom ? Kind::Phant : Kind::Box);
+            setOptions(node, QLatin1String(box ? box->props : phantom ? phantom->props : ""));
+            readOptions(node, start);
             node.arg("e")->nodes = readBraced(shown);
             add(std::move(node));
             return;
@@ -891,13 +738,76 @@ private:
         fail(start, FormulaTexts::unknownCommand.arg(shown));
     }
 
+    // name,name=value,...: a name alone is on.
+    static void setOptions(Node& node, const QString& list)
+    {
+        for (const QString& item : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const int equals = item.indexOf(QLatin1Char('='));
+            const QString name = (equals < 0 ? item : item.left(equals)).trimmed();
+            const QString value = equals < 0 ? QStringLiteral("1") : item.mid(equals + 1).trimmed();
+            const QByteArray key = name.toLatin1();
+            if (value.isEmpty()) {
+                // "name=": the property is not set at all.
+                node.props.erase(
+                    std::remove_if(node.props.begin(), node.props.end(),
+                                   [&key](const Math::Prop& p) { return p.name == key; }),
+                    node.props.end());
+            } else {
+                node.setProp(key, value);
+            }
+        }
+    }
+
+    // [name=value,...] after a command: properties no command of its own says.
+    void readOptions(Node& node, int commandAt)
+    {
+        skipSpaces();
+        if (atEnd() || peek() != QLatin1Char('['))
+            return;
+        const int open = m_pos;
+        const int close = m_s.indexOf(QLatin1Char(']'), open);
+        if (close < 0)
+            fail(open, FormulaTexts::unclosedOptions);
+        const QString list = m_s.mid(open + 1, close - open - 1);
+        const QStringList known =
+            QString::fromLatin1(optionNames(node.kind)).split(QLatin1Char(','));
+        int at = open + 1;
+        for (const QString& item : list.split(QLatin1Char(','))) {
+            const QString name = item.section(QLatin1Char('='), 0, 0).trimmed();
+            if (!name.isEmpty() && !known.contains(name))
+                fail(at, FormulaTexts::unknownOption.arg(
+                             name, m_s.mid(commandAt, open - commandAt).trimmed()));
+            at += int(item.size()) + 1;
+        }
+        setOptions(node, list);
+        m_pos = close + 1;
+    }
+
     Node parseEnvironment(int start)
     {
         const QString env = readEnvName();
         const MatrixEnv* matrix = findByName(kMatrices, env);
         const bool cases = env == QLatin1String("cases");
+        // \begin{array}{lcr}: a matrix whose columns are aligned as the letters say.
+        std::vector<QString> columnJc;
+        skipSpaces();
+        if (env == QLatin1String("array") && !atEnd() && peek() == QLatin1Char('{')) {
+            static const MatrixEnv plain = {"matrix", 0, 0};
+            matrix = &plain;
+            const int lettersAt = m_pos;
+            for (const QChar c : readRawText(start)) {
+                if (c == QLatin1Char('l'))
+                    columnJc.push_back(QStringLiteral("left"));
+                else if (c == QLatin1Char('c'))
+                    columnJc.push_back(QStringLiteral("center"));
+                else if (c == QLatin1Char('r'))
+                    columnJc.push_back(QStringLiteral("right"));
+                else if (!c.isSpace() && c != QLatin1Char('|'))
+                    fail(lettersAt, FormulaTexts::badColumn.arg(c));
+            }
+        }
         const bool aligned = env == QLatin1String("aligned") || env == QLatin1String("align*") ||
-                             env == QLatin1String("array");
+                             (env == QLatin1String("array") && !matrix);
         if (!matrix && !cases && !aligned)
             fail(start, FormulaTexts::unknownEnvironment.arg(env));
         // Rows of cells; in a system the & stays in the row as its alignment mark.
@@ -946,6 +856,8 @@ private:
                     m.args.push_back({"e", std::move(cell)});
                 m.rows.push_back(int(columns));
             }
+            if (!columnJc.empty())
+                OmathWriter::setColumnAlignments(m, columnJc);
             if (!matrix->open && !matrix->close)
                 return m;
             Node brackets = Node::element(Kind::D);
@@ -975,386 +887,6 @@ private:
     int m_bracketDepth = 0;
 };
 
-// ---- writing ----
-
-QString commandFor(char16_t ch)
-{
-    for (const auto& symbol : kSymbols) {
-        if (symbol.ch == ch)
-            return QLatin1Char('\\') + QLatin1String(symbol.name);
-    }
-    return {};
-}
-
-QString escapeRaw(const QString& text)
-{
-    QString out;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('{') || c == QLatin1Char('}') || c == QLatin1Char('\\'))
-            out += QLatin1Char('\\');
-        out += c;
-    }
-    return out;
-}
-
-bool isNone(const QString& chr)
-{
-    return chr.isEmpty() || chr == noChar();
-}
-
-class Writer
-{
-public:
-    QString list(const List& nodes)
-    {
-        QString out;
-        bool spaceNext = false;
-        for (const auto& node : nodes) {
-            const bool relation = isRelation(node);
-            append(out, this->node(node), relation || spaceNext);
-            spaceNext = relation;
-        }
-        return out;
-    }
-
-private:
-    // Pieces are joined without a space unless one is needed to keep them
-    // apart (two letter runs, a command followed by a letter, a number and a
-    // comma that are not one number); relations stand between spaces.
-    static void append(QString& out, const QString& piece, bool spaced)
-    {
-        if (piece.isEmpty())
-            return;
-        if (!out.isEmpty()) {
-            const QChar last = out.back();
-            const QChar first = piece.front();
-            bool space = spaced || (last.isLetterOrNumber() && first.isLetterOrNumber());
-            if (!space && last.isLetter() && first.isLetter()) {
-                // A command name ends the text: \alpha x.
-                int at = out.size() - 1;
-                while (at >= 0 && out.at(at).isLetter() && out.at(at).unicode() < 128)
-                    --at;
-                space = at >= 0 && out.at(at) == QLatin1Char('\\');
-            }
-            if (!space && last.isDigit() &&
-                (first == QLatin1Char(',') || first == QLatin1Char('.')))
-                space = true;
-            if (!space && (last == QLatin1Char(',') || last == QLatin1Char('.')) && first.isDigit())
-                space = true;
-            if (space)
-                out += QLatin1Char(' ');
-        }
-        out += piece;
-    }
-
-    static bool isRelation(const Node& node)
-    {
-        if (node.kind != Kind::Run || node.normalText || node.text.size() != 1)
-            return false;
-        static const QString relations = QStringLiteral(
-            "=<>\u2264\u2265\u2260\u2248\u2192\u2190\u21D2\u21D0\u21D4\u2194\u2208\u2209"
-            "\u2282\u2283\u2286\u2287\u2261\u223C\u2243\u2245\u221D\u226A\u226B\u22A5"
-            "\u2225");
-        return relations.contains(node.text.front());
-    }
-
-    QString runText(const QString& text)
-    {
-        QString out;
-        for (const QChar c : text) {
-            const char16_t code = c.unicode();
-            QString piece;
-            if (code == 0x2212) {
-                piece = QStringLiteral("-");
-            } else if (code == 0x2032) {
-                piece = QStringLiteral("'");
-            } else if (code == '{' || code == '}' || code == '&' || code == '%' || code == '#' ||
-                       code == '_' || code == '$' || code == '^') {
-                piece = QLatin1Char('\\') + c;
-            } else if (code == '\\') {
-                piece = QStringLiteral("\\backslash");
-            } else if (code == 0x2016) {
-                piece = QStringLiteral("\\|");
-            } else if (code == 0x2009) {
-                piece = QStringLiteral("\\,");
-            } else if (code == 0x205F) {
-                piece = QStringLiteral("\\:");
-            } else if (code == 0x2004) {
-                piece = QStringLiteral("\\;");
-            } else if (code == 0x00A0) {
-                piece = QStringLiteral("\\ ");
-            } else if (code == ' ') {
-                continue; // spaces between signs mean nothing in the notation
-            } else {
-                piece = code >= 0x80 ? commandFor(code) : QString();
-                if (piece.isEmpty())
-                    piece = QString(c);
-            }
-            // Within one run the pieces stay together; only a command needs a
-            // space before a letter that follows it.
-            if (!out.isEmpty() && out.back().isLetter() && piece.front().isLetter()) {
-                int at = out.size() - 1;
-                while (at >= 0 && out.at(at).isLetter() && out.at(at).unicode() < 128)
-                    --at;
-                if (at >= 0 && out.at(at) == QLatin1Char('\\'))
-                    out += QLatin1Char(' ');
-            }
-            out += piece;
-        }
-        return out;
-    }
-
-    QString run(const Node& node)
-    {
-        if (node.normalText)
-            return QStringLiteral("\\text{") + escapeRaw(node.text) + QLatin1Char('}');
-        switch (node.style) {
-        case Math::RunStyle::Plain:
-            return QStringLiteral("\\mathrm{") + escapeRaw(node.text) + QLatin1Char('}');
-        case Math::RunStyle::Bold:
-            return QStringLiteral("\\mathbf{") + escapeRaw(node.text) + QLatin1Char('}');
-        case Math::RunStyle::Italic:
-            return QStringLiteral("\\mathit{") + escapeRaw(node.text) + QLatin1Char('}');
-        case Math::RunStyle::BoldItalic:
-            return QStringLiteral("\\boldsymbol{") + escapeRaw(node.text) + QLatin1Char('}');
-        case Math::RunStyle::Auto:
-            break;
-        }
-        return runText(node.text);
-    }
-
-    QString braced(const List& nodes) { return QLatin1Char('{') + list(nodes) + QLatin1Char('}'); }
-
-    // A base of a script: one simple atom as it is, anything else in braces.
-    QString base(const List& nodes)
-    {
-        if (nodes.size() == 1 && nodes.front().kind == Kind::Run &&
-            nodes.front().style == Math::RunStyle::Auto && !nodes.front().normalText) {
-            const QString& text = nodes.front().text;
-            bool number = !text.isEmpty();
-            for (const QChar c : text)
-                number = number && (c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char(','));
-            if (text.size() == 1 || (number && text.front().isDigit() && text.back().isDigit()))
-                return run(nodes.front());
-        }
-        return braced(nodes);
-    }
-
-    static bool isFenceOnly(const Node& node, Kind inner)
-    {
-        return node.kind == Kind::D && node.args.size() == 1 && node.args[0].nodes.size() == 1 &&
-               node.args[0].nodes[0].kind == inner;
-    }
-
-    QString fence(const QString& chr)
-    {
-        if (isNone(chr))
-            return QStringLiteral(".");
-        for (const auto& fence : kFences) {
-            if (fence.ch == chr.front().unicode())
-                return QLatin1String(fence.name);
-        }
-        if (chr == Math::Defaults::sepChr)
-            return QStringLiteral("|");
-        return QStringLiteral("|");
-    }
-
-    QString matrix(const Node& m, const char* env)
-    {
-        QString out = QStringLiteral("\\begin{") + QLatin1String(env) + QLatin1Char('}');
-        std::size_t cell = 0;
-        for (std::size_t row = 0; row < m.rows.size(); ++row) {
-            if (row)
-                out += QStringLiteral(" \\\\ ");
-            else
-                out += QLatin1Char(' ');
-            for (int column = 0; column < m.rows[row] && cell < m.args.size(); ++column) {
-                if (column)
-                    out += QStringLiteral(" & ");
-                out += list(m.args[cell++].nodes);
-            }
-        }
-        return out + QStringLiteral(" \\end{") + QLatin1String(env) + QLatin1Char('}');
-    }
-
-    QString rows(const Node& array, const char* env)
-    {
-        QString out = QStringLiteral("\\begin{") + QLatin1String(env) + QStringLiteral("} ");
-        for (std::size_t row = 0; row < array.args.size(); ++row) {
-            if (row)
-                out += QStringLiteral(" \\\\ ");
-            out += list(array.args[row].nodes);
-        }
-        return out + QStringLiteral(" \\end{") + QLatin1String(env) + QLatin1Char('}');
-    }
-
-    QString function(const Node& func)
-    {
-        const List& fName = func.nodesOf("fName");
-        const QString operand = braced(func.nodesOf("e"));
-        auto simpleName = [](const List& nodes) -> QString {
-            if (nodes.size() == 1 && nodes.front().kind == Kind::Run && !nodes.front().normalText)
-                return nodes.front().text;
-            return {};
-        };
-        if (fName.size() == 1) {
-            const Node& head = fName.front();
-            const QString name = simpleName(fName);
-            if (!name.isEmpty()) {
-                if (contains(kFunctions, name) || contains(kLimitFunctions, name))
-                    return QLatin1Char('\\') + name + operand;
-                return QStringLiteral("\\operatorname{") + escapeRaw(name) + QLatin1Char('}') +
-                       operand;
-            }
-            if (head.kind == Kind::LimLow) {
-                const QString under = simpleName(head.nodesOf("e"));
-                if (contains(kLimitFunctions, under))
-                    return QLatin1Char('\\') + under + QStringLiteral("_") +
-                           braced(head.nodesOf("lim")) + operand;
-            }
-            if (head.kind == Kind::SSup || head.kind == Kind::SSub || head.kind == Kind::SSubSup) {
-                const QString inner = simpleName(head.nodesOf("e"));
-                if (contains(kFunctions, inner) || contains(kLimitFunctions, inner))
-                    return QLatin1Char('\\') + inner + scripts(head) + operand;
-            }
-        }
-        return list(fName) + operand;
-    }
-
-    QString scripts(const Node& node)
-    {
-        QString out;
-        if (node.kind == Kind::SSub || node.kind == Kind::SSubSup)
-            out += QStringLiteral("_") + braced(node.nodesOf("sub"));
-        if (node.kind == Kind::SSup || node.kind == Kind::SSubSup)
-            out += QStringLiteral("^") + braced(node.nodesOf("sup"));
-        return out;
-    }
-
-public:
-    QString node(const Node& node)
-    {
-        switch (node.kind) {
-        case Kind::Run:
-            return run(node);
-        case Kind::Raw:
-            return {};
-        case Kind::F: {
-            const QString type = node.prop("type");
-            const char* command = "\\frac";
-            if (type == QLatin1String("skw"))
-                command = "\\sfrac";
-            else if (type == QLatin1String("lin"))
-                command = "\\lfrac";
-            return QLatin1String(command) + braced(node.nodesOf("num")) +
-                   braced(node.nodesOf("den"));
-        }
-        case Kind::SSup:
-        case Kind::SSub:
-        case Kind::SSubSup:
-            return base(node.nodesOf("e")) + scripts(node);
-        case Kind::Rad:
-            if (node.flag("degHide") || node.nodesOf("deg").empty())
-                return QStringLiteral("\\sqrt") + braced(node.nodesOf("e"));
-            return QStringLiteral("\\sqrt[") + list(node.nodesOf("deg")) + QLatin1Char(']') +
-                   braced(node.nodesOf("e"));
-        case Kind::Nary: {
-            const QString chr = node.prop("chr", Math::Defaults::naryChr);
-            QString out = QStringLiteral("\\sum");
-            for (const auto& nary : kNary) {
-                if (!chr.isEmpty() && nary.ch == chr.front().unicode()) {
-                    out = QLatin1Char('\\') + QLatin1String(nary.name);
-                    break;
-                }
-            }
-            if (!node.flag("subHide"))
-                out += QStringLiteral("_") + braced(node.nodesOf("sub"));
-            if (!node.flag("supHide"))
-                out += QStringLiteral("^") + braced(node.nodesOf("sup"));
-            return out + braced(node.nodesOf("e"));
-        }
-        case Kind::D: {
-            const QString open = node.prop("begChr", Math::Defaults::begChr);
-            const QString close = node.prop("endChr", Math::Defaults::endChr);
-            if (isFenceOnly(node, Kind::M)) {
-                for (const auto& env : kMatrices) {
-                    if (env.open && QString(QChar(env.open)) == open &&
-                        QString(QChar(env.close)) == close)
-                        return matrix(node.args[0].nodes[0], env.name);
-                }
-            }
-            if (isFenceOnly(node, Kind::EqArr) && open == QLatin1String("{") && isNone(close))
-                return rows(node.args[0].nodes[0], "cases");
-            if (isFenceOnly(node, Kind::F) && open == QLatin1String("(") &&
-                close == QLatin1String(")") &&
-                node.args[0].nodes[0].prop("type") == QLatin1String("noBar")) {
-                const Node& f = node.args[0].nodes[0];
-                return QStringLiteral("\\binom") + braced(f.nodesOf("num")) +
-                       braced(f.nodesOf("den"));
-            }
-            QString out = QStringLiteral("\\left") + fence(open);
-            const QString separator = QStringLiteral(" \\middle") +
-                                      fence(node.prop("sepChr", Math::Defaults::sepChr)) +
-                                      QLatin1Char(' ');
-            for (std::size_t i = 0; i < node.args.size(); ++i) {
-                if (i)
-                    out += separator;
-                else if (fence(open).back().isLetter())
-                    out += QLatin1Char(' ');
-                out += list(node.args[i].nodes);
-            }
-            return out + QStringLiteral(" \\right") + fence(close);
-        }
-        case Kind::M:
-            return matrix(node, "matrix");
-        case Kind::EqArr:
-            return rows(node, "aligned");
-        case Kind::Func:
-            return function(node);
-        case Kind::LimLow:
-        case Kind::LimUpp: {
-            const bool low = node.kind == Kind::LimLow;
-            const List& e = node.nodesOf("e");
-            if (e.size() == 1 && e.front().kind == Kind::GroupChr &&
-                (e.front().prop("pos") == QLatin1String("top")) != low)
-                return this->node(e.front()) + (low ? QStringLiteral("_") : QStringLiteral("^")) +
-                       braced(node.nodesOf("lim"));
-            return (low ? QStringLiteral("\\underset") : QStringLiteral("\\overset")) +
-                   braced(node.nodesOf("lim")) + braced(e);
-        }
-        case Kind::Acc: {
-            const QString chr = node.prop("chr", Math::Defaults::accChr);
-            QString command = QStringLiteral("\\hat");
-            for (const auto& accent : kAccents) {
-                if (!chr.isEmpty() && accent.ch == chr.front().unicode()) {
-                    command = QLatin1Char('\\') + QLatin1String(accent.name);
-                    break;
-                }
-            }
-            return command + braced(node.nodesOf("e"));
-        }
-        case Kind::Bar:
-            return (node.prop("pos") == QLatin1String("top") ? QStringLiteral("\\overline")
-                                                             : QStringLiteral("\\underline")) +
-                   braced(node.nodesOf("e"));
-        case Kind::GroupChr:
-            return (node.prop("pos") == QLatin1String("top") ? QStringLiteral("\\overbrace")
-                                                             : QStringLiteral("\\underbrace")) +
-                   braced(node.nodesOf("e"));
-        case Kind::BorderBox:
-            return QStringLiteral("\\boxed") + braced(node.nodesOf("e"));
-        case Kind::Box:
-        case Kind::Phant:
-        case Kind::SPre:
-            break;
-        }
-        QString out;
-        for (const auto& arg : node.args)
-            append(out, list(arg.nodes), false);
-        return out;
-    }
-};
-
 } // namespace
 
 Result parse(const QString& text)
@@ -1375,19 +907,6 @@ Result parse(const QString& text)
         result.error = FormulaTexts::errorAt.arg(error.position + 1).arg(error.message);
     }
     return result;
-}
-
-QString write(const Math::List& list)
-{
-    return Writer().list(list);
-}
-
-QString write(const Math::Formula& formula)
-{
-    QStringList lines;
-    for (const auto& line : formula.lines)
-        lines << write(line);
-    return lines.join(QStringLiteral(" \\\\ "));
 }
 
 } // namespace LinearNotation

@@ -1,0 +1,110 @@
+#include "compiler/KeyText.h"
+
+#include "compiler/CompilerTexts.h"
+#include "formula/FormulaObject.h"
+#include "formula/LinearNotation.h"
+#include "formula/OmathReader.h"
+#include "richtext/RichTextFormat.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace KeyText {
+
+namespace {
+
+enum class Script { None, Super, Sub };
+
+Script scriptOf(const QTextCharFormat& format)
+{
+    switch (format.verticalAlignment()) {
+    case QTextCharFormat::AlignSuperScript:
+        return Script::Super;
+    case QTextCharFormat::AlignSubScript:
+        return Script::Sub;
+    default:
+        return Script::None;
+    }
+}
+
+// Text gathered in one script, written out when the script changes.
+class Builder
+{
+public:
+    void add(const QString& text, Script script)
+    {
+        if (script != m_script)
+            flush();
+        m_script = script;
+        m_pending += text;
+    }
+
+    QString result()
+    {
+        flush();
+        return m_out;
+    }
+
+private:
+    void flush()
+    {
+        if (m_pending.isEmpty())
+            return;
+        if (m_script == Script::None) {
+            m_out += m_pending;
+        } else {
+            m_out += m_script == Script::Super ? QLatin1Char('^') : QLatin1Char('_');
+            m_out +=
+                m_pending.size() == 1 ? m_pending : QLatin1Char('{') + m_pending + QLatin1Char('}');
+        }
+        m_pending.clear();
+    }
+
+    QString m_out;
+    QString m_pending;
+    Script m_script = Script::None;
+};
+
+QString objectText(const QTextCharFormat& format)
+{
+    // A formula drawn by us, or one kept as read from the question file.
+    if (!FormulaObject::isFormula(format) && !RichText::isOfficeMath(format))
+        return CompilerTexts::keyPicture;
+    const QString linear = LinearNotation::write(
+        OmathReader::read(format.property(RichText::ObjectRtf).toByteArray()));
+    return linear.isEmpty() ? CompilerTexts::keyFormula
+                            : QLatin1Char('$') + linear + QLatin1Char('$');
+}
+
+} // namespace
+
+QString of(const QTextDocument& document, int from, int to)
+{
+    Builder builder;
+    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() < to;
+         block = block.next()) {
+        if (block.position() > from)
+            builder.add(QStringLiteral(" "), Script::None);
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int start = std::max(fragment.position(), from);
+            const int end = std::min(fragment.position() + fragment.length(), to);
+            if (start >= end)
+                continue;
+            const QString text = fragment.text().mid(start - fragment.position(), end - start);
+            const QTextCharFormat format = fragment.charFormat();
+            const Script script = scriptOf(format);
+            for (const QChar c : text) {
+                if (c == QChar::ObjectReplacementCharacter)
+                    builder.add(objectText(format), Script::None);
+                else if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+                    builder.add(QStringLiteral(" "), Script::None);
+                else
+                    builder.add(QString(c), script);
+            }
+        }
+    }
+    return builder.result();
+}
+
+} // namespace KeyText
