@@ -46,12 +46,15 @@ private slots:
                                              "RTF файлы (.rtf)",
                                              "Текстовые файлы (.txt)",
                                              "Языковые ресурсы (.lng)",
-                                             "Файлы вопросов (*.vop)"}
+                                             "Файлы вопросов (*.vop)",
+                                             "Файлы вопросов (*.vop *.rtf *.docx *.odt *.txt)"}
                               << QStringList{"*.vop", "*.rtf", "*.txt"};
         QTest::newRow("save") << WorkbenchTexts::saveFilters
                               << QStringList{"Все файлы (*.*)",        "Файлы вопросов (.vop)",
                                              "Файлы проектов(.zpj)",   "Файлы WORD (.rtf)",
-                                             "Текстовые файлы (.txt)", "Языковые ресурсы (.lng)"}
+                                             "Текстовые файлы (.txt)", "Языковые ресурсы (.lng)",
+                                             "Документы Word (.docx)",
+                                             "Документы OpenDocument (.odt)"}
                               << QStringList{"*.vop"};
         QTest::newRow("pictures") << QStringList{"Все рисунки (*.bmp *.png)", "Рисунки PNG (*.png)"}
                                   << QStringList{"Все рисунки (*.bmp *.png)", "Рисунки PNG (*.png)"}

@@ -207,8 +207,16 @@ private slots:
         QCOMPARE(missing.status, 1);
         QVERIFY(missing.err.contains("none.zpj"));
 
+        // A project that uses its template cannot go on without the file;
+        // one that does not, does not need it.
         QVERIFY(QFile::remove(m_base + "Shablons/DEMO.hbl"));
-        const CliRun noTemplate = varnoqc({"compile", m_project, "--base", m_base});
+        QCOMPARE(varnoqc({"compile", m_project, "--base", m_base}).status, 0);
+        QCOMPARE(varnoqc({"project", "new", m_project, "--base", m_base, "--set",
+                          "TicketCount=3", "--set", "QuestionCount=2", "--set", "UseTemplate=1",
+                          "--add", m_base + "Vops/a.vop", "--add", m_base + "Vops/b.vop"})
+                     .status,
+                 0);
+        const CliRun noTemplate = varnoqc({"compile", m_project, "--base", m_base, "--force"});
         QCOMPARE(noTemplate.status, 1);
         QVERIFY(noTemplate.err.contains("DEMO.hbl"));
     }
@@ -304,6 +312,7 @@ private slots:
 
         p.files = QStringList{win + "Vops\\a.vop", win + "Vops\\b.vop"};
         p.templateFile = win + "Shablons\\ЗАЧЁТ.hbl";
+        p.useTemplate = true;
         QVERIFY(WindowsRecords::write(project, WindowsRecords::projectBytes(p)));
         const CliRun templ = varnoqc({"compile", project, "--base", m_base});
         QCOMPARE(templ.status, 1);

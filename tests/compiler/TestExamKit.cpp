@@ -191,8 +191,8 @@ private slots:
         QVERIFY(result.completed);
         const QStringList rows =
             QString::fromUtf8(AnswerKey::encode(result.placements).mid(3)).split("\r\n");
-        QCOMPARE(rows[1].section(',', 4),
-                 QString("\"Вычислите 2^{50}, 2^3+3^2 и H_2O: $\\frac{a}{b}$ [рисунок]\""));
+        QCOMPARE(rows[1].section(';', 4),
+                 QString("Вычислите 2^{50}, 2^3+3^2 и H_2O: $\\frac{a}{b}$ [рисунок]"));
     }
 
     void keyRowsArePlacements()
