@@ -36,14 +36,23 @@ void FileList::setSelected(int row)
     emit selectedChanged(row);
 }
 
+// The file's name without its extension: ".vop", ".rtf" and ".txt" as ever,
+// and ".docx" too, which is one letter longer.
+static QString shownName(const QString& path)
+{
+    const QString name = StoredPath::fileName(path);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.left(dot) : name;
+}
+
 QString FileList::rowText(const QString& path, int count)
 {
-    return StoredPath::fileName(path).chopped(4) + QLatin1Char('\t') + QString::number(count);
+    return shownName(path) + QLatin1Char('\t') + QString::number(count);
 }
 
 bool FileList::addFile(const QString& path, bool fromProject)
 {
-    const QString name = StoredPath::fileName(path).chopped(4);
+    const QString name = shownName(path);
     const QString text = rowText(path, questionCount(path));
     for (const QString& existing : m_rows)
         if (existing.compare(text, Qt::CaseInsensitive) == 0)

@@ -47,7 +47,7 @@ public:
     {
         return m_counter ? m_counter(locate(stored)) : 0;
     }
-    // The file name less its last four characters, a tab and the count.
+    // The file name less its extension, a tab and the count.
     static QString rowText(const QString& path, int count);
 
     // Appends and selects a row for the file. With fromProject false the path

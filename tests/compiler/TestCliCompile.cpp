@@ -197,6 +197,41 @@ private slots:
         QCOMPARE(varnoqc({"compile", m_project, "--base", m_base}).status, 1);
     }
 
+    // Word's, LibreOffice's and our own question file in one project: each
+    // counts its questions as the same content in RTF does, and the tickets
+    // get every question once with its formula and picture.
+    void wordOpenDocumentAndRtfInOneProject()
+    {
+        QStringList files;
+        // Rows are told apart by name and count: each file has a name of its own.
+        const QList<std::pair<const char*, const char*>> copies{
+            {"questions.docx", "word.docx"}, {"questions.odt", "libre.odt"}, {"questions.rtf", "ours.vop"}};
+        for (const auto& [from, to] : copies) {
+            const QString target = m_base + "Vops/" + to;
+            QVERIFY(QFile::copy(QString(VARNOQ_TEST_DATA "/package/") + from, target));
+            files << target;
+        }
+        const CliRun count = varnoqc(QStringList{"count"} + files);
+        QCOMPARE(count.status, 0);
+        for (const QString& file : files)
+            QVERIFY2(count.out.contains("9\t" + file), qPrintable(count.out));
+        QCOMPARE(varnoqc({"project", "new", m_project, "--base", m_base, "--set", "TicketCount=9",
+                          "--set", "QuestionCount=3", "--add", files[0], "--add", files[1],
+                          "--add", files[2]})
+                     .status,
+                 0);
+        const QString tickets = m_base + "mixed.rtf";
+        const CliRun run = varnoqc(
+            {"compile", m_project, "--base", m_base, "--seed", "3", "--out", tickets, "--force"});
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        // Nine tickets of three questions use each file's nine questions once:
+        // its one formula and its one picture among them.
+        const CliRun formulas = varnoqc({"formulas", tickets});
+        QCOMPARE(formulas.status, 0);
+        QCOMPARE(formulas.out.count("\\frac{a}{b}+x^{2}"), 3);
+        QVERIFY(readAll(tickets).count("\\pict") >= 3);
+    }
+
     void compileFailures()
     {
         QCOMPARE(varnoqc({"compile", m_project, "--algorithm", "3"}).status, 2);

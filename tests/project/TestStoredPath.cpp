@@ -166,6 +166,23 @@ private slots:
         QCOMPARE(rec.FileCount, 1);
     }
 
+    // A row shows the file's name without its extension, whatever its length.
+    void rowShowsTheNameWithoutExtension_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("question file") << "Алгебра.vop" << "Алгебра\t2";
+        QTest::newRow("Word") << "Алгебра.docx" << "Алгебра\t2";
+        QTest::newRow("OpenDocument") << "Физика.odt" << "Физика\t2";
+        QTest::newRow("dots in the name") << "9.1 тема.rtf" << "9.1 тема\t2";
+    }
+    void rowShowsTheNameWithoutExtension()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, row);
+        QCOMPARE(FileList::rowText(m_base + "Vops/" + file, 2), row);
+    }
+
     // A record that lists a file twice: rows and Files stay in step, and the
     // entry left out is reported.
     void loadFromProjectLeavesOutTheSecondEntry()
