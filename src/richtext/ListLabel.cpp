@@ -10,8 +10,6 @@
 
 namespace ListLabel {
 
-namespace {
-
 QString roman(int n)
 {
     static const std::pair<int, const char*> parts[] = {
@@ -28,14 +26,11 @@ QString roman(int n)
     return s;
 }
 
-// A, B, ... Z, AA, BB, ... as Word and LibreOffice letter their lists.
 QString letters(int n)
 {
     n = qBound(1, n, 780);
     return QString((n - 1) / 26 + 1, QChar(char16_t(u'A' + (n - 1) % 26)));
 }
-
-} // namespace
 
 int startAt(const QTextListFormat& format)
 {

@@ -17,6 +17,10 @@ namespace ListLabel {
 QString of(const QTextBlock& block);
 // The number `value` in the list's number style (decimal, letters, roman).
 QString number(int value, const QTextListFormat& format);
+// Capital roman numerals (1..3999) and letters (A, B, ... Z, AA, BB, ...), as
+// Word and LibreOffice number their lists.
+QString roman(int n);
+QString letters(int n);
 // The level's first number.
 int startAt(const QTextListFormat& format);
 // What follows the label: a tab, unless the list said a blank or nothing.

@@ -1,5 +1,6 @@
 #include "richtext/rtf/RtfListTable.h"
 
+#include "richtext/ListLabel.h"
 #include "richtext/RichTextFormat.h"
 #include "richtext/rtf/RtfCodepages.h"
 #include "richtext/rtf/RtfFontTable.h"
@@ -16,35 +17,15 @@ constexpr size_t kMaxPnDefs = 256;
 
 QString RtfListTable::formatNumber(int value, int nfc)
 {
-    auto roman = [](int n, bool upper) {
-        static const std::pair<int, const char*> parts[] = {
-            {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
-            {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
-        QString s;
-        n = qBound(1, n, 3999);
-        for (const auto& [v, t] : parts) {
-            while (n >= v) {
-                s += QLatin1String(t);
-                n -= v;
-            }
-        }
-        return upper ? s.toUpper() : s;
-    };
-    auto letters = [](int n, bool upper) {
-        // A, B, ... Z, AA, BB, ...
-        n = qBound(1, n, 780);
-        const QChar c(char16_t((upper ? u'A' : u'a') + (n - 1) % 26));
-        return QString((n - 1) / 26 + 1, c);
-    };
     switch (nfc) {
     case 1:
-        return roman(value, true);
+        return ListLabel::roman(value);
     case 2:
-        return roman(value, false);
+        return ListLabel::roman(value).toLower();
     case 3:
-        return letters(value, true);
+        return ListLabel::letters(value);
     case 4:
-        return letters(value, false);
+        return ListLabel::letters(value).toLower();
     case 22:
         return value < 10 ? QStringLiteral("0") + QString::number(value) : QString::number(value);
     case 255:
