@@ -404,7 +404,7 @@ private:
         if (token.is("mnor"))
             run.normalText = !token.hasParam || token.param != 0;
         else
-            run.style = styleOf(QString::number(token.param));
+            run.style = styleOf(QString::number(token.param), run.style);
     }
 
     static void noteFormatting(const RtfTokenizer::Token& token, Formatting& formatting)
@@ -456,7 +456,8 @@ private:
         }
     }
 
-    static Math::RunStyle styleOf(const QString& value)
+    // A value not known leaves the style as it was.
+    static Math::RunStyle styleOf(const QString& value, Math::RunStyle current)
     {
         if (value == QLatin1String("p") || value == QLatin1String("0"))
             return Math::RunStyle::Plain;
@@ -466,7 +467,7 @@ private:
             return Math::RunStyle::Italic;
         if (value == QLatin1String("bi") || value == QLatin1String("3"))
             return Math::RunStyle::BoldItalic;
-        return Math::RunStyle::Auto;
+        return current;
     }
 
     Math::Node readRun(int open)
@@ -481,19 +482,14 @@ private:
             const Tok& tok = m_toks[std::size_t(i)];
             const auto& token = tok.token;
             if (token.type == Type::GroupOpen) {
-                const QByteArray name = groupName(i);
-                if (name == "mt") {
-                    readText(i, run.text);
-                } else if (isFormatting(i)) {
+                if (isFormatting(i)) {
                     Formatting formatting;
                     readRunFormatted(i, run, formatting, 0);
                     if (run.style == Math::RunStyle::Auto && formatting.bold)
                         run.style =
                             formatting.italic ? Math::RunStyle::BoldItalic : Math::RunStyle::Bold;
                 } else {
-                    if (name == "mrPr")
-                        readRunProps(i, run);
-                    run.runWords += bytesOf(i, closeOf(i));
+                    readRunGroup(i, run);
                 }
                 i = closeOf(i) + 1;
                 continue;
@@ -537,7 +533,7 @@ private:
                 if (isFormatting(i))
                     readRunFormatted(i, run, formatting, depth + 1);
                 else
-                    run.runWords += bytesOf(i, closeOf(i));
+                    readRunGroup(i, run);
                 i = closeOf(i);
                 continue;
             }
@@ -556,6 +552,22 @@ private:
         }
     }
 
+    // A group in a run that is not formatting: its text, or its properties
+    // (kept as written too), or bytes kept as they are. The writer puts every
+    // kept group straight into the run, so a group inside the run's
+    // formatting must read as it will when it stands there.
+    void readRunGroup(int open, Math::Node& run)
+    {
+        const QByteArray name = groupName(open);
+        if (name == "mt") {
+            readText(open, run.text);
+            return;
+        }
+        if (name == "mrPr")
+            readRunProps(open, run);
+        run.runWords += bytesOf(open, closeOf(open));
+    }
+
     void readRunProps(int open, Math::Node& run)
     {
         int i = 0;
@@ -569,7 +581,7 @@ private:
                 } else if (name == "msty") {
                     QString value;
                     readText(i, value);
-                    run.style = styleOf(value.trimmed());
+                    run.style = styleOf(value.trimmed(), run.style);
                 }
                 i = closeOf(i) + 1;
                 continue;

@@ -27,29 +27,33 @@ void writeList(const Math::List& list, QByteArray& out);
 void writeRun(const Math::Node& run, QByteArray& out)
 {
     out += "{\\mr ";
+    // The kept words first: a property group among them ({\mrPr {\msty p}})
+    // must not outweigh the run's own style, which is read last.
+    out += run.runWords;
+    QByteArray props;
     if (run.normalText)
-        out += "\\mnor ";
+        props += "\\mnor";
+    else if (run.runWords.contains("\\mnor"))
+        props += "\\mnor0"; // turns off what a kept group turns on
     switch (run.style) {
     case Math::RunStyle::Plain:
-        out += "\\msty0 ";
+        props += "\\msty0";
         break;
     case Math::RunStyle::Bold:
-        out += "\\msty1 ";
+        props += "\\msty1";
         break;
     case Math::RunStyle::Italic:
-        out += "\\msty2 ";
+        props += "\\msty2";
         break;
     case Math::RunStyle::BoldItalic:
-        out += "\\msty3 ";
+        props += "\\msty3";
         break;
     case Math::RunStyle::Auto:
         break;
     }
-    if (!run.runWords.isEmpty()) {
-        out += run.runWords;
-        if (needsDelimiter(run.runWords))
-            out += ' ';
-    }
+    out += props;
+    if (!props.isEmpty() || needsDelimiter(run.runWords))
+        out += ' ';
     out += escapeText(run.text);
     out += '}';
 }

@@ -121,6 +121,17 @@ void TestFormulaModel::roundTrip_data()
         << QByteArray("{\\mmath{\\*\\moMath{\\mr {\\i a\\msty1 b}\\mnor c}}}");
     QTest::newRow("binary data of one backslash in a formatting group")
         << QByteArray("{\\mmath{\\*\\moMath{\\rtlch\\bin1 \\af37 {\\mr x}}{\\mr y}}}");
+    // A run's properties read in one place of the run and written in
+    // another: the last one written must be the one read.
+    QTest::newRow("property group in a formatting group inside a run")
+        << QByteArray("{\\mmath{\\*\\moMath{\\mr\\mscr0 x}{\\rtlch\\f34 {\\mr{\\mrPr{\\mnor}}"
+                      "{\\rtlch\\f34 \\mr{\\mrPr{\\mlit}{\\msty p}}+}}}}}");
+    QTest::newRow("property group before a style word")
+        << QByteArray("{\\mmath{\\*\\moMath{\\mr {\\mrPr{\\msty p}}\\msty2 x}}}");
+    QTest::newRow("property group before normal text turned off")
+        << QByteArray("{\\mmath{\\*\\moMath{\\mr {\\mrPr{\\mnor}}\\mnor0 x}}}");
+    QTest::newRow("unknown style after a property group")
+        << QByteArray("{\\mmath{\\*\\moMath{\\mr {\\mrPr{\\msty b}}\\msty9 x}}}");
     QTest::newRow("escaped text") << QByteArray(
         "{\\mmath {\\*\\moMath {\\mr \\{\\}\\\\}{\\mr \\mnor \\u1090\\'f2x}}}");
 }
