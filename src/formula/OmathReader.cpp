@@ -485,11 +485,9 @@ private:
                 if (isFormatting(i)) {
                     Formatting formatting;
                     readRunFormatted(i, run, formatting, 0);
-                    if (run.style == Math::RunStyle::Auto && formatting.bold)
-                        run.style =
-                            formatting.italic ? Math::RunStyle::BoldItalic : Math::RunStyle::Bold;
+                    applyBold(formatting, run);
                 } else {
-                    readRunGroup(i, run);
+                    readRunGroup(i, run, 0);
                 }
                 i = closeOf(i) + 1;
                 continue;
@@ -521,19 +519,31 @@ private:
     // character formatting): the text is the run's, the words are kept.
     void readRunFormatted(int open, Math::Node& run, Formatting& formatting, int depth)
     {
+        readRunItems(open + 1, closeOf(open), run, formatting, depth);
+    }
+
+    // Office Math has no property for bold in a run without a style of its
+    // own; italic is what letters are anyway.
+    static void applyBold(const Formatting& formatting, Math::Node& run)
+    {
+        if (run.style == Math::RunStyle::Auto && formatting.bold)
+            run.style = formatting.italic ? Math::RunStyle::BoldItalic : Math::RunStyle::Bold;
+    }
+
+    void readRunItems(int from, int close, Math::Node& run, Formatting& formatting, int depth)
+    {
         if (depth > maxDepth)
             throw TooLarge();
-        const int close = closeOf(open);
         int uc = 1;
         int skip = 0;
-        for (int i = open + 1; i < close; ++i) {
+        for (int i = from; i < close; ++i) {
             const Tok& tok = m_toks[std::size_t(i)];
             const auto& token = tok.token;
             if (token.type == Type::GroupOpen) {
                 if (isFormatting(i))
                     readRunFormatted(i, run, formatting, depth + 1);
                 else
-                    readRunGroup(i, run);
+                    readRunGroup(i, run, depth + 1);
                 i = closeOf(i);
                 continue;
             }
@@ -556,11 +566,15 @@ private:
     // (kept as written too), or bytes kept as they are. The writer puts every
     // kept group straight into the run, so a group inside the run's
     // formatting must read as it will when it stands there.
-    void readRunGroup(int open, Math::Node& run)
+    void readRunGroup(int open, Math::Node& run, int depth)
     {
-        const QByteArray name = groupName(open);
+        int first = 0;
+        const QByteArray name = groupName(open, &first);
         if (name == "mt") {
-            readText(open, run.text);
+            // Its text may stand in groups of formatting of its own.
+            Formatting formatting;
+            readRunItems(first, closeOf(open), run, formatting, depth + 1);
+            applyBold(formatting, run);
             return;
         }
         if (name == "mrPr")

@@ -181,6 +181,9 @@ void TestFormulaModel::limits_data()
         deep += "}{\\mden {\\mr 2}}}";
     deep += "}}";
     QTest::newRow("nesting beyond the cap") << deep << true;
+    const QByteArray texts = "{\\mmath {\\*\\moMath {\\mr " + QByteArray("{\\mt ").repeated(5000) +
+                             "x" + QByteArray(5000, '}') + "}}}";
+    QTest::newRow("text groups nested beyond the cap") << texts << true;
     QByteArray wide = "{\\mmath {\\*\\moMath ";
     for (int i = 0; i < OmathReader::maxNodes + 10; ++i)
         wide += "{\\mr a}";
@@ -305,4 +308,12 @@ void TestFormulaModel::formattingGroups()
     QCOMPARE(f.runWords, QByteArray("\\rtlch\\fcs1\\af37\\ltrch\\b\\f34\\mscr0"));
     const QByteArray written = OmathWriter::write(formula);
     QVERIFY(OmathReader::read(written).lines == formula.lines);
+
+    // A run's text group with formatting groups inside: their text is the
+    // run's, their words stay with the run.
+    const Math::Formula text =
+        OmathReader::read("{\\mmath{\\*\\moMath{\\mr{\\mt a{\\i\\f34 b{\\f35 c}}d}}}}");
+    QCOMPARE(Math::describe(text), QStringLiteral("abcd"));
+    QCOMPARE(text.lines.front().front().runWords, QByteArray("\\i\\f34\\f35"));
+    QVERIFY(OmathReader::read(OmathWriter::write(text)).lines == text.lines);
 }
