@@ -1,6 +1,7 @@
 #include "formula/FormulaLayout.h"
 
 #include "formula/FormulaParts.h"
+#include "formula/MathAlphabets.h"
 #include "formula/OmathReader.h"
 
 #include <QFontDatabase>
@@ -236,6 +237,12 @@ private:
         QString text = node.text;
         // A hyphen in math is the minus sign.
         text.replace(QLatin1Char('-'), QChar(0x2212));
+        // Script, fraktur, double-struck ... letters are characters of their
+        // own, in the math face; their shape is their weight and slant.
+        const MathAlphabets::Alphabet alphabet = MathAlphabets::of(node);
+        if (alphabet != MathAlphabets::Alphabet::Roman)
+            return textBox(MathAlphabets::apply(text, alphabet, bold, italic), fontOf(style),
+                           false);
         // Italic and bold letters come from the text face of the same design:
         // they stay the letters they are (a PDF's text reads "x", where the
         // math alphabet's italic x would read as nothing).

@@ -57,6 +57,7 @@ private slots:
     void boxSidesAndStrikes();
     void matrixColumnsAligned();
     void runOfSignsSpacedAsPieces();
+    void runAlphabetsDrawn();
 };
 
 void TestFormulaLayout::fractionBarBetweenParts()
@@ -313,6 +314,34 @@ void TestFormulaLayout::runOfSignsSpacedAsPieces()
     QVERIFY(qAbs(joined.width() - typed.width()) < 0.5);
     QCOMPARE(joined.placed().size(), std::size_t(1));
     QVERIFY(qAbs(joined.placed().front().rect.width() - typed.width()) < 0.5);
+}
+
+// A run's alphabet (\\mscr, as a word or among its properties) is drawn as the
+// letters of that alphabet: the same picture as the characters typed.
+void TestFormulaLayout::runAlphabetsDrawn()
+{
+    auto picture = [](const char* group) {
+        return renderFormula(OmathReader::read(QByteArray(group)), 20);
+    };
+    auto typed = [](const QString& text) {
+        Math::Formula formula;
+        formula.lines.push_back({Math::Node::run(text, Math::RunStyle::Plain)});
+        return renderFormula(formula, 20);
+    };
+    const QImage realsDrawn = picture("{\\mmath{\\*\\moMath{\\mr\\mscr3\\msty0 R}}}");
+    QCOMPARE(realsDrawn, typed(QStringLiteral("\u211D")));
+    QVERIFY(realsDrawn != typed(QStringLiteral("R")));
+    // Letters of the alphabet's own block, holes filled by the older letters,
+    // digits where the alphabet has them, signs as they are.
+    QCOMPARE(picture("{\\mmath{\\*\\moMath{\\mr{\\mrPr{\\mscr script}{\\msty p}}AL+1}}}"),
+             typed(QString::fromUtf8("\xF0\x9D\x92\x9C\xE2\x84\x92+1")));
+    QCOMPARE(picture("{\\mmath{\\*\\moMath{\\mr\\mscr3\\msty0 N0}}}"),
+             typed(QString::fromUtf8("\xE2\x84\x95\xF0\x9D\x9F\x98")));
+    QCOMPARE(picture("{\\mmath{\\*\\moMath{\\mr\\mscr2\\msty1 g}}}"),
+             typed(QString::fromUtf8("\xF0\x9D\x96\x8C")));
+    // The last word said counts; roman is the letters as they are.
+    QCOMPARE(picture("{\\mmath{\\*\\moMath{\\mr\\mscr3\\mscr0\\msty0 R}}}"),
+             typed(QStringLiteral("R")));
 }
 
 QTEST_MAIN(TestFormulaLayout)
