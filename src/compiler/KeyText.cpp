@@ -3,7 +3,6 @@
 #include "compiler/CompilerTexts.h"
 #include "formula/FormulaObject.h"
 #include "formula/LinearNotation.h"
-#include "formula/OmathReader.h"
 #include "richtext/RichTextFormat.h"
 
 #include <QTextBlock>
@@ -70,8 +69,7 @@ QString objectText(const QTextCharFormat& format)
     // A formula drawn by us, or one kept as read from the question file.
     if (!FormulaObject::isFormula(format) && !RichText::isOfficeMath(format))
         return CompilerTexts::keyPicture;
-    const QString linear = LinearNotation::write(
-        OmathReader::read(format.property(RichText::ObjectRtf).toByteArray()));
+    const QString linear = LinearNotation::write(FormulaObject::readGroup(format));
     return linear.isEmpty() ? CompilerTexts::keyFormula
                             : QLatin1Char('$') + linear + QLatin1Char('$');
 }

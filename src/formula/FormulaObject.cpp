@@ -58,7 +58,14 @@ Math::Formula formulaOf(const QTextFormat& format)
 {
     if (!isFormula(format))
         return {};
-    return OmathReader::read(format.property(RichText::ObjectRtf).toByteArray());
+    return readGroup(format);
+}
+
+Math::Formula readGroup(const QTextFormat& format)
+{
+    return OmathReader::read(
+        format.property(RichText::ObjectRtf).toByteArray(),
+        OmathReader::codepagesOf(format.property(RichText::ObjectCodepages).toByteArray()));
 }
 
 QTextCharFormat makeFormat(const Math::Formula& formula, const QTextCharFormat& around)
@@ -176,12 +183,15 @@ void refreshPictures(QTextDocument* document)
 
 const Math::Formula& FormulaHandler::cached(const QTextFormat& format)
 {
-    const QByteArray group = format.property(RichText::ObjectRtf).toByteArray();
-    auto it = m_formulas.find(group);
+    // One group read in other code pages is another formula.
+    const QByteArray key = format.property(RichText::ObjectRtf).toByteArray() + '\0' +
+                           format.property(RichText::ObjectCodepages).toByteArray();
+    auto it = m_formulas.find(key);
     if (it == m_formulas.end()) {
         if (m_formulas.size() > 500)
             m_formulas.clear();
-        it = m_formulas.insert(group, std::make_shared<Math::Formula>(OmathReader::read(group)));
+        it = m_formulas.insert(key,
+                               std::make_shared<Math::Formula>(FormulaObject::readGroup(format)));
     }
     return *it.value();
 }

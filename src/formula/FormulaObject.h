@@ -25,6 +25,10 @@ inline const QString officeMathClass = QStringLiteral("Office Math");
 bool isFormula(const QTextFormat& format);
 // The formula of a formula character's format (empty when it is none).
 Math::Formula formulaOf(const QTextFormat& format);
+// The formula a format's group holds, its text read in the code pages of the
+// file it was read from: a formula character's, or an Office Math object's
+// kept as read.
+Math::Formula readGroup(const QTextFormat& format);
 // A format for the formula, drawn in the font of `around` and holding the
 // formula group with a picture drawn at that size.
 QTextCharFormat makeFormat(const Math::Formula& formula, const QTextCharFormat& around);

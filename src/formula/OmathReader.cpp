@@ -17,7 +17,8 @@ struct Tok
     RtfTokenizer::Token token;
     qsizetype start = 0;
     qsizetype end = 0;
-    int match = -1; // GroupOpen: index of its GroupClose (or the end)
+    int match = -1;      // GroupOpen: index of its GroupClose (or the end)
+    int codepage = 1252; // of the font the token is in
 };
 
 // A read that went beyond the caps, or a group that cannot be read in part;
@@ -34,7 +35,10 @@ QByteArray wordName(const RtfTokenizer::Token& token)
 class Reader
 {
 public:
-    Reader(const QByteArray& bytes, int codepage) : m_bytes(bytes), m_codepage(codepage) {}
+    Reader(const QByteArray& bytes, const Codepages& codepages)
+        : m_bytes(bytes), m_codepages(codepages)
+    {
+    }
 
     Math::Formula run()
     {
@@ -56,6 +60,9 @@ private:
     {
         RtfTokenizer tokenizer(m_bytes.constData(), m_bytes.size());
         std::vector<int> open;
+        // The code page of each open group's font; a group starts in its
+        // parent's.
+        std::vector<int> codepages{m_codepages.start};
         for (;;) {
             Tok tok;
             tok.start = tokenizer.offset();
@@ -63,6 +70,16 @@ private:
             tok.end = tokenizer.offset();
             if (tok.token.type == Type::End)
                 break;
+            if (tok.token.type == Type::GroupOpen) {
+                codepages.push_back(codepages.back());
+            } else if (tok.token.type == Type::GroupClose && codepages.size() > 1) {
+                codepages.pop_back();
+            } else if (tok.token.type == Type::Word && tok.token.is("f") && tok.token.hasParam) {
+                const auto font = m_codepages.fonts.find(tok.token.param);
+                codepages.back() =
+                    font != m_codepages.fonts.end() ? font->second : m_codepages.document;
+            }
+            tok.codepage = codepages.back();
             // Binary data cut off by the end of input cannot be closed and
             // written back around: the group is then kept whole.
             if (tok.token.type == Type::Binary && tok.token.textLength < tok.token.param)
@@ -169,7 +186,7 @@ private:
                     --skip;
                     continue;
                 }
-                out += decodeByte(uchar(token.text[i]));
+                out += decodeByte(uchar(token.text[i]), tok.codepage);
             }
             break;
         case Type::Hex:
@@ -177,7 +194,7 @@ private:
                 --skip;
                 break;
             }
-            out += decodeByte(token.byte);
+            out += decodeByte(token.byte, tok.codepage);
             break;
         case Type::Symbol:
             if (skip > 0) {
@@ -203,11 +220,11 @@ private:
         }
     }
 
-    QChar decodeByte(uchar byte)
+    QChar decodeByte(uchar byte, int codepage)
     {
         if (byte < 0x80)
             return QLatin1Char(char(byte));
-        return m_tables.get(m_codepage)[byte];
+        return m_tables.get(codepage)[byte];
     }
 
     static bool isTextToken(const RtfTokenizer::Token& token)
@@ -751,7 +768,7 @@ private:
     }
 
     const QByteArray& m_bytes;
-    int m_codepage;
+    const Codepages& m_codepages;
     RtfCodepages::Tables m_tables;
     std::vector<Tok> m_toks;
     int m_nodes = 0;
@@ -761,13 +778,18 @@ private:
 
 Math::Formula read(const QByteArray& group, int codepage)
 {
+    return read(group, Codepages{codepage, codepage, {}});
+}
+
+Math::Formula read(const QByteArray& group, const Codepages& codepages)
+{
     Math::Formula formula;
     if (group.size() > maxBytes) {
         formula.verbatim = group;
         return formula;
     }
     try {
-        Reader reader(group, codepage);
+        Reader reader(group, codepages);
         formula = reader.run();
     } catch (const TooLarge&) {
         formula = Math::Formula();

@@ -3,6 +3,7 @@
 #include "formula/MathModel.h"
 
 #include <QByteArray>
+#include <map>
 #include <vector>
 
 // Reads the Office Math words of an {\mmath ...} group into the model.
@@ -15,10 +16,23 @@ inline constexpr int maxNodes = 20000;         // elements and runs of one formu
 inline constexpr qsizetype maxBytes = 1 << 20; // one group's bytes
 inline constexpr std::size_t maxTokens = 200000;
 
+// The code pages that decode a formula's \'hh bytes (those that are not the
+// stand-ins of a \u character): the one where the group begins, and after a
+// \fN inside it, that font's, or the document's for a font not listed.
+struct Codepages
+{
+    int start = 1252;
+    int document = 1252;
+    std::map<int, int> fonts;
+};
+
 // `group` is the whole {\mmath ...} group (an {\moMath ...} or
-// {\moMathPara ...} group alone is read too). `codepage` decodes \'hh bytes
-// that are not the stand-ins of a \u character.
+// {\moMathPara ...} group alone is read too), its text in one code page.
 Math::Formula read(const QByteArray& group, int codepage = 1252);
+Math::Formula read(const QByteArray& group, const Codepages& codepages);
+// The code pages as a formula read from RTF keeps them
+// (RichText::ObjectCodepages); 1252 throughout when it has none.
+Codepages codepagesOf(const QByteArray& property);
 
 // How a matrix's columns are aligned ("left", "center", "right"), one entry a
 // column, from the column properties kept with its properties; empty when

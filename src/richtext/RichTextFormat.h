@@ -64,6 +64,11 @@ enum Property {
     ListNumberFormat,
     ListLevelFollow,
     ListStartAt,
+    // QByteArray, on an Office Math formula read from RTF: the code pages its
+    // \'hh bytes are in, as "START DOCUMENT F=CP F=CP ...": the code page of
+    // the font where the group begins, the document's, and each font's that
+    // differs from the document's (a \fN inside the group switches to it).
+    ObjectCodepages,
 };
 
 // What a kept object (ObjectRtf) is.

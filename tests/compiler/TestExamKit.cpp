@@ -172,7 +172,8 @@ private slots:
     }
 
     // A question with powers, an index, a formula and a picture: the key
-    // writes them so that a reader of the plain text tells them apart.
+    // writes them so that a reader of the plain text tells them apart. The
+    // formula's bytes are letters of the document's code page.
     void keyReadsFormulasPicturesAndScripts()
     {
         Set set(1, 1, 1);
@@ -182,7 +183,7 @@ private slots:
             "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\pard "
             "1. \\'c2\\'fb\\'f7\\'e8\\'f1\\'eb\\'e8\\'f2\\'e5 2{\\super 50}, 2{\\super "
             "3}+3{\\super 2} "
-            "\\'e8 H{\\sub 2}O: {\\mmath{\\*\\moMath{\\mf{\\mnum{\\mr a}}{\\mden{\\mr b}}}}} "
+            "\\'e8 H{\\sub 2}O: {\\mmath{\\*\\moMath{\\mf{\\mnum{\\mr a}}{\\mden{\\mr \\'e1}}}}} "
             "{\\pict\\pngblip\\picw1\\pich1\\picwgoal15\\pichgoal15 "
             "89504e470d0a1a0a0000000d4948445200000001000000010802000000907753de0000000c4944415478"
             "9c63f8ffff3f0005fe02fe0def46b80000000049454e44ae426082}\\par}");
@@ -192,7 +193,7 @@ private slots:
         const QStringList rows =
             QString::fromUtf8(AnswerKey::encode(result.placements).mid(3)).split("\r\n");
         QCOMPARE(rows[1].section(';', 4),
-                 QString("Вычислите 2^{50}, 2^3+3^2 и H_2O: $\\frac{a}{b}$ [рисунок]"));
+                 QString("Вычислите 2^{50}, 2^3+3^2 и H_2O: $\\frac{a}{б}$ [рисунок]"));
     }
 
     void keyRowsArePlacements()

@@ -35,6 +35,7 @@ private slots:
     void wordFixtures_data();
     void wordFixtures();
     void formattingGroups();
+    void codepagesByFont();
 };
 
 void TestFormulaModel::samples_data()
@@ -316,4 +317,22 @@ void TestFormulaModel::formattingGroups()
     QCOMPARE(Math::describe(text), QStringLiteral("abcd"));
     QCOMPARE(text.lines.front().front().runWords, QByteArray("\\i\\f34\\f35"));
     QVERIFY(OmathReader::read(OmathWriter::write(text)).lines == text.lines);
+}
+
+// \\'hh bytes are read in the code page of the font they are in: where the
+// group begins, a listed font's after its \\fN, the document's for a font
+// not listed; a group's font ends with the group.
+void TestFormulaModel::codepagesByFont()
+{
+    const OmathReader::Codepages codepages = OmathReader::codepagesOf("1251 1252 5=1253 bad 6=x");
+    QCOMPARE(codepages.start, 1251);
+    QCOMPARE(codepages.document, 1252);
+    QCOMPARE(codepages.fonts, (std::map<int, int>{{5, 1253}}));
+    const Math::Formula formula =
+        OmathReader::read("{\\mmath{\\*\\moMath{\\mr \\'e0}{\\mr\\f5 \\'e0}{\\mr\\f7 \\'e0}"
+                          "{\\mr {\\f5 \\'e1}\\'e1}{\\mr \\u1073\\'e0}}}",
+                          codepages);
+    QCOMPARE(Math::describe(formula), QString::fromUtf8("а ΰ à αб б"));
+    // Without code pages kept, the bytes are Windows-1252 as before.
+    QCOMPARE(OmathReader::codepagesOf({}).start, 1252);
 }

@@ -92,6 +92,16 @@ int RtfFontTable::codepageOf(int fontId, int docCodepage) const
     return font && font->codepage > 0 ? font->codepage : docCodepage;
 }
 
+std::map<int, int> RtfFontTable::otherCodepages(int docCodepage) const
+{
+    std::map<int, int> codepages;
+    for (const auto& [id, font] : m_fonts) {
+        if (font.codepage > 0 && font.codepage != docCodepage)
+            codepages.emplace(id, font.codepage);
+    }
+    return codepages;
+}
+
 bool RtfFontTable::isSymbolFont(int fontId) const
 {
     const auto it = m_fonts.find(fontId);

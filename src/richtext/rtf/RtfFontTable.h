@@ -31,6 +31,8 @@ public:
     const RtfFont* find(int fontId) const;
     // The code page of the font's text; the document's when the font has none.
     int codepageOf(int fontId, int docCodepage) const;
+    // Each font whose text is in another code page than the document's.
+    std::map<int, int> otherCodepages(int docCodepage) const;
     bool isSymbolFont(int fontId) const;
 
 private:

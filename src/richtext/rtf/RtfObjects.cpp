@@ -137,6 +137,7 @@ void RtfObjects::begin(RtfGroup& g, RichText::ObjectKind kind)
     m_depth = m_core.depth();
     m_start = g.start;
     m_kind = kind;
+    m_codepage = m_core.fonts().codepageOf(g.ch.font, m_core.docCodepage());
     m_class.clear();
     m_objw = m_objh = 0;
     m_hasData = m_hasPicture = false;
@@ -150,9 +151,15 @@ void RtfObjects::finish(qsizetype end)
     // A deep copy: the data may be a view of the caller's bytes.
     const QByteArray& data = m_core.data();
     format.setProperty(RichText::ObjectRtf, QByteArray(data.constData() + m_start, end - m_start));
-    if (m_kind == RichText::ObjectKind::OfficeMath)
+    if (m_kind == RichText::ObjectKind::OfficeMath) {
         format.setProperty(RichText::ObjectKindProperty, int(m_kind));
-    else
+        // Text in the formula is read by the fonts it is in.
+        const int document = m_core.docCodepage();
+        QByteArray codepages = QByteArray::number(m_codepage) + ' ' + QByteArray::number(document);
+        for (const auto& [font, codepage] : m_core.fonts().otherCodepages(document))
+            codepages += ' ' + QByteArray::number(font) + '=' + QByteArray::number(codepage);
+        format.setProperty(RichText::ObjectCodepages, codepages);
+    } else
         format.setProperty(RichText::ObjectClass, QString::fromLatin1(m_class).trimmed());
     m_picture = QTextImageFormat();
     m_core.insertObjectChar(format);

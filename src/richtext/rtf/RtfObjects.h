@@ -39,6 +39,7 @@ private:
     void finish(qsizetype end);
 
     size_t m_depth = 0;
+    int m_codepage = 1252; // where the group begins
     RichText::ObjectKind m_kind = RichText::ObjectKind::Embedded;
     qsizetype m_start = 0;
     QByteArray m_class;
