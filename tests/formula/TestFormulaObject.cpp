@@ -3,6 +3,7 @@
 #include "formula/LinearNotation.h"
 #include "formula/OmathReader.h"
 #include "richtext/RichTextFormat.h"
+#include "richtext/rtf/RtfReader.h"
 #include "richtext/rtf/RtfWriter.h"
 
 #include <QFile>
@@ -51,6 +52,7 @@ private slots:
     void drawnAtTheSizeOfTheText();
     void writtenAsOfficeMath();
     void keptGroupsBecomeFormulas();
+    void lettersOfTheFontsCodepageKept();
 };
 
 void TestFormulaObject::insertedAsOnePositionAndSelected()
@@ -161,6 +163,27 @@ void TestFormulaObject::keptGroupsBecomeFormulas()
     QVERIFY(fresh.contains("{\\mmathPict {\\*\\shppict{\\pict\\picw"));
     QVERIFY(!fresh.contains("wmetafile")); // LibreOffice's old picture is gone
     QCOMPARE(Math::describe(OmathReader::read(fresh)), Math::describe(OmathReader::read(group)));
+}
+
+// Letters a Cyrillic font's bytes stand for (in a Western document) are the
+// formula's letters when it is drawn and when a save writes it again.
+void TestFormulaObject::lettersOfTheFontsCodepageKept()
+{
+    QTextDocument doc;
+    RtfReader::read("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 "
+                    "Cambria Math;}{\\f2\\fcharset161 Symbol Greek;}}\\pard x = {\\f1 {\\mmath"
+                    "{\\*\\moMath{\\mr \\'e1}{\\mr\\f2 \\'e1}{\\mr\\f0 \\'e1}}}}\\par}",
+                    doc);
+    FormulaObject::adoptFormulas(&doc);
+    QTextCursor at(&doc);
+    at.setPosition(5);
+    QVERIFY(FormulaObject::isFormula(at.charFormat()));
+    const QString letters = QString::fromUtf8("\xD0\xB1 \xCE\xB1 \xC3\xA1"); // б α á
+    QCOMPARE(Math::describe(FormulaObject::formulaOf(at.charFormat())), letters);
+    FormulaObject::refreshPictures(&doc);
+    at.setPosition(5);
+    const QByteArray fresh = at.charFormat().property(RichText::ObjectRtf).toByteArray();
+    QCOMPARE(Math::describe(OmathReader::read(fresh)), letters);
 }
 
 QTEST_MAIN(TestFormulaObject)
