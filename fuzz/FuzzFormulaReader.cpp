@@ -32,7 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const FormulaLayout layout(inner, 16);
         (void)layout.width();
     }
-    const Math::Formula formula = OmathReader::read(bytes, OmathReader::documentCodepage(bytes));
+    // Read as a document keeps it: in the code page of the font where it
+    // begins, switching with the fonts inside.
+    const int codepage = OmathReader::documentCodepage(bytes);
+    const Math::Formula formula =
+        OmathReader::read(bytes, OmathReader::Codepages{1251, codepage, {{1, 1253}, {34, 1251}}});
     const QByteArray written = OmathWriter::write(formula);
     if (formula.verbatim.isEmpty() && !formula.lines.empty()) {
         const Math::Formula again = OmathReader::read(written);
