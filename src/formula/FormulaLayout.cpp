@@ -686,15 +686,33 @@ QString FormulaLayout::mathFamily()
 FormulaLayout::FormulaLayout(const Math::Formula& formula, qreal pixelSize)
 {
     Layouter layouter(std::max<qreal>(pixelSize, 1.0));
+    // A math paragraph is set in display style; a formula in a line of text in text style.
+    std::vector<Box> lines;
+    for (const auto& nodes : formula.lines)
+        lines.push_back(layouter.list(nodes, formula.paragraph ? Display : Text));
+    // Lines with an alignment point line up there (the one of a line is
+    // its first run marked so).
+    std::vector<qreal> points(lines.size(), -1);
+    qreal point = -1;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto& nodes = formula.lines[i];
+        const auto marked = std::find_if(nodes.begin(), nodes.end(), OmathReader::isAlignmentPoint);
+        for (const auto& placed : lines[i].placed) {
+            if (marked != nodes.end() && placed.node == &*marked) {
+                points[i] = placed.rect.left();
+                point = std::max(point, points[i]);
+                break;
+            }
+        }
+    }
     Box all;
     const qreal lineGap = pixelSize * 0.3;
     qreal y = 0;
-    for (std::size_t i = 0; i < formula.lines.size(); ++i) {
-        // A math paragraph is set in display style; a formula in a line of text in text style.
-        const Box line = layouter.list(formula.lines[i], formula.paragraph ? Display : Text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Box& line = lines[i];
         if (i > 0)
             y += all.descent - y + lineGap + line.ascent;
-        all.place(line, 0, y);
+        all.place(line, points[i] >= 0 ? point - points[i] : 0, y);
     }
     m_width = all.width;
     m_ascent = all.ascent;

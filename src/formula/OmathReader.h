@@ -39,6 +39,10 @@ Codepages codepagesOf(const QByteArray& property);
 // the matrix says nothing of them (every column centred).
 std::vector<QString> columnAlignments(const Math::Node& matrix);
 
+// The run is an alignment point (\maln among its words, or {\maln} among its
+// properties): the lines of a math paragraph line up where it begins.
+bool isAlignmentPoint(const Math::Node& run);
+
 // Every {\mmath ...} group of an RTF document, in document order, as bytes.
 std::vector<QByteArray> findGroups(const QByteArray& rtf);
 // The document's \ansicpg, 1252 when it names none.

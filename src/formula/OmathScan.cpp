@@ -67,6 +67,22 @@ std::vector<QString> columnAlignments(const Math::Node& matrix)
     return columns;
 }
 
+bool isAlignmentPoint(const Math::Node& run)
+{
+    if (run.kind != Math::Kind::Run || !run.runWords.contains("maln"))
+        return false;
+    RtfTokenizer tokenizer(run.runWords.constData(), run.runWords.size());
+    bool aligned = false;
+    for (;;) {
+        const auto token = tokenizer.next();
+        if (token.type == Type::End)
+            break;
+        if (token.type == Type::Word && token.is("maln"))
+            aligned = !token.hasParam || token.param != 0;
+    }
+    return aligned;
+}
+
 std::vector<QByteArray> findGroups(const QByteArray& rtf)
 {
     std::vector<QByteArray> groups;

@@ -58,6 +58,7 @@ private slots:
     void matrixColumnsAligned();
     void runOfSignsSpacedAsPieces();
     void runAlphabetsDrawn();
+    void paragraphLinesAlignedAtMarkedRuns();
 };
 
 void TestFormulaLayout::fractionBarBetweenParts()
@@ -342,6 +343,30 @@ void TestFormulaLayout::runAlphabetsDrawn()
     // The last word said counts; roman is the letters as they are.
     QCOMPARE(picture("{\\mmath{\\*\\moMath{\\mr\\mscr3\\mscr0\\msty0 R}}}"),
              typed(QStringLiteral("R")));
+}
+
+// The lines of a math paragraph line up at the runs marked as alignment
+// points (\\maln); a line without one stays at the left.
+void TestFormulaLayout::paragraphLinesAlignedAtMarkedRuns()
+{
+    auto equalsSigns = [](const QByteArray& mark) {
+        const Math::Formula formula = OmathReader::read(
+            "{\\mmath{\\*\\moMathPara{\\moMath{\\mr 2x+1}{\\mr " + mark +
+            " =}{\\mr 5}}{\\moMath{\\mr x}{\\mr " + mark + " =}{\\mr 2}}{\\moMath{\\mr y}}}}");
+        const FormulaLayout layout(formula, 20);
+        std::vector<QRectF> rects;
+        for (const auto& placed : layout.placed()) {
+            if (placed.node->text == QLatin1String("=") || placed.node->text == QLatin1String("y"))
+                rects.push_back(placed.rect);
+        }
+        return rects;
+    };
+    const auto aligned = equalsSigns("\\maln");
+    QCOMPARE(aligned.size(), std::size_t(3));
+    QVERIFY(qAbs(aligned[0].left() - aligned[1].left()) < 0.01);
+    QVERIFY(aligned[2].left() < 0.01);
+    const auto plain = equalsSigns("\\maln0");
+    QVERIFY(plain[0].left() > plain[1].left() + 10);
 }
 
 QTEST_MAIN(TestFormulaLayout)
