@@ -444,11 +444,20 @@ private:
         const bool under = limLoc == QLatin1String("undOvr") && style == Display;
         const qreal em = emOf(style);
         // The sign is larger in display style, and an integral taller still.
-        const qreal scale = style == Display ? (integral ? 1.6 : 1.4) : 1.1;
+        qreal scale = style == Display ? (integral ? 1.6 : 1.4) : 1.1;
         Box sign = textBox(chr, fontOf(style, scale), integral);
+        const qreal a = axis(style);
+        const Box e = list(node.nodesOf("e"), style);
+        if (node.flag("grow")) {
+            // A sign that grows is as tall as what it applies to, around the axis.
+            const qreal reach = 2 * std::max(e.ascent - a, e.descent + a) + em * 0.1;
+            if (reach > sign.height() && sign.height() > 0) {
+                scale *= reach / sign.height();
+                sign = textBox(chr, fontOf(style, scale), integral);
+            }
+        }
         // Centre the sign on the math axis.
         const qreal centre = (sign.ascent - sign.descent) / 2;
-        const qreal a = axis(style);
         Box signBox;
         signBox.place(sign, 0, centre - a);
         signBox.italicEnd = integral;
@@ -472,7 +481,7 @@ private:
                                                hasSup ? &node.nodesOf("sup") : nullptr, style)
                                      : signBox;
         }
-        box.append(list(node.nodesOf("e"), style), em * 3 / 18);
+        box.append(e, em * 3 / 18);
         return box;
     }
 
@@ -516,7 +525,10 @@ private:
             parts.push_back(list(arg.nodes, style));
             reach = std::max({reach, parts.back().ascent - a, parts.back().descent + a});
         }
-        const qreal height = std::max(2 * reach + emOf(style) * 0.1, emOf(style) * 0.9);
+        // Brackets grow with their content unless told not to.
+        const bool grow = !node.hasProp("grow") || node.flag("grow");
+        const qreal height =
+            grow ? std::max(2 * reach + emOf(style) * 0.1, emOf(style) * 0.9) : emOf(style) * 0.9;
         Box box = fence(node.prop("begChr", Math::Defaults::begChr), height, style);
         for (std::size_t i = 0; i < parts.size(); ++i) {
             if (i)

@@ -90,7 +90,9 @@ Box phantom(const Box& inner, const Math::Node& node)
     return box;
 }
 
-Box groupChar(const Box& e, const Math::Node& node, qreal em, qreal rule, const QFont& font)
+namespace {
+
+Box stackedGroupChar(const Box& e, const Math::Node& node, qreal em, qreal rule, const QFont& font)
 {
     const QString chr = node.prop("chr", Math::Defaults::groupChr);
     const char16_t code = chr.isEmpty() ? 0 : chr.front().unicode();
@@ -119,6 +121,29 @@ Box groupChar(const Box& e, const Math::Node& node, qreal em, qreal rule, const 
         box.descent = std::max(box.descent, e.descent + gap + bounds.height());
     box.width = std::max(box.width, bounds.width());
     return box;
+}
+
+} // namespace
+
+Box groupChar(const Box& e, const Math::Node& node, qreal em, qreal rule, const QFont& font)
+{
+    const Box box = stackedGroupChar(e, node, em, rule, font);
+    // Which part stands on the base line: the base (a character above sits
+    // on it, one below hangs from it), or the character when the vertical
+    // justification names the character's side.
+    const bool top = node.prop("pos") == QLatin1String("top");
+    const QString jc = node.prop("vertJc", top ? QStringLiteral("bot") : QStringLiteral("top"));
+    const qreal gap = em * 0.08;
+    qreal dy = 0;
+    if (top && jc == QLatin1String("top"))
+        dy = e.ascent + gap;
+    else if (!top && jc == QLatin1String("bot"))
+        dy = -(e.descent + gap);
+    if (dy == 0)
+        return box;
+    Box moved;
+    moved.place(box, 0, dy);
+    return moved;
 }
 
 Box brace(const Box& e, const Math::Node& node, qreal em, qreal rule)

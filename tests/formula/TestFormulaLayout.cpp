@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QtTest>
+#include <list>
+#include <memory>
 
 namespace {
 
@@ -59,6 +61,7 @@ private slots:
     void runOfSignsSpacedAsPieces();
     void runAlphabetsDrawn();
     void paragraphLinesAlignedAtMarkedRuns();
+    void growAndVerticalJustification();
 };
 
 void TestFormulaLayout::fractionBarBetweenParts()
@@ -367,6 +370,47 @@ void TestFormulaLayout::paragraphLinesAlignedAtMarkedRuns()
     QVERIFY(aligned[2].left() < 0.01);
     const auto plain = equalsSigns("\\maln0");
     QVERIFY(plain[0].left() > plain[1].left() + 10);
+}
+
+// Brackets grow with their content unless \\mgrow is off; a sum's sign grows
+// with its operand when it is on; a group character's justification says
+// which part stands on the base line.
+void TestFormulaLayout::growAndVerticalJustification()
+{
+    // The layouts point into their formulas, which stay here.
+    std::list<Math::Formula> formulas;
+    auto laid = [&formulas](const QByteArray& zone) {
+        formulas.push_back(OmathReader::read("{\\mmath{\\*\\moMath " + zone + "}}"));
+        return std::make_unique<FormulaLayout>(formulas.back(), 20);
+    };
+    const QByteArray tall = "{\\mf{\\mnum{\\mf{\\mnum{\\mr a}}{\\mden{\\mr b}}}}{\\mden{\\mr c}}}";
+    auto ink = [](const QByteArray& zone) {
+        const QImage image =
+            renderFormula(OmathReader::read("{\\mmath{\\*\\moMath " + zone + "}}"), 20);
+        int rows = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            bool any = false;
+            for (int x = 0; x < 6 && x < image.width(); ++x)
+                any = any || qAlpha(image.pixel(x, y)) > 128;
+            rows += any;
+        }
+        return rows; // rows the opening bracket covers
+    };
+    QVERIFY(ink("{\\md{\\mdPr{\\mgrow0}}{\\me " + tall + "}}") <
+            ink("{\\md{\\me " + tall + "}}") - 10);
+
+    const QByteArray sum = "{\\mnary{\\mnaryPr{\\mchr \\u8721\\'3f}{\\msubHide1}{\\msupHide1}";
+    const auto still = laid(sum + "}{\\msub}{\\msup}{\\me " + tall + "}}");
+    const auto growing = laid(sum + "{\\mgrow1}}{\\msub}{\\msup}{\\me " + tall + "}}");
+    QVERIFY(growing->width() > still->width() + 3);
+
+    const auto onBase = laid("{\\mgroupChr{\\mgroupChrPr{\\mpos top}{\\mvertJc bot}}"
+                             "{\\me{\\mr x}}}");
+    const auto onChar = laid("{\\mgroupChr{\\mgroupChrPr{\\mpos top}{\\mvertJc top}}"
+                             "{\\me{\\mr x}}}");
+    const QRectF x = rectOfRun(*onBase, QStringLiteral("x"));
+    QVERIFY(qAbs(x.bottom() - onBase->descent()) < 1);
+    QVERIFY(rectOfRun(*onChar, QStringLiteral("x")).top() > x.top() + 5);
 }
 
 QTEST_MAIN(TestFormulaLayout)
