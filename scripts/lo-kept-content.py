@@ -2,10 +2,12 @@
 """What LibreOffice read from a document besides its body text, from the flat
 ODT (.fodt) it saved: formulas (as formula objects, by their StarMath text or
 else their MathML text), header and footer texts, and footnote and endnote
-texts. One line per item, sorted, so that two readings of the same content
-compare equal whatever page styles LibreOffice made up for them. Numbers in
-headers and footers are page fields LibreOffice fills in from its own layout
-of the pages, so they read as "#".
+texts; and the document's structure as counts: tables (nested ones too) and
+their cells, cells merged away, page styles the text switches to (sections)
+and headers and footers with text. One line per item, sorted, so that two
+readings of the same content compare equal whatever names LibreOffice made up
+for its page styles. Numbers in headers and footers are page fields
+LibreOffice fills in from its own layout of the pages, so they read as "#".
 
     lo-kept-content.py FILE.fodt
 """
@@ -18,6 +20,7 @@ NS = {
     "style": "urn:oasis:names:tc:opendocument:xmlns:style:1.0",
     "text": "urn:oasis:names:tc:opendocument:xmlns:text:1.0",
     "draw": "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0",
+    "table": "urn:oasis:names:tc:opendocument:xmlns:table:1.0",
 }
 MATHML = "http://www.w3.org/1998/Math/MathML"
 
@@ -46,7 +49,41 @@ def items(path):
         cls = note.get("{%s}note-class" % NS["text"], "footnote")
         if body is not None:
             found.add("%s: %s" % (cls, text_of(body)))
-    return sorted(found)
+    return sorted(found) + structure(root)
+
+
+def count(root, ns, tag):
+    return sum(1 for _ in root.iter("{%s}%s" % (NS[ns], tag)))
+
+
+def structure(root):
+    """Tables, cells, sections, headers and footers, counted."""
+    body = root.find(".//{%s}text" % NS["office"])
+    styles = {}
+    for style in root.iter("{%s}style" % NS["style"]):
+        styles[style.get("{%s}name" % NS["style"])] = style
+    # A paragraph or table whose style names a page style starts a section
+    # (the document's first paragraph may name the first page style).
+    starts = 0
+    for element in body.iter():
+        name = element.get("{%s}style-name" % NS["text"]) or element.get(
+            "{%s}style-name" % NS["table"])
+        style = styles.get(name)
+        if style is not None and style.get("{%s}master-page-name" % NS["style"]):
+            starts += 1
+    headers = 0
+    for page in root.iter("{%s}master-page" % NS["style"]):
+        for part in page:
+            if part.tag.split("}")[1].startswith(("header", "footer")) and text_of(part):
+                headers += 1
+    return [
+        "count: tables %d" % count(body, "table", "table"),
+        "count: table cells %d" % count(body, "table", "table-cell"),
+        "count: cells merged away %d" % count(body, "table", "covered-table-cell"),
+        "count: page styles started %d" % starts,
+        "count: text sections %d" % count(body, "text", "section"),
+        "count: headers and footers with text %d" % headers,
+    ]
 
 
 if __name__ == "__main__":

@@ -5,9 +5,10 @@
 # match once runs of white space are one blank. LibreOffice's reading of the
 # original is the reference, so a difference is what our writing changed.
 # What the text leaves out is compared too, from the flat ODT LibreOffice saves
-# of both: formulas (as formula objects), headers, footers and notes
-# (scripts/lo-kept-content.py); the program does not show them, but a copy it
-# saved must still have them.
+# of both: formulas (as formula objects), headers, footers and notes, and the
+# counts of tables, cells, cells merged away, sections (page styles the text
+# switches to) and headers and footers (scripts/lo-kept-content.py); the
+# program does not show all of them, but a copy it saved must still have them.
 #
 #   scripts/lo-roundtrip.sh [-b BUILD_DIR] [FILE...]
 #
@@ -45,17 +46,21 @@ EOF
 files=("$@")
 if [[ ${#files[@]} -eq 0 ]]; then
     files=("$work/in/features.rtf" "$here/tests/data/rtf/kept-content-question.rtf"
-           "$here/tests/data/rtf/word-lists.rtf" "$here/tests/data/rtf/libreoffice-lists.rtf")
+           "$here/tests/data/rtf/word-lists.rtf" "$here/tests/data/rtf/libreoffice-lists.rtf"
+           "$here/tests/data/rtf/word-sections.rtf" "$here/tests/data/rtf/libreoffice-sections.rtf"
+           "$here/tests/data/rtf/libreoffice-tables.rtf")
     for f in "$here"/resources/base/Vops/*.vop "$here"/resources/base/Shablons/*.hbl; do
         [[ -f $f ]] && files+=("$f")
     done
-    corpus=$here/../shared/rtf-corpus
+    corpus=${VARNOQ_RTF_CORPUS:-$here/../shared/rtf-corpus}
     for f in Alinto__sogo/mini_russian.rtf GetEnvy__Envy/Russian.rtf \
              bbottema__rtf-to-html/complex-test.rtf bbottema__rtf-to-html/russian-test.rtf \
              c00kiemon5ter__rtf2latex2e/russian-short.rtf erdomke__RtfPipe/utf8.rtf \
              joshy__striprtf/bytes.rtf ivan386__Shareaza/russian.rtf GetEnvy__Envy/Serbian.rtf \
              KDE__qrtfreader/test_libreoffice_cyrillic.rtf LibreOffice__core/fdo68076.rtf \
-             jgm__pandoc/footnote.rtf erdomke__RtfPipe/footnotes.rtf AbiWord__abiword-testsuite/guadec-4.rtf; do
+             jgm__pandoc/footnote.rtf erdomke__RtfPipe/footnotes.rtf AbiWord__abiword-testsuite/guadec-4.rtf \
+             erdomke__RtfPipe/Issue50-1.rtf jgm__pandoc/table_nested.rtf c00kiemon5ter__rtf2latex2e/table.rtf \
+             c00kiemon5ter__rtf2latex2e/test.rtf apache__tika/testRTFVarious.rtf; do
         [[ -f $corpus/$f ]] && files+=("$corpus/$f")
     done
 fi

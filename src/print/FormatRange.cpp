@@ -2,6 +2,8 @@
 
 #include "formula/FormulaObject.h"
 #include "richtext/Holder.h"
+#include "richtext/RichTextFormat.h"
+#include "richtext/TableLines.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -10,6 +12,8 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextLayout>
+#include <QTextTable>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -42,6 +46,12 @@ std::pair<double, double> lineBand(const QTextLayout& lines, int i, const QTextB
 // clone through a document fragment, which copies the text twice.
 std::unique_ptr<QTextDocument> layoutCopy(const QTextDocument& source)
 {
+    if (TableLines::hasTables(source)) {
+        // Tables need the document's frames: a whole clone, resources and all.
+        std::unique_ptr<QTextDocument> doc(source.clone());
+        doc->setUndoRedoEnabled(false);
+        return doc;
+    }
     auto doc = std::make_unique<QTextDocument>();
     doc->setUndoRedoEnabled(false);
     doc->setDefaultFont(source.defaultFont());
@@ -72,6 +82,94 @@ std::unique_ptr<QTextDocument> layoutCopy(const QTextDocument& source)
     }
     cursor.endEditBlock();
     return doc;
+}
+
+// The table directly in the root frame that holds the block, if any.
+QTextTable* outerTable(const QTextDocument& doc, const QTextBlock& block)
+{
+    QTextFrame* frame = doc.frameAt(block.position());
+    QTextFrame* root = doc.rootFrame();
+    while (frame && frame != root && frame->parentFrame() != root)
+        frame = frame->parentFrame();
+    return frame == root ? nullptr : qobject_cast<QTextTable*>(frame);
+}
+
+// A table row as the page sees it: one line from the middle of the border
+// above it to the middle of the border below it, in document coordinates.
+struct RowBand
+{
+    double top = 0;
+    double bottom = 0;
+    int start = 0;   // the row's first control position
+    int lastEnd = 0; // the end of its last cell in document order
+};
+
+// Where the text of row `row` begins and ends on the layout, from the
+// blocks of the cells that begin in the row.
+std::pair<double, double> rowText(QAbstractTextDocumentLayout& layout, const QTextTable& table,
+                                  int row)
+{
+    const QTextDocument& doc = *table.document();
+    double top = 1e300, bottom = -1e300;
+    for (int c = 0; c < table.columns(); ++c) {
+        const QTextTableCell cell = table.cellAt(row, c);
+        if (cell.row() != row || cell.column() != c)
+            continue;
+        const QTextTableCellFormat format = cell.format().toTableCellFormat();
+        for (QTextBlock b = doc.findBlock(cell.firstPosition());
+             b.isValid() && b.position() <= cell.lastPosition(); b = b.next()) {
+            const QRectF rect = layout.blockBoundingRect(b);
+            top = std::min(top, rect.top() - format.topPadding());
+            if (cell.rowSpan() == 1)
+                bottom = std::max(bottom, rect.bottom() + format.bottomPadding());
+        }
+    }
+    return {top, bottom};
+}
+
+RowBand rowBand(QAbstractTextDocumentLayout& layout, const QTextTable& table, int row)
+{
+    RowBand band;
+    const QTextDocument& doc = *table.document();
+    band.start = INT_MAX;
+    for (int c = 0; c < table.columns(); ++c) {
+        const QTextTableCell cell = table.cellAt(row, c);
+        if (cell.row() == row) {
+            band.start = std::min(band.start, cell.firstPosition());
+            band.lastEnd = std::max(band.lastEnd, cell.lastPosition());
+        }
+    }
+    if (band.start == INT_MAX)
+        band.start = band.lastEnd = table.cellAt(row, 0).firstPosition();
+    // Between two rows the border is shared: each takes the half on its side.
+    const auto edge = [&](int below) {
+        // The table takes the space between the paragraphs around it, its
+        // outer borders and margins too.
+        if (below <= 0) {
+            // Above the first row: the table's margin and top border, up to
+            // the paragraph before (the empty block a table needs in front
+            // of it shows nothing, and is taken in).
+            const QTextBlock before = doc.findBlock(table.firstPosition() - 1);
+            if (!before.isValid() || table.firstPosition() == 0)
+                return 0.0;
+            const QRectF rect = layout.blockBoundingRect(before);
+            return before.blockFormat().boolProperty(RichText::TableGap) ? rect.top()
+                                                                         : rect.bottom();
+        }
+        if (below >= table.rows()) {
+            const QTextBlock after = doc.findBlock(table.lastPosition() + 1);
+            return after.isValid() ? layout.blockBoundingRect(after).top()
+                                   : layout.documentSize().height();
+        }
+        const auto [top, unused] = rowText(layout, table, below);
+        const auto [unused2, bottom] = rowText(layout, table, below - 1);
+        if (top > 1e299)
+            return bottom;
+        return bottom < -1e299 || bottom > top ? top : (top + bottom) / 2;
+    };
+    band.top = edge(row);
+    band.bottom = std::max(band.top, edge(row + 1));
+    return band;
 }
 
 } // namespace
@@ -223,6 +321,7 @@ int FormatRange::format(QPainter* painter, const LayoutRect& rect, int first, in
                            double(rect.top) / unitsPerSurfaceUnit);
     }
     QAbstractTextDocumentLayout* layout = m_doc->documentLayout();
+    const bool tables = TableLines::hasTables(*m_doc);
     double used = 0;        // page height taken by the lines placed so far
     double lastMargin = 0;  // space after the last paragraph placed
     bool pageEmpty = true;
@@ -241,6 +340,31 @@ int FormatRange::format(QPainter* painter, const LayoutRect& rect, int first, in
     for (QTextBlock block = m_doc->findBlock(first); block.isValid() && block.position() < end;
          block = block.next()) {
         layout->blockBoundingRect(block); // lays the text out down to this paragraph
+        // The empty block in front of a table is no line, and shows none.
+        if (block.length() <= 1 && block.blockFormat().boolProperty(RichText::TableGap))
+            continue;
+        if (QTextTable* table = tables ? outerTable(*m_doc, block) : nullptr) {
+            // A table row is one line: placed whole, never cut between pages
+            // unless it is taller than the page.
+            const int row = table->cellAt(block.position()).row();
+            const RowBand band = rowBand(*layout, *table, row);
+            const double pageTop = used;
+            if (!place(pageTop, band.bottom - band.top)) {
+                result = std::max(first, band.start);
+                break;
+            }
+            const bool joins =
+                !run.empty && std::abs((run.pageTop - run.top) - (pageTop - band.top)) < 1e-6;
+            if (!joins) {
+                drawRun(painter, *m_doc, run, width, height);
+                run = Run{band.top, band.top, pageTop, false, block.blockNumber(), 0};
+            }
+            run.bottom = band.bottom;
+            lastMargin = 0;
+            // Go on after the row's last paragraph.
+            block = m_doc->findBlock(std::max(band.lastEnd, block.position()));
+            continue;
+        }
         const QTextLayout* lines = block.layout();
         const int blockStart = block.position();
         const int blockEnd = blockStart + block.length() - 1;

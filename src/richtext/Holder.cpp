@@ -184,6 +184,9 @@ void copyRange(const QTextDocument& source, int from, int to, QTextCursor& at)
             const QTextCharFormat tailChars = at.blockCharFormat();
             QTextBlockFormat copied = block.blockFormat();
             copied.clearProperty(QTextFormat::ObjectIndex);
+            // The source file's page layout and headers stay with it.
+            copied.clearProperty(RichText::SectionBreak);
+            copied.clearProperty(RichText::SectionId);
             at.setBlockFormat(copied);
             at.setBlockCharFormat(block.charFormat());
             at.insertBlock(tail, tailChars);

@@ -125,8 +125,17 @@ QByteArray write(const QTextDocument& doc, Loss* loss)
     // formula settings, which every Word document carries, matter only to
     // formulas, and those are counted already.
     for (const QByteArray& group : RichText::keptPreamble(doc)) {
-        if (!group.startsWith("{\\*\\mmathPr"))
+        if (!group.startsWith("{\\*\\mmathPr") && !group.startsWith("{\\mmathPr"))
             ++lost.objects;
+    }
+    // So are the headers and footers of later sections.
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (!RichText::endsSection(block))
+            continue;
+        const QByteArrayList entries =
+            block.blockFormat().property(RichText::SectionBreak).value<QByteArrayList>();
+        for (const QByteArray& entry : entries)
+            lost.objects += entry.startsWith('{') ? 1 : 0;
     }
     if (loss)
         *loss = lost;

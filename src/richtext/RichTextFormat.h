@@ -4,6 +4,7 @@
 #include <QByteArrayList>
 #include <QTextFormat>
 
+class QTextBlock;
 class QTextDocument;
 
 // How the rich-text layer keeps in a QTextDocument what Qt has no notion of.
@@ -69,6 +70,16 @@ enum Property {
     // the font where the group begins, the document's, and each font's that
     // differs from the document's (a \fN inside the group switches to it).
     ObjectCodepages,
+    // On the block format of a section's last paragraph (the file ended it
+    // with \sect): QByteArrayList, what the next section begins with, as it
+    // was read: runs of its control words (\sectd, page size, orientation,
+    // columns, margins, ...; they start with a backslash) and its own header
+    // and footer groups (they start with "{"). An entry "\sect" alone is a
+    // further, empty section. int: tells two breaks apart whose entries are
+    // the same. A paragraph split in the editor copies its block format, so
+    // of a run of blocks with one SectionId only the last ends the section.
+    SectionBreak,
+    SectionId,
 };
 
 // What a kept object (ObjectRtf) is.
@@ -102,6 +113,16 @@ inline QByteArray officeMathGroup(const QTextFormat& format)
 // writes them back in front of the first paragraph.
 QByteArrayList keptPreamble(const QTextDocument& doc);
 void setKeptPreamble(QTextDocument& doc, const QByteArrayList& groups);
+
+// The document's page words (\paperw, \margl...) and the first section's
+// (\sectd and what follows it) as read;
+// saving writes them in front of the preamble's groups. Kept like the
+// preamble, in a document resource.
+QByteArray firstSectionWords(const QTextDocument& doc);
+void setFirstSectionWords(QTextDocument& doc, const QByteArray& words);
+
+// The block ends a section: the next block does not carry the same break.
+bool endsSection(const QTextBlock& block);
 
 // Lengths in block and image formats (indents, spacing, picture width and
 // height) are in Qt's document units, pixels at 96 dpi, as Qt's own HTML

@@ -9,6 +9,7 @@
 #include "print/SheetLayout.h"
 #include "project/ProjectRec.h"
 #include "richtext/DocumentFile.h"
+#include "richtext/rtf/RtfReader.h"
 
 #include <QPaintEngine>
 #include <QPainter>
@@ -314,6 +315,66 @@ private slots:
         QCOMPARE(layout.paginate(), 1);
         QCOMPARE(layout.pageList().Pages[0][1], doc.findBlockByNumber(2).position());
         QCOMPARE(withoutBlanks(drawAll(layout).text), withoutBlanks(doc.toPlainText()));
+    }
+
+    // A bordered table longer than a logical page is cut between rows: every
+    // row is drawn once, both its cells on one logical page, in order.
+    void longTableBreaksBetweenRows()
+    {
+        const int rows = 150;
+        QByteArray rtf =
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\fs24 Before\\par\r\n";
+        for (int r = 1; r <= rows; ++r) {
+            rtf += "\\trowd\\trgaph108\\clbrdrt\\brdrs\\clbrdrb\\brdrs\\cellx2000"
+                   "\\clbrdrt\\brdrs\\clbrdrb\\brdrs\\cellx4000\\pard\\intbl row" +
+                   QByteArray::number(r) + "a.\\cell row" + QByteArray::number(r) +
+                   (r % 10 == 0 ? "b.\\par second\\cell\\row\r\n" : "b.\\cell\\row\r\n");
+        }
+        rtf += "\\pard After\\par}";
+        QTextDocument doc;
+        RtfReader::read(rtf, doc);
+        FixedPageDevice device;
+        SheetLayout layout(device);
+        layout.settings.Columns = 2;
+        layout.setDocument(doc);
+        QVERIFY(layout.paginate() > 1);
+
+        QHash<QString, QList<int>> pagesOf; // every piece of text, with its logical page
+        int outside = 0;
+        const QSize page = layout.pageSize();
+        for (int sheet = 1; sheet <= layout.PageCount; ++sheet) {
+            TextSink sink(page);
+            QPainter painter(&sink);
+            layout.Sheet = sheet;
+            layout.drawSheet();
+            layout.playSheet(painter, QRectF(QPointF(0, 0), QSizeF(page)));
+            painter.end();
+            for (const TextEngine::Piece& piece : sink.pieces()) {
+                const int k = std::clamp(int(piece.at.x() * 2 / page.width()) + 1, 1, 2);
+                layout.columnRect(k);
+                const QRect rect = layout.pageRect();
+                if (piece.at.y() <= rect.top() || piece.at.y() > rect.bottom() + 1)
+                    ++outside;
+                for (const QString& word : piece.text.split(u' ', Qt::SkipEmptyParts))
+                    pagesOf[word] << (sheet - 1) * 2 + k;
+            }
+        }
+        QCOMPARE(outside, 0);
+        QSet<int> used;
+        int lastPage = 0;
+        for (int r = 1; r <= rows; ++r) {
+            const QList<int> a = pagesOf.value(QStringLiteral("row%1a.").arg(r));
+            const QList<int> b = pagesOf.value(QStringLiteral("row%1b.").arg(r));
+            QVERIFY2(a.size() == 1 && b.size() == 1, qPrintable(QString::number(r)));
+            QCOMPARE(a[0], b[0]);
+            QVERIFY(a[0] >= lastPage);
+            lastPage = a[0];
+            used.insert(a[0]);
+        }
+        QCOMPARE(pagesOf.value("second").size(), rows / 10);
+        QCOMPARE(pagesOf.value("Before").size(), 1);
+        QCOMPARE(pagesOf.value("After").size(), 1);
+        QVERIFY(used.size() > 2);
     }
 };
 

@@ -811,10 +811,15 @@ void TestRtfReader::headersAndFootersAreKept()
                         "\\pard more\\par"),
                     doc);
     QCOMPARE(doc.toPlainText(), QString("text\nmore\n"));
-    QCOMPARE(RichText::keptPreamble(doc), groups);
+    // The first section's groups are the document's; the second section's
+    // go with the paragraph that ends the first.
+    QCOMPARE(RichText::keptPreamble(doc), groups.mid(0, 3));
+    QCOMPARE(doc.begin().blockFormat().property(RichText::SectionBreak).value<QByteArrayList>(),
+             QByteArrayList({"\\sectd", groups[3], groups[4]}));
     // A new reading replaces them; one without any keeps none.
     RtfReader::read(rtf("plain"), doc);
     QVERIFY(RichText::keptPreamble(doc).isEmpty());
+    QVERIFY(RichText::firstSectionWords(doc).isEmpty());
 }
 
 void TestRtfReader::tables_data()

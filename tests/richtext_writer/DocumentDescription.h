@@ -82,8 +82,18 @@ inline QString describeDocument(const QTextDocument& doc)
     // Headers, footers and formula settings are not shown but kept.
     for (const QByteArray& group : RichText::keptPreamble(doc))
         lines << "kept " + QString::number(group.size()) + " " + QString::number(qHash(group));
+    if (const QByteArray words = RichText::firstSectionWords(doc); !words.isEmpty())
+        lines << "section " + QString::fromLatin1(words);
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         lines << "P " + blockDescription(block.blockFormat());
+        // A section ends here: what the next one begins with.
+        if (RichText::endsSection(block)) {
+            for (const QByteArray& entry :
+                 block.blockFormat().property(RichText::SectionBreak).value<QByteArrayList>())
+                lines << "  sect " + (entry.startsWith('{') ? QString::number(entry.size()) + " " +
+                                                                  QString::number(qHash(entry))
+                                                            : QString::fromLatin1(entry));
+        }
         QString lastFormat;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();

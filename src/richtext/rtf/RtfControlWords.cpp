@@ -18,8 +18,9 @@ const std::pair<const char*, RtfWord> kWords[] = {
     {"footnote", W::Footnote}, {"listtext", W::Listtext}, {"pntext", W::Pntext},
     {"shp", W::Shp}, {"shpinst", W::Shpinst}, {"shprslt", W::Shprslt}, {"shptxt", W::Shptxt},
     {"chftn", W::Chftn}, {"mmath", W::Mmath}, {"mmathPict", W::Mmathpict},
-    {"header", W::Kept}, {"headerl", W::Kept}, {"headerr", W::Kept}, {"headerf", W::Kept},
-    {"footer", W::Kept}, {"footerl", W::Kept}, {"footerr", W::Kept}, {"footerf", W::Kept},
+    {"header", W::HeaderFooter}, {"headerl", W::HeaderFooter}, {"headerr", W::HeaderFooter},
+    {"headerf", W::HeaderFooter}, {"footer", W::HeaderFooter}, {"footerl", W::HeaderFooter},
+    {"footerr", W::HeaderFooter}, {"footerf", W::HeaderFooter},
     {"mmathPr", W::Kept},
     {"sn", W::Sn},
     {"sv", W::Sv},
@@ -91,6 +92,30 @@ const std::pair<const char*, RtfWord> kWords[] = {
     {"wbmbitspixel", W::Wbmbitspixel}, {"objw", W::Objw}, {"objh", W::Objh},
 };
 
+// Section formatting: the words are kept as they were read, per section.
+const char* const kSectionWords[] = {
+    "sectd", "endnhere", "binfsxn", "binsxn", "pnseclvl", "sectunlocked", "sbknone", "sbkcol",
+    "sbkpage", "sbkeven", "sbkodd", "cols", "colsx", "colno", "colsr", "colw", "linebetcol",
+    "sftntj", "sftnbj", "sftnstart", "sftnrstpg", "sftnrestart", "sftnrstcont", "sftnnar",
+    "sftnnalc", "sftnnauc", "sftnnrlc", "sftnnruc", "sftnnchi", "saftnstart", "saftnrestart",
+    "saftnrstcont", "saftnnar", "saftnnalc", "saftnnauc", "saftnnrlc", "saftnnruc", "saftnnchi",
+    "linemod", "linex", "linestarts", "linerestart", "lineppage", "linecont", "pgwsxn", "pghsxn",
+    "marglsxn", "margrsxn", "margtsxn", "margbsxn", "guttersxn", "margmirsxn", "lndscpsxn",
+    "titlepg", "headery", "footery", "pgnstarts", "pgncont", "pgnrestart", "pgnx", "pgny",
+    "pgndec", "pgnucrm", "pgnlcrm", "pgnucltr", "pgnlcltr", "pgnhn", "pgnhnsh", "pgnhnsp",
+    "pgnhnsc", "pgnhnsm", "pgnhnsn", "vertalt", "vertalb", "vertalc", "vertalj", "rtlsect",
+    "ltrsect", "stextflow", "sectexpand", "sectlinegrid", "sectdefaultcl", "sectspecifycl",
+    "sectspecifyl", "sectspecifygen", "sectrsid", "srauth", "srdate", "pgbrdrhead",
+    "pgbrdrfoot", "pgbrdrt", "pgbrdrb", "pgbrdrl", "pgbrdrr", "pgbrdropt", "pgbrdrsnap",
+    "brdrart", "horzsect", "vertsect",
+};
+
+// The document's page, which a section without its own takes.
+const char* const kPageWords[] = {
+    "paperw", "paperh", "psz", "margl", "margr", "margt", "margb", "facingp", "gutter",
+    "ogutter", "rtlgutter", "gutterprl", "margmirror", "landscape", "pgnstart",
+};
+
 // Groups whose content is never part of the body text: document properties,
 // styles, annotations, index entries, revision and theme data, and the like.
 const char* const kSkipped[] = {
@@ -116,6 +141,10 @@ RtfWord lookupRtfWord(const char* name, int length)
             map.emplace(word, value);
         for (const char* word : kSkipped)
             map.emplace(word, RtfWord::Skip);
+        for (const char* word : kSectionWords)
+            map.emplace(word, RtfWord::SectionWord);
+        for (const char* word : kPageWords)
+            map.emplace(word, RtfWord::PageWord);
         return map;
     }();
     const auto it = words.find(std::string_view(name, size_t(length)));

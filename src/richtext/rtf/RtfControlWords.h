@@ -31,10 +31,11 @@ enum class RtfWord : quint8 {
     Upr,
     Ud,
     Footnote,
-    Chftn,     // a note's automatic number
-    Mmath,     // an Office Math formula
-    Mmathpict, // the formula's picture
-    Kept,      // a document-level group kept verbatim: headers, footers, formula settings
+    Chftn,        // a note's automatic number
+    Mmath,        // an Office Math formula
+    Mmathpict,    // the formula's picture
+    Kept,         // a document-level group kept verbatim: formula settings
+    HeaderFooter, // a section's header or footer, kept verbatim
     Shp,
     Shpinst,
     Shprslt,
@@ -155,6 +156,8 @@ enum class RtfWord : quint8 {
     Brdrw,
     Brdrcf,
     Sect,
+    SectionWord, // \sectd and the words that describe a section
+    PageWord,    // the document's page: \paperw, \margl, \landscape...
     Page,
     // special characters
     Tab,

@@ -35,11 +35,13 @@ void RtfKeptGroups::open(RtfGroup& g, RtfWord w)
         }
         return;
     case W::Kept:
+    case W::HeaderFooter:
         // Headers, footers and formula settings are not shown; their groups
         // are kept for saving.
         if (g.dest == RtfDest::Text && m_keptDepth == 0) {
             m_keptDepth = m_core.depth();
             m_keptStart = g.start;
+            m_keptInSection = w == W::HeaderFooter;
         }
         g.dest = RtfDest::Skip;
         return;
@@ -85,10 +87,14 @@ void RtfKeptGroups::closed(size_t depth, qsizetype end)
     }
     if (m_keptDepth == depth) {
         m_keptDepth = 0;
+        const QByteArray group(data.constData() + m_keptStart, end - m_keptStart);
+        // A later section's headers and footers go with its break.
+        if (m_keptInSection && m_core.sections().takeGroup(group))
+            return;
         // Real documents have a few per section; a hostile one gets no more
         // than this many copies of its bytes.
         if (m_preamble.size() < kMaxKeptGroups)
-            m_preamble.append(QByteArray(data.constData() + m_keptStart, end - m_keptStart));
+            m_preamble.append(group);
     }
 }
 

@@ -7,9 +7,10 @@
 class QTextDocument;
 
 // Groups the editor does not show but a save writes back: footnotes and
-// endnotes (kept on their mark in the text, which shows the note's number)
-// and the headers, footers and formula settings of the document (kept in
-// order as the document's preamble).
+// endnotes (kept on their mark in the text, which shows the note's number),
+// the formula settings and the first section's headers and footers (kept in
+// order as the document's preamble); a later section's headers and footers
+// go to its section.
 class RtfKeptGroups : public RtfDestination
 {
 public:
@@ -40,5 +41,6 @@ private:
 
     size_t m_keptDepth = 0;
     qsizetype m_keptStart = 0;
+    bool m_keptInSection = false;
     QByteArrayList m_preamble;
 };

@@ -2,6 +2,7 @@
 
 #include "richtext/rtf/RtfReader.h"
 
+#include <QTextBlock>
 #include <QTextDocument>
 
 using Token = RtfTokenizer::Token;
@@ -100,6 +101,8 @@ void RtfReaderCore::run()
     m_builder.finish(last);
     cursor.endEditBlock();
     m_kept.finish(*cursor.document());
+    // Last: the builder's final block format would replace a break on it.
+    m_sections.finish(*cursor.document());
 }
 
 void RtfReaderCore::openGroup(qsizetype start)
@@ -158,6 +161,7 @@ void RtfReaderCore::word(const Token& token)
         case W::Mmath:
         case W::Mmathpict:
         case W::Kept:
+        case W::HeaderFooter:
         case W::Pn:
         case W::Pntxta:
         case W::Pntxtb:
@@ -188,6 +192,8 @@ void RtfReaderCore::bodyWord(W w, const Token& token)
 {
     RtfGroup& g = top();
     const int param = token.param;
+    if (m_sections.inPageBorder() && g.dest == RtfDest::Text && m_sections.borderWord(token))
+        return;
     switch (w) {
     case W::Unknown:
         return;
@@ -231,7 +237,13 @@ void RtfReaderCore::bodyWord(W w, const Token& token)
     case W::Footnote:
     case W::Chftn:
     case W::Kept:
+    case W::HeaderFooter:
         m_kept.open(g, w);
+        return;
+    case W::SectionWord:
+    case W::PageWord:
+        if (g.dest == RtfDest::Text)
+            w == W::PageWord ? m_sections.pageWord(token) : m_sections.word(token);
         return;
     case W::Fonttbl:
         m_fonts.begin(g);
@@ -343,6 +355,8 @@ void RtfReaderCore::paraWord(W w, const Token&)
         flushMultiByte();
         if (body && !m_shapes.inTextBox() && (m_paraHasContent || !m_builder.text().isEmpty()))
             endParagraph();
+        if (w == W::Sect && body && !m_shapes.inTextBox())
+            sectionBreak();
         break;
     case W::Cell:
         // A cell mark outside any table row separates nothing.
@@ -696,6 +710,18 @@ void RtfReaderCore::placeParagraph()
         m_tables.enterCell();
     else
         m_tables.leave();
+}
+
+void RtfReaderCore::sectionBreak()
+{
+    // Inside a row a section cannot end; after one, it ends with the row.
+    if (m_tables.active()) {
+        if (!m_tables.inRow())
+            m_tables.sectionBreakAfterRow(m_sections);
+        return;
+    }
+    const QTextBlock previous = m_builder.cursor().block().previous();
+    m_sections.sectionBreak(previous.isValid() ? previous.position() : -1);
 }
 
 void RtfReaderCore::insertObjectChar(const QTextImageFormat& format)

@@ -9,6 +9,7 @@
 #include "richtext/rtf/RtfListTable.h"
 #include "richtext/rtf/RtfObjects.h"
 #include "richtext/rtf/RtfPictureDestination.h"
+#include "richtext/rtf/RtfSections.h"
 #include "richtext/rtf/RtfShapes.h"
 #include "richtext/rtf/RtfTables.h"
 
@@ -48,6 +49,7 @@ public:
     RtfPictureDestination& pictures() { return m_pictures; }
     RtfObjects& objects() { return m_objects; }
     RtfShapes& shapes() { return m_shapes; }
+    RtfSections& sections() { return m_sections; }
 
     // A word as body text reads it: group openers, character and paragraph
     // formatting, special characters.
@@ -82,6 +84,8 @@ private:
     void endParagraph();
     // Where the paragraph's text goes: into a table cell, or after the table.
     void placeParagraph();
+    // \sect: the section ends with the paragraph before the cursor.
+    void sectionBreak();
     bool hasListNumber() { return m_lists.hasNumber(top().para); }
     bool asListItem();
     void markListItem();
@@ -102,6 +106,7 @@ private:
     RtfObjects m_objects;
     RtfDocumentBuilder m_builder;
     RtfTables m_tables;
+    RtfSections m_sections;
     std::array<RtfDestination*, 9> m_destinations;
     std::array<RtfDestination*, size_t(RtfDest::Count)> m_owner{};
 

@@ -108,4 +108,15 @@ QByteArray rowDefinition(const QTextTable& table, int row,
     return out;
 }
 
+int rowEnd(const QTextTable& table, int row)
+{
+    int end = table.firstPosition();
+    for (int c = 0; c < table.columns(); ++c) {
+        const QTextTableCell cell = table.cellAt(row, c);
+        if (cell.row() == row)
+            end = qMax(end, cell.lastPosition());
+    }
+    return end;
+}
+
 } // namespace RtfTableRows

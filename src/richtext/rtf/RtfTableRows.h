@@ -17,4 +17,8 @@ namespace RtfTableRows {
 QByteArray rowDefinition(const QTextTable& table, int row,
                          const std::function<int(const QColor&)>& colorIndex);
 
+// The position where the row's text ends: the end of the last cell that
+// begins in the row, in document order.
+int rowEnd(const QTextTable& table, int row);
+
 } // namespace RtfTableRows

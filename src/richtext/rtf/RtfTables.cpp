@@ -4,6 +4,7 @@
 #include "richtext/rtf/RtfColorTable.h"
 #include "richtext/rtf/RtfDocumentBuilder.h"
 #include "richtext/rtf/RtfReaderCore.h"
+#include "richtext/rtf/RtfSections.h"
 
 #include <QTextBlock>
 #include <QTextDocumentFragment>
@@ -147,6 +148,12 @@ void RtfTables::endRow()
     m_inRow = false;
     m_cellReady = false;
     m_column = 0;
+}
+
+void RtfTables::sectionBreakAfterRow(RtfSections& sections) const
+{
+    if (m_table && m_row >= 0)
+        sections.sectionBreakAfterRow(m_table, m_row);
 }
 
 void RtfTables::leave()

@@ -7,6 +7,7 @@
 class QTextTable;
 class RtfColorTable;
 class RtfDocumentBuilder;
+class RtfSections;
 
 // Table rows (\trowd ... \cellx ... \cell ... \row) become one QTextTable per
 // run of rows; each cell holds its paragraphs. A row's definition gives the
@@ -29,6 +30,10 @@ public:
     void closing(size_t depth) override;
 
     bool active() const { return m_table != nullptr; }
+    // A row has begun and no \row has ended it.
+    bool inRow() const { return m_inRow; }
+    // \sect after the row just ended.
+    void sectionBreakAfterRow(RtfSections& sections) const;
     // Text goes into the current cell of a table paragraph: the table and the
     // row begin where they have not.
     void enterCell();

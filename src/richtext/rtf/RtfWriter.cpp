@@ -7,6 +7,7 @@
 #include "richtext/rtf/RtfCodepages.h"
 #include "richtext/rtf/RtfListWriter.h"
 #include "richtext/rtf/RtfOutput.h"
+#include "richtext/rtf/RtfSections.h"
 #include "richtext/rtf/RtfTableRows.h"
 #include "richtext/rtf/RtfWriterSupport.h"
 
@@ -97,9 +98,14 @@ public:
         m_out.put(m_lists.tables());
         m_out.put(DocumentInfo::infoGroup(DocumentInfo::comment(m_doc),
                                           DocumentInfo::keptEntries(m_doc)));
-        writeNoteNumbering();
-        // Headers, footers and formula settings as they were read: after the
-        // document's own words, in front of the first paragraph.
+        m_out.put(noteNumbering(m_formats));
+        // The first section's words, headers, footers and formula settings
+        // as they were read: after the document's own words, in front of the
+        // first paragraph.
+        if (const QByteArray words = RtfSections::firstWritten(m_doc); !words.isEmpty()) {
+            m_out.put(words);
+            m_out.put("\r\n");
+        }
         for (const QByteArray& group : RichText::keptPreamble(m_doc)) {
             if (isOneGroup(group)) {
                 m_out.put(group);
@@ -112,28 +118,6 @@ public:
     }
 
 private:
-    // How footnotes and endnotes are numbered, as the first kept note of each
-    // kind was numbered where it came from.
-    void writeNoteNumbering()
-    {
-        static const char* const formats[] = {"ar", "ruc", "rlc", "auc", "alc"};
-        bool footnote = false, endnote = false;
-        for (const QTextFormat& format : m_formats) {
-            if (!format.hasProperty(RichText::FootnoteRtf))
-                continue;
-            const bool isEndnote = format.boolProperty(RichText::FootnoteIsEndnote);
-            bool& done = isEndnote ? endnote : footnote;
-            const int nfc = format.intProperty(RichText::FootnoteNumbering);
-            if (done || nfc < 0 || nfc > 4)
-                continue;
-            done = true;
-            m_out.put(isEndnote ? "\\aftnn" : "\\ftnn");
-            m_out.put(formats[nfc]);
-        }
-        if (footnote || endnote)
-            m_out.put("\r\n");
-    }
-
     // --- output primitives: a control word needs a delimiter before literal text
     void word(const char* name)
     {
@@ -341,10 +325,28 @@ private:
             if (block.length() <= 1 && block.blockFormat().boolProperty(RichText::TableGap))
                 continue;
             const bool empty = writeBlock(block, false);
-            if (!block.next().isValid())
+            const bool section = RichText::endsSection(block);
+            if (!block.next().isValid() && !section)
                 break;
-            endBlock(block, empty, "par");
+            // \sect alone ends no empty paragraph: that one keeps its \par.
+            endBlock(block, empty, section && !empty ? "sect" : "par");
+            if (section && empty)
+                word("sect");
+            if (section)
+                writeSection(block);
         }
+    }
+
+    // What the next section begins with, after the \sect that ends this one.
+    void writeSection(const QTextBlock& block)
+    {
+        const QByteArray section = RtfSections::written(block);
+        if (!section.isEmpty()) {
+            raw(section);
+            // A word at its end needs a delimiter before text; a group does not.
+            m_pendingSpace = !section.endsWith('}');
+        }
+        newline();
     }
 
     // Rows as Word writes them: the row's definition, each cell's paragraphs
@@ -373,6 +375,12 @@ private:
             }
             word("row");
             newline();
+            // A section that ends with the row: the break follows it.
+            const QTextBlock last = m_doc.findBlock(RtfTableRows::rowEnd(table, r));
+            if (RichText::endsSection(last)) {
+                word("sect");
+                writeSection(last);
+            }
         }
     }
 
@@ -730,27 +738,9 @@ private:
         }
         word("picwgoal", goalw);
         word("pichgoal", goalh);
-        writeHex(data);
-        symbol("}");
-    }
-
-    void writeHex(const QByteArray& data)
-    {
-        static const char hex[] = "0123456789abcdef";
         newline();
-        const auto* p = reinterpret_cast<const uchar*>(data.constData());
-        const qsizetype n = data.size();
-        char* const start = m_out.room(n * 2 + (n / 64 + 1) * 2);
-        char* dst = start;
-        for (qsizetype i = 0; i < n; ++i) {
-            *dst++ = hex[p[i] >> 4];
-            *dst++ = hex[p[i] & 15];
-            if (i % 64 == 63) {
-                *dst++ = '\r';
-                *dst++ = '\n';
-            }
-        }
-        m_out.advance(dst - start);
+        writeHex(m_out, data);
+        symbol("}");
     }
 
     const QTextDocument& m_doc;

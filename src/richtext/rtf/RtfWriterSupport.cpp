@@ -3,6 +3,7 @@
 #include "base/Cp1251.h"
 #include "richtext/RichTextFormat.h"
 #include "richtext/rtf/RtfCodepages.h"
+#include "richtext/rtf/RtfOutput.h"
 
 #include <QHash>
 #include <cmath>
@@ -98,6 +99,46 @@ bool isOneGroup(const QByteArray& group)
         }
     }
     return false;
+}
+
+QByteArray noteNumbering(const QList<QTextFormat>& formats)
+{
+    static const char* const names[] = {"ar", "ruc", "rlc", "auc", "alc"};
+    QByteArray out;
+    bool footnote = false, endnote = false;
+    for (const QTextFormat& format : formats) {
+        if (!format.hasProperty(RichText::FootnoteRtf))
+            continue;
+        const bool isEndnote = format.boolProperty(RichText::FootnoteIsEndnote);
+        bool& done = isEndnote ? endnote : footnote;
+        const int nfc = format.intProperty(RichText::FootnoteNumbering);
+        if (done || nfc < 0 || nfc > 4)
+            continue;
+        done = true;
+        out += isEndnote ? "\\aftnn" : "\\ftnn";
+        out += names[nfc];
+    }
+    if (footnote || endnote)
+        out += "\r\n";
+    return out;
+}
+
+void writeHex(RtfOutput& out, const QByteArray& data)
+{
+    static const char hex[] = "0123456789abcdef";
+    const auto* p = reinterpret_cast<const uchar*>(data.constData());
+    const qsizetype n = data.size();
+    char* const start = out.room(n * 2 + (n / 64 + 1) * 2);
+    char* dst = start;
+    for (qsizetype i = 0; i < n; ++i) {
+        *dst++ = hex[p[i] >> 4];
+        *dst++ = hex[p[i] & 15];
+        if (i % 64 == 63) {
+            *dst++ = '\r';
+            *dst++ = '\n';
+        }
+    }
+    out.advance(dst - start);
 }
 
 } // namespace RtfWriterSupport

@@ -4,6 +4,8 @@
 #include <QTextCharFormat>
 #include <array>
 
+class RtfOutput;
+
 // What the RTF writer needs of characters and fonts.
 namespace RtfWriterSupport {
 
@@ -40,5 +42,12 @@ int twips(qreal pixels);
 // True when the bytes are exactly one balanced group, so writing them back
 // cannot unbalance the rest of the document.
 bool isOneGroup(const QByteArray& group);
+
+// How footnotes and endnotes are numbered (\ftnnar...), as the first kept
+// note of each kind was numbered where it came from; empty without notes.
+QByteArray noteNumbering(const QList<QTextFormat>& formats);
+
+// A picture's bytes as hex digits, 64 bytes a line.
+void writeHex(RtfOutput& out, const QByteArray& data);
 
 } // namespace RtfWriterSupport
