@@ -100,7 +100,7 @@ bool DocxStyles::onOff(const XmlNode& node)
 void DocxStyles::applyRun(const XmlNode& rPr, QTextCharFormat& f)
 {
     for (const XmlNode& p : rPr.children) {
-        const QString& n = p.name;
+        const QLatin1String n = p.name;
         if (n == QLatin1String("w:b"))
             f.setFontWeight(onOff(p) ? QFont::Bold : QFont::Normal);
         else if (n == QLatin1String("w:i"))
@@ -151,7 +151,7 @@ void DocxStyles::applyRun(const XmlNode& rPr, QTextCharFormat& f)
 void DocxStyles::applyParagraph(const XmlNode& pPr, QTextBlockFormat& f)
 {
     for (const XmlNode& p : pPr.children) {
-        const QString& n = p.name;
+        const QLatin1String n = p.name;
         if (n == QLatin1String("w:jc")) {
             const QString v = p.attr(QLatin1String("w:val"));
             if (v == QLatin1String("center"))

@@ -111,7 +111,7 @@ private:
                 text(node.text, chars);
                 continue;
             }
-            const QString& n = node.name;
+            const QLatin1String n = node.name;
             if (n == QLatin1String("text:span")) {
                 QTextCharFormat inner = chars;
                 inner.merge(m_styles.textStyle(node.attr(kStyleName)));
@@ -433,6 +433,7 @@ void read(const QByteArray& bytes, QTextDocument& doc, const QString& path)
             }
         }
     } catch (...) {
+        builder.endEditing();
         doc.clear();
         builder.finish();
         throw;

@@ -111,7 +111,9 @@ std::vector<const OdtStyles::Style*> OdtStyles::chain(const QString& family, con
 
 void OdtStyles::applyText(const XmlNode& props, QTextCharFormat& f) const
 {
-    for (const auto& [name, value] : props.attributes) {
+    for (const XmlAttribute& a : props.attributes) {
+        const QLatin1String name = a.name;
+        const QString value = a.value();
         if (name == QLatin1String("fo:font-weight"))
             f.setFontWeight(value == QLatin1String("bold") || value.toInt() >= 600 ? QFont::Bold
                                                                                     : QFont::Normal);
@@ -166,7 +168,9 @@ void OdtStyles::applyText(const XmlNode& props, QTextCharFormat& f) const
 
 void OdtStyles::applyParagraph(const XmlNode& props, QTextBlockFormat& f)
 {
-    for (const auto& [name, value] : props.attributes) {
+    for (const XmlAttribute& a : props.attributes) {
+        const QLatin1String name = a.name;
+        const QString value = a.value();
         if (name == QLatin1String("fo:text-align")) {
             if (value == QLatin1String("center"))
                 f.setAlignment(Qt::AlignHCenter);
