@@ -81,6 +81,25 @@ struct NameTable
 };
 const NameTable kNames;
 
+// The bytes that end a plain stretch of text or of an attribute's value.
+enum : unsigned char { InText = 1, InValue = 2 };
+struct StopTable
+{
+    unsigned char kind[256] = {};
+    StopTable()
+    {
+        for (int c = 0; c < 0x20; ++c)
+            kind[c] = InText | InValue;
+        kind[uchar('\t')] = InValue;
+        kind[uchar('\n')] = InValue;
+        kind[uchar('<')] = InText | InValue;
+        kind[uchar('&')] = InText | InValue;
+        kind[uchar('"')] = InValue;
+        kind[uchar('\'')] = InValue;
+    }
+};
+const StopTable kStops;
+
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -413,8 +432,11 @@ void Parser::text()
 {
     const qsizetype from = m_pos;
     bool plain = true;
-    bool blank = true;
     while (m_pos < m_size) {
+        while (m_pos < m_size && !(kStops.kind[uchar(m_s[m_pos])] & InText))
+            ++m_pos;
+        if (m_pos >= m_size)
+            break;
         const uchar c = uchar(m_s[m_pos]);
         if (c == '<')
             break;
@@ -423,7 +445,6 @@ void Parser::text()
             if (!reference(m_s + m_pos, m_s + m_size, &after))
                 broken(PackageTexts::xmlBadReference, m_pos);
             plain = false;
-            blank = false;
             m_pos = after - m_s;
             continue;
         }
@@ -431,12 +452,10 @@ void Parser::text()
             broken(PackageTexts::xmlBadCharacter, m_pos);
         if (c == '\r')
             plain = false;
-        if (!isBlank(char(c)))
-            blank = false;
         ++m_pos;
     }
     if (m_open.empty()) {
-        if (!blank)
+        if (!std::all_of(m_s + from, m_s + m_pos, isBlank))
             broken(PackageTexts::xmlTextOutside, from);
         return;
     }
@@ -555,6 +574,8 @@ void Parser::startTag()
         a.value = m_s + m_pos;
         a.plain = true;
         for (;;) {
+            while (m_pos < m_size && !(kStops.kind[uchar(m_s[m_pos])] & InValue))
+                ++m_pos;
             if (m_pos >= m_size)
                 broken(PackageTexts::xmlBadTag.arg(QString::fromUtf8(rawName, rawNameSize)), from);
             const uchar c = uchar(m_s[m_pos]);
