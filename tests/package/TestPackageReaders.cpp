@@ -189,7 +189,7 @@ void TestPackageReaders::wordDocumentAsWordWritesIt()
     const QTextListFormat top = first.textList()->format();
     QCOMPARE(top.style(), QTextListFormat::ListDecimal);
     QCOMPARE(top.numberSuffix(), QString(")"));
-    QCOMPARE(top.property(PackageFormat::ListStart).toInt(), 3);
+    QCOMPARE(top.property(RichText::ListStartAt).toInt(), 3);
     QCOMPARE(sub.textList()->format().style(), QTextListFormat::ListLowerAlpha);
     QCOMPARE(sub.textList()->format().indent(), 2);
     QCOMPARE(first.blockFormat().leftMargin(), 720 / 15.0);

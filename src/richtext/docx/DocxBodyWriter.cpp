@@ -1,5 +1,6 @@
 #include "richtext/docx/DocxBodyWriter.h"
 
+#include "richtext/ListLabel.h"
 #include "richtext/RichTextFormat.h"
 #include "richtext/docx/RtfMathToOmml.h"
 #include "richtext/package/DocumentBuilder.h"
@@ -421,14 +422,15 @@ QString numberingXml(const std::vector<QTextListFormat>& lists)
                             ? QString(QChar(0x2022))
                             : f.numberPrefix() + u'%' + QString::number(level + 1) + f.numberSuffix();
             }
-            const int start = own && f.hasProperty(PackageFormat::ListStart) ? f.intProperty(PackageFormat::ListStart) : 1;
-            abstracts += QStringLiteral("<w:lvl w:ilvl=\"%1\"><w:start w:val=\"%2\"/><w:numFmt w:val=\"%3\"/>"
-                                        "<w:lvlText w:val=\"%4\"/><w:lvlJc w:val=\"left\"/><w:pPr><w:ind w:left=\"%5\" "
-                                        "w:hanging=\"360\"/></w:pPr></w:lvl>")
-                             .arg(level)
-                             .arg(start)
-                             .arg(fmt, esc(label))
-                             .arg(720 * (level + 1));
+            const int start = own ? ListLabel::startAt(f) : 1;
+            abstracts +=
+                QStringLiteral(
+                    "<w:lvl w:ilvl=\"%1\"><w:start w:val=\"%2\"/><w:numFmt w:val=\"%3\"/>"
+                    "<w:lvlText w:val=\"%4\"/><w:lvlJc w:val=\"left\"/><w:pPr><w:ind w:left=\"%5\" "
+                    "w:hanging=\"360\"/></w:pPr></w:lvl>")
+                    // One pass: the label's own "%1" is text, not a place to fill.
+                    .arg(QString::number(level), QString::number(start), fmt, esc(label),
+                         QString::number(720 * (level + 1)));
         }
         abstracts += QLatin1String("</w:abstractNum>");
         nums += QStringLiteral("<w:num w:numId=\"%1\"><w:abstractNumId w:val=\"%1\"/></w:num>").arg(id);

@@ -71,7 +71,8 @@ QTextListFormat levelFormat(const XmlNode& lvl, int level)
     format.setStyle(listStyle(numFmt ? numFmt->attr(QLatin1String("w:val")) : QString()));
     format.setIndent(level + 1);
     if (const XmlNode* start = lvl.child(QLatin1String("w:start")))
-        format.setProperty(PackageFormat::ListStart, qBound(0, intAttr(*start, QLatin1String("w:val"), 1), 32767));
+        format.setProperty(RichText::ListStartAt,
+                           qBound(0, intAttr(*start, QLatin1String("w:val"), 1), 32767));
     if (const XmlNode* text = lvl.child(QLatin1String("w:lvlText"));
         text && format.style() != QTextListFormat::ListDisc) {
         const QString label = text->attr(QLatin1String("w:val"));
@@ -270,8 +271,9 @@ void DocxStyles::load(const XmlNode* styles, const XmlNode* numbering)
                     m_levels.insert(key, levelFormat(*lvl, level));
                 if (const XmlNode* start = over.child(QLatin1String("w:startOverride"));
                     start && m_levels.contains(key))
-                    m_levels[key].setProperty(PackageFormat::ListStart,
-                                              qBound(0, intAttr(*start, QLatin1String("w:val"), 1), 32767));
+                    m_levels[key].setProperty(
+                        RichText::ListStartAt,
+                        qBound(0, intAttr(*start, QLatin1String("w:val"), 1), 32767));
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "richtext/odt/OdtReader.h"
 
+#include "richtext/RichTextFormat.h"
 #include "richtext/odt/MathmlToRtf.h"
 #include "richtext/odt/OdtStyles.h"
 #include "richtext/package/DocumentBuilder.h"
@@ -96,7 +97,7 @@ private:
                     slot = nullptr;
                 }
                 if (listStart > 0)
-                    format.setProperty(PackageFormat::ListStart, qBound(0, listStart, 32767));
+                    format.setProperty(RichText::ListStartAt, qBound(0, listStart, 32767));
                 m_builder.joinList(slot, format);
             }
         }

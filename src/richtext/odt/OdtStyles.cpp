@@ -1,5 +1,6 @@
 #include "richtext/odt/OdtStyles.h"
 
+#include "richtext/RichTextFormat.h"
 #include "richtext/package/PackageFormat.h"
 #include "richtext/package/XmlTree.h"
 
@@ -80,7 +81,7 @@ void OdtStyles::add(const XmlNode& container)
                     bool ok = false;
                     const int start = level.attr(QLatin1String("text:start-value")).toInt(&ok);
                     if (ok)
-                        format.setProperty(PackageFormat::ListStart, qBound(0, start, 32767));
+                        format.setProperty(RichText::ListStartAt, qBound(0, start, 32767));
                 } else if (level.is(QLatin1String("text:list-level-style-bullet"))) {
                     format.setStyle(QTextListFormat::ListDisc);
                 } else {
