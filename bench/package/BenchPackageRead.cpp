@@ -3,7 +3,8 @@
 // conversion of the .docx to text (ours at most 1/50 of it). The bank is made
 // here: RTF text, read, and written as .docx by the program's own writer.
 //
-//   bench_package_read [ROUNDS]     (soffice is timed once when it is installed)
+//   bench_package_read [ROUNDS]          (soffice is timed once when it is installed)
+//   bench_package_read ROUNDS docx-only  (only the .docx reads, for a profiler)
 
 #include "richtext/DocumentFile.h"
 #include "support/PairTiming.h"
@@ -28,6 +29,13 @@ int main(int argc, char** argv)
     QTextDocument source;
     DocumentFile::read(source, rtf, QStringLiteral("bank.rtf"));
     const QByteArray docx = DocumentFile::encode(source, QStringLiteral("bank.docx"));
+    if (argc > 2 && QByteArray(argv[2]) == "docx-only") {
+        for (int i = 0; i < rounds; ++i) {
+            QTextDocument doc;
+            DocumentFile::read(doc, docx, QStringLiteral("bank.docx"));
+        }
+        return 0;
+    }
 
     const PairTiming::Pair pair = PairTiming::measurePair(
         rounds,

@@ -125,6 +125,7 @@ private slots:
     void hostilePackages_data();
     void hostilePackages();
     void headerSizeIsNotTrusted();
+    void repeatedPropertiesKeepTheirContext();
 };
 
 // LibreOffice saved one hand-written document as RTF, .docx and .odt: each
@@ -188,7 +189,7 @@ void TestPackageReaders::wordDocumentAsWordWritesIt()
     const QTextListFormat top = first.textList()->format();
     QCOMPARE(top.style(), QTextListFormat::ListDecimal);
     QCOMPARE(top.numberSuffix(), QString(")"));
-    QCOMPARE(top.property(PackageFormat::ListStart).toInt(), 3);
+    QCOMPARE(top.property(RichText::ListStartAt).toInt(), 3);
     QCOMPARE(sub.textList()->format().style(), QTextListFormat::ListLowerAlpha);
     QCOMPARE(sub.textList()->format().indent(), 2);
     QCOMPARE(first.blockFormat().leftMargin(), 720 / 15.0);
@@ -380,6 +381,46 @@ void TestPackageReaders::headerSizeIsNotTrusted()
     QTextDocument doc;
     DocumentFile::read(doc, bomb, "bomb.docx");
     QCOMPARE(Holder::lineCount(doc), 1);
+}
+
+// Runs and paragraphs of the same properties share their formats; the same
+// run properties under another paragraph style, or other values, do not.
+void TestPackageReaders::repeatedPropertiesKeepTheirContext()
+{
+    Parts parts = minimalDocx(wordBody(
+        "<w:p><w:pPr><w:pStyle "
+        "w:val=\"Strong\"/></w:pPr><w:r><w:rPr><w:i/></w:rPr><w:t>one</w:t></w:r></w:p>"
+        "<w:p><w:r><w:rPr><w:i/></w:rPr><w:t>two</w:t></w:r></w:p>"
+        "<w:p><w:r><w:rPr><w:sz w:val=\"28\"/></w:rPr><w:t>three</w:t></w:r>"
+        "<w:r><w:rPr><w:sz w:val=\"32\"/></w:rPr><w:t>four</w:t></w:r></w:p>"
+        "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:t>five</w:t></w:r></w:p>"
+        "<w:p><w:pPr><w:jc w:val=\"right\"/></w:pPr><w:r><w:t>six</w:t></w:r></w:p>"
+        "<w:p><w:pPr><w:jc "
+        "w:val=\"center\"/></w:pPr><w:r><w:rPr><w:i/></w:rPr><w:t>seven</w:t></w:r></w:p>"));
+    parts.append(qMakePair(
+        QString("word/_rels/document.xml.rels"),
+        QByteArray(
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"rId1\" "
+            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+            "relationships/styles\" Target=\"styles.xml\"/></Relationships>")));
+    parts.append(qMakePair(
+        QString("word/styles.xml"),
+        QByteArray("<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/"
+                   "main\"><w:style w:type=\"paragraph\" w:styleId=\"Strong\"><w:rPr><w:b/>"
+                   "</w:rPr></w:style></w:styles>")));
+    QTextDocument doc;
+    DocumentFile::read(doc, zip(parts), "a.docx");
+    QCOMPARE(formatAt(doc, "one").fontWeight(), int(QFont::Bold));
+    QVERIFY(formatAt(doc, "one").fontItalic());
+    QCOMPARE(formatAt(doc, "two").fontWeight(), int(QFont::Normal));
+    QVERIFY(formatAt(doc, "two").fontItalic());
+    QCOMPARE(formatAt(doc, "three").fontPointSize(), 14.0);
+    QCOMPARE(formatAt(doc, "four").fontPointSize(), 16.0);
+    QCOMPARE(doc.find("five").blockFormat().alignment(), Qt::AlignHCenter);
+    QCOMPARE(doc.find("six").blockFormat().alignment(), Qt::AlignRight);
+    QCOMPARE(doc.find("seven").blockFormat().alignment(), Qt::AlignHCenter);
+    QVERIFY(formatAt(doc, "seven").fontItalic());
 }
 
 QTEST_GUILESS_MAIN(TestPackageReaders)

@@ -3,6 +3,7 @@
 #include "formula/OmathReader.h"
 #include "richtext/DocumentFile.h"
 #include "richtext/Holder.h"
+#include "richtext/ListLabel.h"
 #include "richtext/RichTextFormat.h"
 #include "richtext/package/PackageFormat.h"
 #include "richtext/package/ZipPackage.h"
@@ -85,6 +86,7 @@ private slots:
     void saveAsEveryFormat();
     void formulasAsTheWindowMakesThem_data();
     void formulasAsTheWindowMakesThem();
+    void listStartThroughEveryFormat();
 };
 
 void TestPackageWriters::uneditedGoesBackByteForByte_data()
@@ -205,6 +207,25 @@ void TestPackageWriters::formulasAsTheWindowMakesThem()
     QTextDocument again;
     DocumentFile::read(again, saved, file);
     QCOMPARE(summarize(again).formulas, QStringList{"\\frac{1}{2}"} + before);
+}
+
+// A list numbered from 3 in a Word file keeps its numbers through RTF into
+// .odt and back into .docx: every reader and writer uses the one property.
+void TestPackageWriters::listStartThroughEveryFormat()
+{
+    QByteArray bytes = fixture("word-handmade.docx");
+    QString name = "word-handmade.docx";
+    for (const char* next : {"q.rtf", "q.odt", "q.docx", "q.rtf"}) {
+        QTextDocument doc;
+        DocumentFile::read(doc, bytes, name);
+        const QTextBlock first = doc.find("Первый пункт").block();
+        QVERIFY2(first.textList(), qPrintable(name));
+        QCOMPARE(ListLabel::startAt(first.textList()->format()), 3);
+        QVERIFY2(ListLabel::of(first) == "3)", qPrintable(name + ": " + ListLabel::of(first)));
+        QCOMPARE(ListLabel::of(doc.find("Второй пункт").block()), QString("4)"));
+        bytes = DocumentFile::encode(doc, next);
+        name = next;
+    }
 }
 
 QTEST_MAIN(TestPackageWriters)

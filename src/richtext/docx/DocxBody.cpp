@@ -60,6 +60,29 @@ const XmlNode* find(const XmlNode& node, QLatin1String name)
     return nullptr;
 }
 
+// What of a properties element (w:pPr, w:rPr) decides the formats made
+// from it: its elements' names and attributes, at every depth. Names are
+// shared by the tree, so their addresses stand for them.
+void propertiesKey(const XmlNode& node, QByteArray& key)
+{
+    for (const XmlNode& child : node.children) {
+        if (child.isText())
+            continue;
+        const quintptr name = quintptr(child.name.data());
+        key.append(reinterpret_cast<const char*>(&name), sizeof name);
+        for (const XmlAttribute& a : child.attributes) {
+            const quintptr attribute = quintptr(a.name.data());
+            const qint64 size = a.rawSize;
+            key.append(reinterpret_cast<const char*>(&attribute), sizeof attribute);
+            key.append(reinterpret_cast<const char*>(&size), sizeof size);
+            key.append(a.raw, a.rawSize);
+        }
+        key.append('(');
+        propertiesKey(child, key);
+        key.append(')');
+    }
+}
+
 } // namespace
 
 DocxBody::DocxBody(DocumentBuilder& builder, const DocxStyles& styles, PartLookup pictures)
@@ -98,30 +121,46 @@ void DocxBody::paragraph(const XmlNode& p)
     QString styleId;
     if (const XmlNode* style = pPr ? pPr->child(QLatin1String("w:pStyle")) : nullptr)
         styleId = style->attr(kVal);
-    QTextBlockFormat block = m_styles.paragraphBlock(styleId);
-    QTextCharFormat chars = m_styles.paragraphChars(styleId);
-    std::pair<int, int> numbering = m_styles.paragraphNumbering(styleId);
-    if (pPr) {
-        DocxStyles::applyParagraph(*pPr, block);
-        if (const XmlNode* numPr = pPr->child(QLatin1String("w:numPr"))) {
-            if (const XmlNode* id = numPr->child(QLatin1String("w:numId")))
-                numbering.first = intAttr(*id, kVal);
-            if (const XmlNode* level = numPr->child(QLatin1String("w:ilvl")))
-                numbering.second = intAttr(*level, kVal);
-        }
+    auto style = m_paragraphStyles.find(styleId);
+    if (style == m_paragraphStyles.end()) {
+        ParagraphStyle made;
+        made.block = m_styles.paragraphBlock(styleId);
+        made.chars = m_styles.paragraphChars(styleId);
+        made.numbering = m_styles.paragraphNumbering(styleId);
+        style = m_paragraphStyles.emplace(styleId, std::move(made)).first;
     }
-    // The paragraph mark's own run properties (pPr/rPr) format the mark, not
-    // the text; an empty paragraph still takes them, as Word shows it.
-    QTextCharFormat markChars = chars;
-    if (const XmlNode* rPr = pPr ? pPr->child(QLatin1String("w:rPr")) : nullptr)
-        DocxStyles::applyRun(*rPr, markChars);
-    m_builder.paragraph(block, markChars);
+    m_paragraphStyle = &style->second;
+    // Paragraphs of the same properties share their formats.
+    m_key.resize(0);
+    if (pPr)
+        propertiesKey(*pPr, m_key);
+    auto known = style->second.paragraphs.constFind(m_key);
+    if (known == style->second.paragraphs.constEnd()) {
+        ParagraphFormats formats{style->second.block, style->second.chars, style->second.numbering};
+        if (pPr) {
+            DocxStyles::applyParagraph(*pPr, formats.block);
+            if (const XmlNode* numPr = pPr->child(QLatin1String("w:numPr"))) {
+                if (const XmlNode* id = numPr->child(QLatin1String("w:numId")))
+                    formats.numbering.first = intAttr(*id, kVal);
+                if (const XmlNode* level = numPr->child(QLatin1String("w:ilvl")))
+                    formats.numbering.second = intAttr(*level, kVal);
+            }
+            // The paragraph mark's own run properties (pPr/rPr) format the
+            // mark, not the text; an empty paragraph still takes them, as
+            // Word shows it.
+            if (const XmlNode* rPr = pPr->child(QLatin1String("w:rPr")))
+                DocxStyles::applyRun(*rPr, formats.markChars);
+        }
+        known = style->second.paragraphs.insert(m_key, std::move(formats));
+    }
+    const std::pair<int, int> numbering = known->numbering;
+    m_builder.paragraph(known->block, known->markChars);
     if (const QTextListFormat* level = m_styles.listLevel(numbering.first, numbering.second)) {
         QTextListFormat format = *level;
         format.setProperty(PackageFormat::ListNumId, numbering.first);
         m_builder.joinList(m_lists[numbering], format);
     }
-    inlines(p, chars);
+    inlines(p, style->second.chars);
 }
 
 void DocxBody::inlines(const XmlNode& parent, const QTextCharFormat& chars)
@@ -147,9 +186,25 @@ void DocxBody::run(const XmlNode& r, const QTextCharFormat& paragraphChars)
 {
     QTextCharFormat chars = paragraphChars;
     if (const XmlNode* rPr = r.child(QLatin1String("w:rPr"))) {
-        if (const XmlNode* style = rPr->child(QLatin1String("w:rStyle")))
-            chars.merge(m_styles.characterStyle(style->attr(kVal)));
-        DocxStyles::applyRun(*rPr, chars);
+        // Runs of the same properties in paragraphs of one style share
+        // their format: a bank repeats a handful of them thousands of times.
+        QHash<QByteArray, QTextCharFormat>* cache =
+            m_paragraphStyle && &paragraphChars == &m_paragraphStyle->chars
+                ? &m_paragraphStyle->runs
+                : nullptr;
+        m_key.resize(0);
+        propertiesKey(*rPr, m_key);
+        const auto known =
+            cache ? cache->constFind(m_key) : QHash<QByteArray, QTextCharFormat>::const_iterator();
+        if (cache && known != cache->constEnd()) {
+            chars = *known;
+        } else {
+            if (const XmlNode* style = rPr->child(QLatin1String("w:rStyle")))
+                chars.merge(m_styles.characterStyle(style->attr(kVal)));
+            DocxStyles::applyRun(*rPr, chars);
+            if (cache)
+                cache->insert(m_key, chars);
+        }
     }
     QString text;
     const auto flush = [&] {
@@ -157,7 +212,7 @@ void DocxBody::run(const XmlNode& r, const QTextCharFormat& paragraphChars)
         text.clear();
     };
     for (const XmlNode& node : r.children) {
-        const QString& n = node.name;
+        const QLatin1String n = node.name;
         if (n == QLatin1String("w:t")) {
             // Without xml:space="preserve" the blanks at a text's ends are
             // layout of the XML, not text (Word writes the attribute

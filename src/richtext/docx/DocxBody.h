@@ -44,5 +44,24 @@ private:
     int m_footnoteNumber = 0;
     int m_endnoteNumber = 0;
     std::map<std::pair<int, int>, QTextList*> m_lists;
+
+    // Formats made once per paragraph style and per distinct properties.
+    struct ParagraphFormats
+    {
+        QTextBlockFormat block;
+        QTextCharFormat markChars;
+        std::pair<int, int> numbering;
+    };
+    struct ParagraphStyle
+    {
+        QTextBlockFormat block;
+        QTextCharFormat chars;
+        std::pair<int, int> numbering;
+        QHash<QByteArray, ParagraphFormats> paragraphs; // by the w:pPr's key
+        QHash<QByteArray, QTextCharFormat> runs;        // by the w:rPr's key
+    };
+    std::map<QString, ParagraphStyle> m_paragraphStyles;
+    ParagraphStyle* m_paragraphStyle = nullptr; // the current paragraph's
+    QByteArray m_key;
     int m_tableDepth = 0;
 };

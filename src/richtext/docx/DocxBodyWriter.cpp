@@ -1,5 +1,6 @@
 #include "richtext/docx/DocxBodyWriter.h"
 
+#include "richtext/ListLabel.h"
 #include "richtext/RichTextFormat.h"
 #include "richtext/docx/RtfMathToOmml.h"
 #include "richtext/package/DocumentBuilder.h"
@@ -224,7 +225,7 @@ private:
                 for (int i = 0; i < text.size(); ++i)
                     picture(cf.toImageFormat());
             } else {
-                run(text, cf);
+                run(text, cf, fragment.charFormatIndex());
             }
         }
         out += QLatin1String("</w:p>");
@@ -263,28 +264,38 @@ private:
         return r.isEmpty() ? r : QLatin1String("<w:rPr>") + r + QLatin1String("</w:rPr>");
     }
 
-    void run(const QString& text, const QTextCharFormat& f)
+    // `formatIndex` names the format in the document's own list: runs of
+    // one format (a bank has thousands) share their properties' text.
+    void run(const QString& text, const QTextCharFormat& f, int formatIndex)
     {
-        out += QLatin1String("<w:r>") + runProperties(f);
+        auto properties = m_runProperties.constFind(formatIndex);
+        if (properties == m_runProperties.constEnd())
+            properties = m_runProperties.insert(formatIndex, runProperties(f));
+        out += QLatin1String("<w:r>") + *properties;
         QString pending;
         const auto flush = [&] {
             if (!pending.isEmpty())
                 out += QLatin1String("<w:t xml:space=\"preserve\">") + esc(pending) + QLatin1String("</w:t>");
             pending.clear();
         };
-        for (const QChar c : text) {
+        qsizetype plainFrom = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            const bool special =
+                c.unicode() < 0x20 || c == QChar(0x2028) || c == QChar::ObjectReplacementCharacter;
+            if (!special)
+                continue;
+            pending += QStringView(text).mid(plainFrom, i - plainFrom);
+            plainFrom = i + 1;
             if (c == u'\t') {
                 flush();
                 out += QLatin1String("<w:tab/>");
             } else if (c == QChar(0x2028) || c == QChar(0x000B)) {
                 flush();
                 out += QLatin1String("<w:br/>");
-            } else if (c == QChar::ObjectReplacementCharacter || (c.unicode() < 0x20)) {
-                continue;
-            } else {
-                pending += c;
             }
         }
+        pending += QStringView(text).mid(plainFrom);
         flush();
         out += QLatin1String("</w:r>");
     }
@@ -379,6 +390,7 @@ private:
     const QTextDocument& m_doc;
     Links& m_links;
     int m_drawingId = 0;
+    QHash<int, QString> m_runProperties; // by the document's format index
 };
 
 } // namespace
@@ -410,14 +422,15 @@ QString numberingXml(const std::vector<QTextListFormat>& lists)
                             ? QString(QChar(0x2022))
                             : f.numberPrefix() + u'%' + QString::number(level + 1) + f.numberSuffix();
             }
-            const int start = own && f.hasProperty(PackageFormat::ListStart) ? f.intProperty(PackageFormat::ListStart) : 1;
-            abstracts += QStringLiteral("<w:lvl w:ilvl=\"%1\"><w:start w:val=\"%2\"/><w:numFmt w:val=\"%3\"/>"
-                                        "<w:lvlText w:val=\"%4\"/><w:lvlJc w:val=\"left\"/><w:pPr><w:ind w:left=\"%5\" "
-                                        "w:hanging=\"360\"/></w:pPr></w:lvl>")
-                             .arg(level)
-                             .arg(start)
-                             .arg(fmt, esc(label))
-                             .arg(720 * (level + 1));
+            const int start = own ? ListLabel::startAt(f) : 1;
+            abstracts +=
+                QStringLiteral(
+                    "<w:lvl w:ilvl=\"%1\"><w:start w:val=\"%2\"/><w:numFmt w:val=\"%3\"/>"
+                    "<w:lvlText w:val=\"%4\"/><w:lvlJc w:val=\"left\"/><w:pPr><w:ind w:left=\"%5\" "
+                    "w:hanging=\"360\"/></w:pPr></w:lvl>")
+                    // One pass: the label's own "%1" is text, not a place to fill.
+                    .arg(QString::number(level), QString::number(start), fmt, esc(label),
+                         QString::number(720 * (level + 1)));
         }
         abstracts += QLatin1String("</w:abstractNum>");
         nums += QStringLiteral("<w:num w:numId=\"%1\"><w:abstractNumId w:val=\"%1\"/></w:num>").arg(id);

@@ -237,6 +237,7 @@ void read(const QByteArray& bytes, QTextDocument& doc, const QString& path)
         ZipPackage package(bytes, path);
         readDocument(package, builder);
     } catch (...) {
+        builder.endEditing();
         doc.clear();
         builder.finish();
         throw;

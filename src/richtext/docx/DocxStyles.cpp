@@ -71,7 +71,8 @@ QTextListFormat levelFormat(const XmlNode& lvl, int level)
     format.setStyle(listStyle(numFmt ? numFmt->attr(QLatin1String("w:val")) : QString()));
     format.setIndent(level + 1);
     if (const XmlNode* start = lvl.child(QLatin1String("w:start")))
-        format.setProperty(PackageFormat::ListStart, qBound(0, intAttr(*start, QLatin1String("w:val"), 1), 32767));
+        format.setProperty(RichText::ListStartAt,
+                           qBound(0, intAttr(*start, QLatin1String("w:val"), 1), 32767));
     if (const XmlNode* text = lvl.child(QLatin1String("w:lvlText"));
         text && format.style() != QTextListFormat::ListDisc) {
         const QString label = text->attr(QLatin1String("w:val"));
@@ -100,7 +101,7 @@ bool DocxStyles::onOff(const XmlNode& node)
 void DocxStyles::applyRun(const XmlNode& rPr, QTextCharFormat& f)
 {
     for (const XmlNode& p : rPr.children) {
-        const QString& n = p.name;
+        const QLatin1String n = p.name;
         if (n == QLatin1String("w:b"))
             f.setFontWeight(onOff(p) ? QFont::Bold : QFont::Normal);
         else if (n == QLatin1String("w:i"))
@@ -151,7 +152,7 @@ void DocxStyles::applyRun(const XmlNode& rPr, QTextCharFormat& f)
 void DocxStyles::applyParagraph(const XmlNode& pPr, QTextBlockFormat& f)
 {
     for (const XmlNode& p : pPr.children) {
-        const QString& n = p.name;
+        const QLatin1String n = p.name;
         if (n == QLatin1String("w:jc")) {
             const QString v = p.attr(QLatin1String("w:val"));
             if (v == QLatin1String("center"))
@@ -270,8 +271,9 @@ void DocxStyles::load(const XmlNode* styles, const XmlNode* numbering)
                     m_levels.insert(key, levelFormat(*lvl, level));
                 if (const XmlNode* start = over.child(QLatin1String("w:startOverride"));
                     start && m_levels.contains(key))
-                    m_levels[key].setProperty(PackageFormat::ListStart,
-                                              qBound(0, intAttr(*start, QLatin1String("w:val"), 1), 32767));
+                    m_levels[key].setProperty(
+                        RichText::ListStartAt,
+                        qBound(0, intAttr(*start, QLatin1String("w:val"), 1), 32767));
             }
         }
     }

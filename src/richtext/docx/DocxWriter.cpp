@@ -178,7 +178,8 @@ QByteArray write(const QTextDocument& doc)
     // were, the body new.
     const XmlTree document = XmlTree::read(package, main);
     const XmlNode* bodyNode = document.root.child(QLatin1String("w:body"));
-    QString root = document.source.mid(document.root.begin, bodyNode->begin - document.root.begin);
+    QString root = QString::fromUtf8(
+        document.source.mid(document.root.begin, bodyNode->begin - document.root.begin));
     const qsizetype rootEnd = root.indexOf(u'>');
     for (const auto& [prefix, uri] : {std::pair{QLatin1String("w"), kNsW}, std::pair{QLatin1String("r"), kNsR},
                                       std::pair{QLatin1String("m"), kNsM}, std::pair{QLatin1String("wp"), kNsWp}}) {
@@ -187,7 +188,7 @@ QByteArray write(const QTextDocument& doc)
     }
     QString sectPr;
     if (const XmlNode* s = bodyNode->child(QLatin1String("w:sectPr")))
-        sectPr = document.source.mid(s->begin, s->end - s->begin);
+        sectPr = QString::fromUtf8(document.source.mid(s->begin, s->end - s->begin));
     const QByteArray newMain = (QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") + root +
                                 QLatin1String("<w:body>") + w.body + sectPr + QLatin1String("</w:body></w:document>"))
                                    .toUtf8();

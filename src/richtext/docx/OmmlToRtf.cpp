@@ -9,7 +9,8 @@ namespace {
 
 QByteArray localName(const XmlNode& node)
 {
-    return node.name.mid(2).toLatin1();
+    return node.name.size() > 2 ? QByteArray(node.name.data() + 2, node.name.size() - 2)
+                                : QByteArray();
 }
 
 // Properties carry their value in m:val; on/off values become RTF's 1/0.

@@ -193,7 +193,7 @@ public:
     {
         if (depth > kMaxDepth)
             return;
-        const QString& n = node.name;
+        const QLatin1String n = node.name;
         const auto parts = elements(node);
         const auto part = [&](std::size_t i) { return i < parts.size() ? parts[i] : nullptr; };
         if (n == QLatin1String("math:mi")) {

@@ -1,5 +1,6 @@
 #include "richtext/odt/OdtReader.h"
 
+#include "richtext/RichTextFormat.h"
 #include "richtext/odt/MathmlToRtf.h"
 #include "richtext/odt/OdtStyles.h"
 #include "richtext/package/DocumentBuilder.h"
@@ -96,7 +97,7 @@ private:
                     slot = nullptr;
                 }
                 if (listStart > 0)
-                    format.setProperty(PackageFormat::ListStart, qBound(0, listStart, 32767));
+                    format.setProperty(RichText::ListStartAt, qBound(0, listStart, 32767));
                 m_builder.joinList(slot, format);
             }
         }
@@ -111,7 +112,7 @@ private:
                 text(node.text, chars);
                 continue;
             }
-            const QString& n = node.name;
+            const QLatin1String n = node.name;
             if (n == QLatin1String("text:span")) {
                 QTextCharFormat inner = chars;
                 inner.merge(m_styles.textStyle(node.attr(kStyleName)));
@@ -433,6 +434,7 @@ void read(const QByteArray& bytes, QTextDocument& doc, const QString& path)
             }
         }
     } catch (...) {
+        builder.endEditing();
         doc.clear();
         builder.finish();
         throw;

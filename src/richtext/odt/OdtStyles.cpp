@@ -1,5 +1,6 @@
 #include "richtext/odt/OdtStyles.h"
 
+#include "richtext/RichTextFormat.h"
 #include "richtext/package/PackageFormat.h"
 #include "richtext/package/XmlTree.h"
 
@@ -80,7 +81,7 @@ void OdtStyles::add(const XmlNode& container)
                     bool ok = false;
                     const int start = level.attr(QLatin1String("text:start-value")).toInt(&ok);
                     if (ok)
-                        format.setProperty(PackageFormat::ListStart, qBound(0, start, 32767));
+                        format.setProperty(RichText::ListStartAt, qBound(0, start, 32767));
                 } else if (level.is(QLatin1String("text:list-level-style-bullet"))) {
                     format.setStyle(QTextListFormat::ListDisc);
                 } else {
@@ -111,7 +112,9 @@ std::vector<const OdtStyles::Style*> OdtStyles::chain(const QString& family, con
 
 void OdtStyles::applyText(const XmlNode& props, QTextCharFormat& f) const
 {
-    for (const auto& [name, value] : props.attributes) {
+    for (const XmlAttribute& a : props.attributes) {
+        const QLatin1String name = a.name;
+        const QString value = a.value();
         if (name == QLatin1String("fo:font-weight"))
             f.setFontWeight(value == QLatin1String("bold") || value.toInt() >= 600 ? QFont::Bold
                                                                                     : QFont::Normal);
@@ -166,7 +169,9 @@ void OdtStyles::applyText(const XmlNode& props, QTextCharFormat& f) const
 
 void OdtStyles::applyParagraph(const XmlNode& props, QTextBlockFormat& f)
 {
-    for (const auto& [name, value] : props.attributes) {
+    for (const XmlAttribute& a : props.attributes) {
+        const QLatin1String name = a.name;
+        const QString value = a.value();
         if (name == QLatin1String("fo:text-align")) {
             if (value == QLatin1String("center"))
                 f.setAlignment(Qt::AlignHCenter);

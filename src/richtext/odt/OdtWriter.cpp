@@ -1,5 +1,6 @@
 #include "richtext/odt/OdtWriter.h"
 
+#include "richtext/ListLabel.h"
 #include "richtext/RichTextFormat.h"
 #include "richtext/docx/RtfMathToOmml.h"
 #include "richtext/odt/OmmlToMathml.h"
@@ -205,8 +206,9 @@ private:
                 if (!f.numberPrefix().isEmpty())
                     attributes += QLatin1String(" style:num-prefix=\"") + esc(f.numberPrefix()) + u'"';
                 attributes += QLatin1String(" style:num-suffix=\"") + esc(f.numberSuffix()) + u'"';
-                if (f.hasProperty(PackageFormat::ListStart))
-                    attributes += QStringLiteral(" text:start-value=\"%1\"").arg(f.intProperty(PackageFormat::ListStart));
+                if (f.hasProperty(RichText::ListStartAt))
+                    attributes +=
+                        QStringLiteral(" text:start-value=\"%1\"").arg(ListLabel::startAt(f));
             } else {
                 attributes += QLatin1String(" style:num-suffix=\".\"");
             }

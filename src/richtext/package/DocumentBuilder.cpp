@@ -11,6 +11,18 @@ DocumentBuilder::DocumentBuilder(QTextDocument& doc) : m_doc(doc), m_cursor(&doc
     m_doc.setUndoRedoEnabled(false);
     m_doc.clear();
     m_cursor = QTextCursor(&m_doc);
+    // Inside an edit block the cursor does not lay out the block after
+    // each insertion to keep its column.
+    m_editing = QTextCursor(&m_doc);
+    m_editing.beginEditBlock();
+}
+
+void DocumentBuilder::endEditing()
+{
+    if (m_editing.isNull())
+        return;
+    m_editing.endEditBlock();
+    m_editing = QTextCursor();
 }
 
 void DocumentBuilder::paragraph(const QTextBlockFormat& block, const QTextCharFormat& chars)
@@ -113,6 +125,7 @@ void DocumentBuilder::keep(const QByteArray& group)
 
 void DocumentBuilder::finish()
 {
+    endEditing();
     RichText::setKeptPreamble(m_doc, m_kept);
     m_doc.setUndoRedoEnabled(m_undo);
     m_doc.setModified(false);

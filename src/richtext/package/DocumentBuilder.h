@@ -45,12 +45,17 @@ public:
 
     // Headers, footers and other kept RTF groups of the document.
     void keep(const QByteArray& group);
+    // Ends the one edit that the whole reading is (Qt lays nothing out
+    // during it); finish() does it too. A reader that fails calls it before
+    // clearing the document.
+    void endEditing();
     // Closes the document: kept groups stored, undo history cleared, not modified.
     void finish();
 
 private:
     QTextDocument& m_doc;
     QTextCursor m_cursor;
+    QTextCursor m_editing; // holds the edit block open
     RtfPictureMaker m_pictures;
     bool m_fresh = true; // the cursor's block is empty and belongs to no paragraph yet
     int m_noteIds = 0;

@@ -10,12 +10,10 @@ class QTextDocument;
 namespace PackageFormat {
 
 enum Property {
-    // int, on a QTextListFormat: the number of the list's first item (a list
-    // without it starts at 1).
-    ListStart = QTextFormat::UserProperty + 300,
+    // (A list's first number is RichText::ListStartAt, as for RTF lists.)
     // QString, on a picture's format: the package part it came from, so that
     // saving back into the same package refers to the same part.
-    PicturePart,
+    PicturePart = QTextFormat::UserProperty + 301,
     // int, on a list's format: the list's w:numId in the .docx it was read from.
     ListNumId,
     // QString, on a note's mark: the note's w:id in the .docx it was read from.

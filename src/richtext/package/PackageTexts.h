@@ -34,6 +34,21 @@ inline const QString xmlBroken = QStringLiteral("часть «%1» повреж�
 inline const QString xmlTooDeep =
     QStringLiteral("в части «%1» элементы вложены глубже %2 уровней");
 inline const QString xmlTooManyNodes = QStringLiteral("в части «%1» больше %2 элементов");
+// The reasons a part's XML is broken (%3 of xmlBroken); %1 a name.
+inline const QString xmlUnexpectedEnd = QStringLiteral("часть обрывается, не закрыв элемент «%1»");
+inline const QString xmlNoRoot = QStringLiteral("нет ни одного элемента");
+inline const QString xmlTextOutside = QStringLiteral("текст вне корневого элемента");
+inline const QString xmlSecondRoot = QStringLiteral("второй корневой элемент «%1»");
+inline const QString xmlBadName = QStringLiteral("недопустимое имя элемента или атрибута");
+inline const QString xmlBadTag = QStringLiteral("неверно записанный тег «%1»");
+inline const QString xmlWrongEnd =
+    QStringLiteral("закрывающий тег «%1» не соответствует открытому элементу");
+inline const QString xmlBadReference = QStringLiteral("неверная ссылка на символ или сущность");
+inline const QString xmlBadCharacter = QStringLiteral("недопустимый символ");
+inline const QString xmlUnboundPrefix = QStringLiteral("префикс «%1» не объявлен");
+inline const QString xmlDuplicateAttribute = QStringLiteral("атрибут «%1» указан дважды");
+inline const QString xmlUnclosed =
+    QStringLiteral("незакрытый комментарий, раздел CDATA или инструкция");
 inline const QString xmlHasDtd =
     QStringLiteral("часть «%1» содержит объявление типа документа (DTD), которого в таких файлах не бывает");
 } // namespace PackageTexts

@@ -101,20 +101,25 @@ QByteArray ZipPackage::read(const QString& name)
         throw PackageError(m_path, PackageTexts::entryDamaged.arg(actual));
     // The header's size is a claim: the limit holds for what really comes out.
     const qint64 limit = qMin(maxEntryBytes, maxTotalBytes - m_inflated);
+    // Room for what the header claims (within the limit) is made at once and
+    // the part inflated straight into it; a false claim only costs growing.
     QByteArray data;
-    char chunk[65536];
+    data.reserve(qsizetype(qBound<qint64>(0, file.usize(), limit)) + 1);
+    constexpr qint64 chunk = 65536;
     for (;;) {
-        const qint64 got = file.read(chunk, sizeof chunk);
+        const qsizetype had = data.size();
+        data.resize(had + chunk);
+        const qint64 got = file.read(data.data() + had, chunk);
+        data.resize(had + qMax<qint64>(got, 0));
         if (got < 0)
             throw PackageError(m_path, PackageTexts::entryDamaged.arg(actual));
         if (got == 0)
             break;
-        if (data.size() + got > limit) {
+        if (data.size() > limit) {
             if (limit < maxEntryBytes)
                 throw PackageError(m_path, PackageTexts::packageTooLarge.arg(megabytes(maxTotalBytes)));
             throw PackageError(m_path, PackageTexts::entryTooLarge.arg(actual, megabytes(maxEntryBytes)));
         }
-        data.append(chunk, got);
     }
     file.close();
     // The checksum is compared on closing.
