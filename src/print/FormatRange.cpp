@@ -107,15 +107,16 @@ void FormatRange::prepare()
     m_surface.setDotsPerMeterX(surfaceDotsPerMetre);
     m_surface.setDotsPerMeterY(surfaceDotsPerMetre);
     m_doc->setDocumentMargin(0);
+    // Latin and Cyrillic text is set glyph after glyph at the font's own
+    // advances, as word processors set it unless told to kern; scripts that
+    // cannot do without shaping are still shaped. Shaping every line costs
+    // more than all the rest of the layout.
+    QFont font = m_doc->defaultFont();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    m_doc->setDefaultFont(font);
     m_doc->documentLayout()->setPaintDevice(&m_surface);
     // Formulas are drawn by their handler, in the layout's copy as in the editor.
     FormulaObject::registerHandler(m_doc.get());
-}
-
-void FormatRange::keepShapes()
-{
-    for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next())
-        block.layout()->setCacheEnabled(true);
 }
 
 FormatRange::~FormatRange() = default;
