@@ -163,17 +163,16 @@ std::unique_ptr<QTextDocument> FormatRange::piece(const QTextBlock& block, int f
 }
 
 void FormatRange::drawRun(QPainter* painter, const QTextDocument& doc, const Run& run,
-                          double width, double height) const
+                          double width) const
 {
     if (!painter || run.empty)
         return;
-    const double bandHeight = std::min(run.bottom - run.top, height - run.pageTop);
-    painter->save();
-    painter->translate(0, run.pageTop - run.top);
-    // The clip keeps what reaches out of the band (a cut tall line, overhangs)
-    // off the neighbouring pages; the paint context keeps the lines outside
-    // the band from being drawn at all, so that a PDF holds only this page's text.
-    painter->setClipRect(QRectF(0, run.top, width, bandHeight), Qt::IntersectClip);
+    // The paint context keeps the lines outside the band from being drawn at
+    // all, so that a PDF holds only this page's text. The painter is moved,
+    // not saved and restored: a PDF writes its whole graphics state out again
+    // after every restore.
+    const double shift = run.pageTop - run.top;
+    painter->translate(0, shift);
     double top = run.top;
     if (run.line > 0) {
         // The document's layout draws a paragraph's line above its clip too,
@@ -203,7 +202,7 @@ void FormatRange::drawRun(QPainter* painter, const QTextDocument& doc, const Run
                               std::max(run.bottom - top - 2 * bandInset, bandInset));
         doc.documentLayout()->draw(painter, context);
     }
-    painter->restore();
+    painter->translate(0, -shift);
 }
 
 int FormatRange::format(QPainter* painter, const LayoutRect& rect, int first, int end)
@@ -222,6 +221,9 @@ int FormatRange::format(QPainter* painter, const LayoutRect& rect, int first, in
         painter->save();
         painter->translate(double(rect.left) / unitsPerSurfaceUnit,
                            double(rect.top) / unitsPerSurfaceUnit);
+        // What reaches out of the lines drawn (a cut tall line, overhangs)
+        // stays off the margins and the neighbouring logical pages.
+        painter->setClipRect(QRectF(0, 0, width, height), Qt::IntersectClip);
     }
     QAbstractTextDocumentLayout* layout = m_doc->documentLayout();
     double used = 0;        // page height taken by the lines placed so far
@@ -280,7 +282,7 @@ int FormatRange::format(QPainter* painter, const LayoutRect& rect, int first, in
                     const bool joins = !run.empty && std::abs((run.pageTop - run.top) -
                                                               (pageTop - top)) < 1e-6;
                     if (!joins) {
-                        drawRun(painter, *m_doc, run, width, height);
+                        drawRun(painter, *m_doc, run, width);
                         run = Run{top, top, pageTop, false, block.blockNumber(), i};
                     }
                 }
@@ -288,7 +290,7 @@ int FormatRange::format(QPainter* painter, const LayoutRect& rect, int first, in
             }
         } else {
             // Begins or ends inside a line: lay the piece out on its own.
-            drawRun(painter, *m_doc, run, width, height);
+            drawRun(painter, *m_doc, run, width);
             run = Run{};
             const std::unique_ptr<QTextDocument> part = piece(block, from, to, width);
             const QTextBlock partBlock = part->firstBlock();
@@ -311,13 +313,13 @@ int FormatRange::format(QPainter* painter, const LayoutRect& rect, int first, in
                     partRun = Run{top, top, pageTop, false};
                 partRun.bottom = top + lineHeight;
             }
-            drawRun(painter, *part, partRun, width, height);
+            drawRun(painter, *part, partRun, width);
         }
         if (result != end)
             break;
         lastMargin = to == blockEnd ? blockFormat.bottomMargin() : 0.0;
     }
-    drawRun(painter, *m_doc, run, width, height);
+    drawRun(painter, *m_doc, run, width);
     if (painter)
         painter->restore();
     return result;

@@ -62,8 +62,7 @@ private:
     struct Run;
     void prepare();
     void setWidth(double width);
-    void drawRun(QPainter* painter, const QTextDocument& doc, const Run& run, double width,
-                 double height) const;
+    void drawRun(QPainter* painter, const QTextDocument& doc, const Run& run, double width) const;
     std::unique_ptr<QTextDocument> piece(const QTextBlock& block, int from, int to,
                                          double width) const;
 

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -76,6 +77,7 @@ private slots:
     void markerEndsLogicalPage();
     void longParagraphGoesOnFromItsLine();
     void tallLineDoesNotStall();
+    void drawingStaysOnItsPage();
     void selectionOnly();
     void sheetNumberAndCutLines();
     void lastSheetDrawsItsOwnText();
@@ -341,6 +343,52 @@ void TestPrintLayout::tallLineDoesNotStall()
     layout.setDocument(doc);
     // "before" on sheet 1, the picture alone (cut) on sheet 2, "after" on sheet 3.
     QCOMPARE(layout.paginate(), 3);
+}
+
+// A picture taller and wider than a logical page, drawn alone and cut at
+// the page's foot, covers its page to the edges and nothing beyond them:
+// not the margins, not the neighbouring logical page.
+void TestPrintLayout::drawingStaysOnItsPage()
+{
+    QTextDocument doc;
+    QImage big(3000, 3000, QImage::Format_RGB32);
+    big.fill(Qt::red);
+    doc.addResource(QTextDocument::ImageResource, QUrl("varnoq-pic:big"), big);
+    QTextCursor cursor(&doc);
+    QTextImageFormat picture;
+    picture.setName("varnoq-pic:big");
+    cursor.insertImage(picture);
+    cursor.insertBlock();
+    cursor.insertText("after");
+    FixedPageDevice device;
+    SheetLayout layout(device);
+    layout.setDocument(doc);
+    layout.settings.Columns = 2;
+    QCOMPARE(layout.paginate(), 1);
+    layout.Sheet = 1;
+    QImage sheet(layout.frameSize(), QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    {
+        QPainter painter(&sheet);
+        layout.paintSheet(painter);
+    }
+    // The logical page in the sheet picture's units: layout units / 15.
+    const LayoutRect r = layout.columnRect(1);
+    const QRect page(QPoint(r.left / 15, r.top / 15), QPoint(r.right / 15, r.bottom / 15));
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < sheet.height(); ++y) {
+        for (int x = 0; x < sheet.width(); ++x) {
+            if (sheet.pixelColor(x, y) != QColor(Qt::red))
+                continue;
+            if (page.adjusted(-1, -1, 1, 1).contains(x, y))
+                ++inside;
+            else
+                ++outside;
+        }
+    }
+    QCOMPARE(outside, 0);
+    QVERIFY(inside > page.width() * page.height() * 9 / 10);
 }
 
 void TestPrintLayout::selectionOnly()
