@@ -61,6 +61,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // Each figure shows as soon as it is measured, also into a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
 
     QTemporaryDir dir;
@@ -121,8 +123,13 @@ int main(int argc, char** argv)
         ratios.push_back(p.wall / w.wall);
         cpuRatios.push_back(w.cpu > 0 ? p.cpu / w.cpu : 0.0);
     }
-    const Pair a{median(pag), median(rw),    median(ratios),
-                 median(pagCpu), median(rwCpu), median(cpuRatios)};
+    Pair a{};
+    a.first = median(pag);
+    a.second = median(rw);
+    a.ratio = median(ratios);
+    a.firstCpu = median(pagCpu);
+    a.secondCpu = median(rwCpu);
+    a.cpuRatio = median(cpuRatios);
     std::printf("tickets document 70 x 100: %lld bytes (%.2f MB), %d paragraphs, %d sheets "
                 "(landscape, two logical pages a sheet); medians of %d rounds\n",
                 bytes, bytes / 1048576.0, doc.blockCount(), sheets, rounds);

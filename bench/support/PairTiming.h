@@ -58,7 +58,7 @@ inline Cost costOf(const std::function<void()>& work)
 
 struct Pair
 {
-    double first;  // wall, medians of the rounds
+    double first; // wall, medians of the rounds
     double second;
     double ratio;
     double firstCpu;
