@@ -37,6 +37,31 @@ std::pair<double, double> lineBand(const QTextLayout& lines, int i, const QTextB
     return {top, height};
 }
 
+// Whether a paragraph's text needs the shaper: letters of joined scripts
+// such as Arabic, combining marks, joiners and characters outside the basic
+// plane do; Latin, Greek and Cyrillic letters, digits, punctuation and
+// spaces are set glyph after glyph.
+bool needsShaping(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x0300 || (u >= 0x0400 && u <= 0x0482) || (u >= 0x048A && u <= 0x052F))
+            continue;
+        if (c.isSurrogate() || c.isMark() || c.category() == QChar::Other_Format)
+            return true;
+        switch (c.script()) {
+        case QChar::Script_Common:
+        case QChar::Script_Latin:
+        case QChar::Script_Greek:
+        case QChar::Script_Cyrillic:
+            continue;
+        default:
+            return true;
+        }
+    }
+    return false;
+}
+
 // A copy of the text for laying out: paragraph by paragraph, each run of
 // characters with its format, pictures with their images. Faster than a
 // clone through a document fragment, which copies the text twice.
@@ -108,12 +133,21 @@ void FormatRange::prepare()
     m_surface.setDotsPerMeterY(surfaceDotsPerMetre);
     m_doc->setDocumentMargin(0);
     // Latin and Cyrillic text is set glyph after glyph at the font's own
-    // advances, as word processors set it unless told to kern; scripts that
-    // cannot do without shaping are still shaped. Shaping every line costs
-    // more than all the rest of the layout.
+    // advances, as word processors set it unless told to kern: shaping every
+    // line costs more than all the rest of the layout. A paragraph that
+    // cannot do without shaping keeps it (Qt would leave Arabic unjoined).
     QFont font = m_doc->defaultFont();
     font.setStyleStrategy(QFont::PreferNoShaping);
     m_doc->setDefaultFont(font);
+    QTextCharFormat shaped;
+    shaped.setFontStyleStrategy(QFont::PreferDefault);
+    for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next()) {
+        if (!needsShaping(block.text()))
+            continue;
+        QTextCursor cursor(block);
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(shaped);
+    }
     m_doc->documentLayout()->setPaintDevice(&m_surface);
     // Formulas are drawn by their handler, in the layout's copy as in the editor.
     FormulaObject::registerHandler(m_doc.get());

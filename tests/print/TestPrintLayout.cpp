@@ -6,8 +6,10 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -78,6 +80,7 @@ private slots:
     void longParagraphGoesOnFromItsLine();
     void tallLineDoesNotStall();
     void drawingStaysOnItsPage();
+    void shapingOnlyWhereAScriptNeedsIt();
     void selectionOnly();
     void sheetNumberAndCutLines();
     void lastSheetDrawsItsOwnText();
@@ -389,6 +392,49 @@ void TestPrintLayout::drawingStaysOnItsPage()
     }
     QCOMPARE(outside, 0);
     QVERIFY(inside > page.width() * page.height() * 9 / 10);
+}
+
+// Latin and Cyrillic are set at the font's own advances, without kerning,
+// as word processors set them by default; Arabic cannot do without shaping
+// and still gets it: its letters take their joined forms.
+void TestPrintLayout::shapingOnlyWhereAScriptNeedsIt()
+{
+    const QString latin = QStringLiteral("AVATAR Тут");
+    const QString arabic = QString::fromUtf8("\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85"); // salam
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    QTextCharFormat format;
+    format.setFontFamilies({QStringLiteral("DejaVu Sans")});
+    format.setFontPointSize(12);
+    cursor.insertText(latin, format);
+    cursor.insertBlock();
+    cursor.insertText(arabic, format);
+    FormatRange range(doc);
+    // The shapes are kept after the layout so that the test can read them.
+    for (QTextBlock b = range.document().begin(); b.isValid(); b = b.next())
+        b.layout()->setCacheEnabled(true);
+    range.format(nullptr, LayoutRect{0, 0, 60000, 60000}, 0, -1);
+
+    // A paragraph's layout does not hold its text itself: the range is given.
+    const QList<QGlyphRun> arabicRuns =
+        range.document().lastBlock().layout()->glyphRuns(0, int(arabic.size()));
+    QVERIFY(!arabicRuns.isEmpty());
+    QList<quint32> shaped;
+    for (const QGlyphRun& run : arabicRuns)
+        shaped += run.glyphIndexes();
+    const QList<quint32> isolated = arabicRuns.first().rawFont().glyphIndexesForString(arabic);
+    QVERIFY(std::any_of(shaped.begin(), shaped.end(),
+                        [&](quint32 glyph) { return !isolated.contains(glyph); }));
+
+    const QList<QGlyphRun> latinRuns =
+        range.document().firstBlock().layout()->glyphRuns(0, int(latin.size()));
+    QCOMPARE(latinRuns.size(), 1);
+    const QRawFont font = latinRuns.first().rawFont();
+    const QList<QPointF> positions = latinRuns.first().positions();
+    const QList<QPointF> advances = font.advancesForGlyphIndexes(font.glyphIndexesForString(latin));
+    QCOMPARE(positions.size(), advances.size());
+    for (int i = 1; i < positions.size(); ++i)
+        QVERIFY(qAbs(positions[i].x() - positions[i - 1].x() - advances[i - 1].x()) < 0.01);
 }
 
 void TestPrintLayout::selectionOnly()
