@@ -154,13 +154,11 @@ PrintOptions takePrintOptions(CliArgs& args, const QString& fallbackBase)
 }
 
 void preparePrintLayout(SheetLayout& layout, std::unique_ptr<QTextDocument> doc,
-                        const PrintOptions& options, bool drawing)
+                        const PrintOptions& options)
 {
     layout.settings = options.settings;
     layout.PageMark = AppFolders::pageMarkLine();
     layout.setDocument(std::move(doc));
-    if (drawing)
-        layout.keepShapes();
     layout.paginate();
     setRange(layout, options);
 }
@@ -170,7 +168,7 @@ int writePrintPdf(std::unique_ptr<QTextDocument> doc, const PrintOptions& option
 {
     FixedPageDevice device;
     SheetLayout layout(device);
-    preparePrintLayout(layout, std::move(doc), options, true);
+    preparePrintLayout(layout, std::move(doc), options);
     const auto [from, to] = layout.printRange();
     if (to < from)
         throw VarnoqError(nothingToPrintMessage(layout));
@@ -202,7 +200,7 @@ int runPrintCommand(const QStringList& argList, CliStreams io)
     printer.setPrinterName(*printerName);
     PrinterDevice device(printer);
     SheetLayout layout(device);
-    preparePrintLayout(layout, std::move(doc), options, true);
+    preparePrintLayout(layout, std::move(doc), options);
     if (const auto [from, to] = layout.printRange(); to < from)
         throw VarnoqError(nothingToPrintMessage(layout));
     const int sheets = PrinterOutput::print(layout, printer);
@@ -220,7 +218,7 @@ int runPagesCommand(const QStringList& argList, CliStreams io)
         throw UsageError(CliTexts::wrongArgumentCount.arg(QStringLiteral("pages")));
     FixedPageDevice device;
     SheetLayout layout(device);
-    preparePrintLayout(layout, loadDocument(positional.first()), options, false);
+    preparePrintLayout(layout, loadDocument(positional.first()), options);
     io.out << layout.PageCount << '\n';
     io.out.flush();
     return 0;

@@ -22,9 +22,9 @@ struct PrintOptions
 // --cut-lines, --from, --to and --copies. Throws UsageError on a bad value.
 PrintOptions takePrintOptions(CliArgs& args, const QString& fallbackBase);
 // Lays the document out on the layout's page and sets the print range.
-// The layout keeps the document; `drawing`: every sheet will be drawn.
+// The layout keeps the document.
 void preparePrintLayout(SheetLayout& layout, std::unique_ptr<QTextDocument> doc,
-                        const PrintOptions& options, bool drawing);
+                        const PrintOptions& options);
 // Writes the sheets as a PDF on an A4 page at 600 dpi; returns the pages.
 int writePrintPdf(std::unique_ptr<QTextDocument> doc, const PrintOptions& options,
                   const QString& pdf);

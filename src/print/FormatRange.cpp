@@ -41,6 +41,31 @@ std::pair<double, double> lineBand(const QTextLayout& lines, int i, const QTextB
     return {top, height};
 }
 
+// Whether a paragraph's text needs the shaper: letters of joined scripts
+// such as Arabic, combining marks, joiners and characters outside the basic
+// plane do; Latin, Greek and Cyrillic letters, digits, punctuation and
+// spaces are set glyph after glyph.
+bool needsShaping(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x0300 || (u >= 0x0400 && u <= 0x0482) || (u >= 0x048A && u <= 0x052F))
+            continue;
+        if (c.isSurrogate() || c.isMark() || c.category() == QChar::Other_Format)
+            return true;
+        switch (c.script()) {
+        case QChar::Script_Common:
+        case QChar::Script_Latin:
+        case QChar::Script_Greek:
+        case QChar::Script_Cyrillic:
+            continue;
+        default:
+            return true;
+        }
+    }
+    return false;
+}
+
 // A copy of the text for laying out: paragraph by paragraph, each run of
 // characters with its format, pictures with their images. Faster than a
 // clone through a document fragment, which copies the text twice.
@@ -205,15 +230,25 @@ void FormatRange::prepare()
     m_surface.setDotsPerMeterX(surfaceDotsPerMetre);
     m_surface.setDotsPerMeterY(surfaceDotsPerMetre);
     m_doc->setDocumentMargin(0);
+    // Latin and Cyrillic text is set glyph after glyph at the font's own
+    // advances, as word processors set it unless told to kern: shaping every
+    // line costs more than all the rest of the layout. A paragraph that
+    // cannot do without shaping keeps it (Qt would leave Arabic unjoined).
+    QFont font = m_doc->defaultFont();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    m_doc->setDefaultFont(font);
+    QTextCharFormat shaped;
+    shaped.setFontStyleStrategy(QFont::PreferDefault);
+    for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next()) {
+        if (!needsShaping(block.text()))
+            continue;
+        QTextCursor cursor(block);
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(shaped);
+    }
     m_doc->documentLayout()->setPaintDevice(&m_surface);
     // Formulas are drawn by their handler, in the layout's copy as in the editor.
     FormulaObject::registerHandler(m_doc.get());
-}
-
-void FormatRange::keepShapes()
-{
-    for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next())
-        block.layout()->setCacheEnabled(true);
 }
 
 FormatRange::~FormatRange() = default;
@@ -260,17 +295,16 @@ std::unique_ptr<QTextDocument> FormatRange::piece(const QTextBlock& block, int f
 }
 
 void FormatRange::drawRun(QPainter* painter, const QTextDocument& doc, const Run& run,
-                          double width, double height) const
+                          double width) const
 {
     if (!painter || run.empty)
         return;
-    const double bandHeight = std::min(run.bottom - run.top, height - run.pageTop);
-    painter->save();
-    painter->translate(0, run.pageTop - run.top);
-    // The clip keeps what reaches out of the band (a cut tall line, overhangs)
-    // off the neighbouring pages; the paint context keeps the lines outside
-    // the band from being drawn at all, so that a PDF holds only this page's text.
-    painter->setClipRect(QRectF(0, run.top, width, bandHeight), Qt::IntersectClip);
+    // The paint context keeps the lines outside the band from being drawn at
+    // all, so that a PDF holds only this page's text. The painter is moved,
+    // not saved and restored: a PDF writes its whole graphics state out again
+    // after every restore.
+    const double shift = run.pageTop - run.top;
+    painter->translate(0, shift);
     double top = run.top;
     if (run.line > 0) {
         // The document's layout draws a paragraph's line above its clip too,
@@ -300,7 +334,7 @@ void FormatRange::drawRun(QPainter* painter, const QTextDocument& doc, const Run
                               std::max(run.bottom - top - 2 * bandInset, bandInset));
         doc.documentLayout()->draw(painter, context);
     }
-    painter->restore();
+    painter->translate(0, -shift);
 }
 
 int FormatRange::format(QPainter* painter, const LayoutRect& rect, int first, int end)
@@ -319,6 +353,9 @@ int FormatRange::format(QPainter* painter, const LayoutRect& rect, int first, in
         painter->save();
         painter->translate(double(rect.left) / unitsPerSurfaceUnit,
                            double(rect.top) / unitsPerSurfaceUnit);
+        // What reaches out of the lines drawn (a cut tall line, overhangs)
+        // stays off the margins and the neighbouring logical pages.
+        painter->setClipRect(QRectF(0, 0, width, height), Qt::IntersectClip);
     }
     QAbstractTextDocumentLayout* layout = m_doc->documentLayout();
     const bool tables = TableLines::hasTables(*m_doc);
@@ -403,7 +440,7 @@ int FormatRange::format(QPainter* painter, const LayoutRect& rect, int first, in
                     const bool joins = !run.empty && std::abs((run.pageTop - run.top) -
                                                               (pageTop - top)) < 1e-6;
                     if (!joins) {
-                        drawRun(painter, *m_doc, run, width, height);
+                        drawRun(painter, *m_doc, run, width);
                         run = Run{top, top, pageTop, false, block.blockNumber(), i};
                     }
                 }
@@ -411,7 +448,7 @@ int FormatRange::format(QPainter* painter, const LayoutRect& rect, int first, in
             }
         } else {
             // Begins or ends inside a line: lay the piece out on its own.
-            drawRun(painter, *m_doc, run, width, height);
+            drawRun(painter, *m_doc, run, width);
             run = Run{};
             const std::unique_ptr<QTextDocument> part = piece(block, from, to, width);
             const QTextBlock partBlock = part->firstBlock();
@@ -434,13 +471,13 @@ int FormatRange::format(QPainter* painter, const LayoutRect& rect, int first, in
                     partRun = Run{top, top, pageTop, false};
                 partRun.bottom = top + lineHeight;
             }
-            drawRun(painter, *part, partRun, width, height);
+            drawRun(painter, *part, partRun, width);
         }
         if (result != end)
             break;
         lastMargin = to == blockEnd ? blockFormat.bottomMargin() : 0.0;
     }
-    drawRun(painter, *m_doc, run, width, height);
+    drawRun(painter, *m_doc, run, width);
     if (painter)
         painter->restore();
     return result;

@@ -54,11 +54,6 @@ public:
     // takes something while there is text.
     int format(QPainter* painter, const LayoutRect& rect, int first, int end);
 
-    // Drawing a line shapes its text again unless the shapes found while
-    // laying it out are kept: faster when every page is drawn, at the cost
-    // of the memory they take and of a slower layout. Call before laying out.
-    void keepShapes();
-
     // Control position of the end of the text.
     int textEnd() const;
     const QTextDocument& document() const { return *m_doc; }
@@ -67,8 +62,7 @@ private:
     struct Run;
     void prepare();
     void setWidth(double width);
-    void drawRun(QPainter* painter, const QTextDocument& doc, const Run& run, double width,
-                 double height) const;
+    void drawRun(QPainter* painter, const QTextDocument& doc, const Run& run, double width) const;
     std::unique_ptr<QTextDocument> piece(const QTextBlock& block, int from, int to,
                                          double width) const;
 

@@ -44,7 +44,7 @@ int print(SheetLayout& layout, QPrinter& printer)
 {
     const auto [from, to] = layout.printRange();
     if (to < from)
-        throw VarnoqError(PrintTexts::nothingToPrint);
+        throw VarnoqError(nothingToPrintMessage(layout));
     printer.setCopyCount(std::max(1, layout.settings.Copies));
     layout.applyPage();
     QPainter painter;

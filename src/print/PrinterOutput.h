@@ -25,7 +25,8 @@ namespace PrinterOutput {
 // True when the printing service knows at least one printer.
 bool available();
 // Prints the layout's print range on the printer the layout was made for,
-// with its copy count and orientation. Throws VarnoqError when the printer
-// cannot begin the document. Returns the sheets printed.
+// with its copy count and orientation. Throws VarnoqError, with the reason,
+// when the range holds no sheet, and when the printer cannot begin the
+// document. Returns the sheets printed.
 int print(SheetLayout& layout, QPrinter& printer);
 } // namespace PrinterOutput

@@ -85,14 +85,6 @@ public:
     const QString& docText() const { return m_docText; }
     PageDevice& device() { return m_device; }
 
-    // For a layout that will draw every sheet (a PDF, printing from the
-    // command line): see FormatRange::keepShapes. Call before paginate().
-    void keepShapes()
-    {
-        if (m_range)
-            m_range->keepShapes();
-    }
-
     // Sets the device's orientation from settings.Orient and sizes the sheet picture.
     void applyPage();
     QSize pageSize() const { return m_pageSize; } // printable area, printer pixels

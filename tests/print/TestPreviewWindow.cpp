@@ -1,17 +1,21 @@
 #include "PdfProbe.h"
 #include "app/MainWindow.h"
 #include "app/Workbench.h"
+#include "base/Errors.h"
 #include "print/DrawPanel.h"
 #include "print/PageDevice.h"
 #include "print/PreviewWindow.h"
 #include "print/PrintPageDialog.h"
 #include "print/PrintTexts.h"
+#include "print/PrinterOutput.h"
+#include "print/SheetLayout.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -250,6 +254,53 @@ private slots:
                                            PrintTexts::marginsTooLarge);
         QCOMPARE(prompts.messages,
                  QStringList{PrintTexts::nothingToPrintPrefix + PrintTexts::marginsTooLarge});
+    }
+
+    // Printing itself refuses the same two cases with the same reasons, and
+    // the printer gets no document.
+    void printerOutputSaysWhy_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("margin");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("beyond the last sheet")
+            << 5 << 9 << 10 << PrintTexts::sheetsOutOfRange.arg(3).arg(5).arg(9);
+        QTest::newRow("before the first sheet")
+            << -2 << 0 << 10 << PrintTexts::sheetsOutOfRange.arg(3).arg(-2).arg(0);
+        QTest::newRow("margins leave no room")
+            << 1 << 3 << 200 << PrintTexts::nothingToPrintPrefix + PrintTexts::marginsTooLarge;
+    }
+
+    void printerOutputSaysWhy()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, margin);
+        QFETCH(QString, message);
+        QTextDocument doc;
+        fill(doc, 54 * 3);
+        FixedPageDevice device;
+        SheetLayout layout(device);
+        layout.settings.TopMargin = margin;
+        layout.settings.BottomMargin = margin;
+        layout.setDocument(doc);
+        layout.paginate();
+        layout.FromPage = from;
+        layout.ToPage = to;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("printed.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        QString thrown;
+        try {
+            PrinterOutput::print(layout, printer);
+        } catch (const VarnoqError& e) {
+            thrown = e.message();
+        }
+        QCOMPARE(thrown, message);
+        QVERIFY(!QFileInfo::exists(pdf));
     }
 
     void settingsDialogAppliesAndPrints()

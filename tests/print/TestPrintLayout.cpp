@@ -6,7 +6,10 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QGlyphRun>
 #include <QImage>
+#include <QPainter>
+#include <QRawFont>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -76,6 +79,8 @@ private slots:
     void markerEndsLogicalPage();
     void longParagraphGoesOnFromItsLine();
     void tallLineDoesNotStall();
+    void drawingStaysOnItsPage();
+    void shapingOnlyWhereAScriptNeedsIt();
     void selectionOnly();
     void sheetNumberAndCutLines();
     void lastSheetDrawsItsOwnText();
@@ -341,6 +346,95 @@ void TestPrintLayout::tallLineDoesNotStall()
     layout.setDocument(doc);
     // "before" on sheet 1, the picture alone (cut) on sheet 2, "after" on sheet 3.
     QCOMPARE(layout.paginate(), 3);
+}
+
+// A picture taller and wider than a logical page, drawn alone and cut at
+// the page's foot, covers its page to the edges and nothing beyond them:
+// not the margins, not the neighbouring logical page.
+void TestPrintLayout::drawingStaysOnItsPage()
+{
+    QTextDocument doc;
+    QImage big(3000, 3000, QImage::Format_RGB32);
+    big.fill(Qt::red);
+    doc.addResource(QTextDocument::ImageResource, QUrl("varnoq-pic:big"), big);
+    QTextCursor cursor(&doc);
+    QTextImageFormat picture;
+    picture.setName("varnoq-pic:big");
+    cursor.insertImage(picture);
+    cursor.insertBlock();
+    cursor.insertText("after");
+    FixedPageDevice device;
+    SheetLayout layout(device);
+    layout.setDocument(doc);
+    layout.settings.Columns = 2;
+    QCOMPARE(layout.paginate(), 1);
+    layout.Sheet = 1;
+    QImage sheet(layout.frameSize(), QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    {
+        QPainter painter(&sheet);
+        layout.paintSheet(painter);
+    }
+    // The logical page in the sheet picture's units: layout units / 15.
+    const LayoutRect r = layout.columnRect(1);
+    const QRect page(QPoint(r.left / 15, r.top / 15), QPoint(r.right / 15, r.bottom / 15));
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < sheet.height(); ++y) {
+        for (int x = 0; x < sheet.width(); ++x) {
+            if (sheet.pixelColor(x, y) != QColor(Qt::red))
+                continue;
+            if (page.adjusted(-1, -1, 1, 1).contains(x, y))
+                ++inside;
+            else
+                ++outside;
+        }
+    }
+    QCOMPARE(outside, 0);
+    QVERIFY(inside > page.width() * page.height() * 9 / 10);
+}
+
+// Latin and Cyrillic are set at the font's own advances, without kerning,
+// as word processors set them by default; Arabic cannot do without shaping
+// and still gets it: its letters take their joined forms.
+void TestPrintLayout::shapingOnlyWhereAScriptNeedsIt()
+{
+    const QString latin = QStringLiteral("AVATAR Тут");
+    const QString arabic = QString::fromUtf8("\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85"); // salam
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    QTextCharFormat format;
+    format.setFontFamilies({QStringLiteral("DejaVu Sans")});
+    format.setFontPointSize(12);
+    cursor.insertText(latin, format);
+    cursor.insertBlock();
+    cursor.insertText(arabic, format);
+    FormatRange range(doc);
+    // The shapes are kept after the layout so that the test can read them.
+    for (QTextBlock b = range.document().begin(); b.isValid(); b = b.next())
+        b.layout()->setCacheEnabled(true);
+    range.format(nullptr, LayoutRect{0, 0, 60000, 60000}, 0, -1);
+
+    // A paragraph's layout does not hold its text itself: the range is given.
+    const QList<QGlyphRun> arabicRuns =
+        range.document().lastBlock().layout()->glyphRuns(0, int(arabic.size()));
+    QVERIFY(!arabicRuns.isEmpty());
+    QList<quint32> shaped;
+    for (const QGlyphRun& run : arabicRuns)
+        shaped += run.glyphIndexes();
+    const QList<quint32> isolated = arabicRuns.first().rawFont().glyphIndexesForString(arabic);
+    QVERIFY(std::any_of(shaped.begin(), shaped.end(),
+                        [&](quint32 glyph) { return !isolated.contains(glyph); }));
+
+    const QList<QGlyphRun> latinRuns =
+        range.document().firstBlock().layout()->glyphRuns(0, int(latin.size()));
+    QCOMPARE(latinRuns.size(), 1);
+    const QRawFont font = latinRuns.first().rawFont();
+    const QList<QPointF> positions = latinRuns.first().positions();
+    const QList<QPointF> advances = font.advancesForGlyphIndexes(font.glyphIndexesForString(latin));
+    QCOMPARE(positions.size(), advances.size());
+    for (int i = 1; i < positions.size(); ++i)
+        QVERIFY(qAbs(positions[i].x() - positions[i - 1].x() - advances[i - 1].x()) < 0.01);
 }
 
 void TestPrintLayout::selectionOnly()
