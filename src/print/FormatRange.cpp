@@ -393,7 +393,7 @@ int FormatRange::format(QPainter* painter, const LayoutRect& rect, int first, in
             const bool joins =
                 !run.empty && std::abs((run.pageTop - run.top) - (pageTop - band.top)) < 1e-6;
             if (!joins) {
-                drawRun(painter, *m_doc, run, width, height);
+                drawRun(painter, *m_doc, run, width);
                 run = Run{band.top, band.top, pageTop, false, block.blockNumber(), 0};
             }
             run.bottom = band.bottom;
