@@ -30,8 +30,10 @@ Script scriptOf(const QTextCharFormat& format)
 class Builder
 {
 public:
-    void add(const QString& text, Script script)
+    void add(QStringView text, Script script)
     {
+        if (text.isEmpty())
+            return;
         if (script != m_script)
             flush();
         m_script = script;
@@ -92,14 +94,19 @@ QString of(const QTextDocument& document, int from, int to)
             const QString text = fragment.text().mid(start - fragment.position(), end - start);
             const QTextCharFormat format = fragment.charFormat();
             const Script script = scriptOf(format);
-            for (const QChar c : text) {
-                if (c == QChar::ObjectReplacementCharacter)
-                    builder.add(objectText(format), Script::None);
-                else if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-                    builder.add(QStringLiteral(" "), Script::None);
-                else
-                    builder.add(QString(c), script);
+            // Plain stretches go in whole: a key is made for every question
+            // drawn, so a string per character shows in the compile's time.
+            qsizetype stretch = 0;
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const QChar c = text.at(i);
+                const bool object = c == QChar::ObjectReplacementCharacter;
+                if (!object && c != QChar::LineSeparator && c != QChar::ParagraphSeparator)
+                    continue;
+                builder.add(QStringView(text).mid(stretch, i - stretch), script);
+                builder.add(object ? objectText(format) : QStringLiteral(" "), Script::None);
+                stretch = i + 1;
             }
+            builder.add(QStringView(text).mid(stretch), script);
         }
     }
     return builder.result();
