@@ -102,6 +102,10 @@ declare -A known=(
     [libreoffice-tables.rtf]="the nested table is read as its outer cell's text: one table and 10 cells where LibreOffice reads 2 and 14"
     [erdomke__RtfPipe/Issue50-1.rtf]="rows whose cell edges differ make one table of ours where LibreOffice reads several, over a finer column grid (more cells merged away); the same text and cells"
     [jgm__pandoc/table_nested.rtf]="the nested tables are read as their outer cell's text"
+    [AbiWord__abiword-testsuite/guadec-4.rtf]="its nested tables are read as their outer cells' text: 10 tables and 331 cells where LibreOffice reads 11 and 339"
+    [c00kiemon5ter__rtf2latex2e/table.rtf]="LibreOffice leaves out the original's Symbol-font letters (mu); our copy writes them as the Greek letters they are"
+    [c00kiemon5ter__rtf2latex2e/test.rtf]="LibreOffice leaves out the original's Symbol-font letters and signs; our copy writes them as the characters they are"
+    [apache__tika/testRTFVarious.rtf]="LibreOffice's text of the original leaves out a text box; we keep its text in the paragraph"
 )
 
 same=0
