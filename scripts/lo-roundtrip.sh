@@ -100,7 +100,7 @@ normal() {
 declare -A known=(
     [erdomke__RtfPipe/footnotes.rtf]="LibreOffice numbers an endnote of the original 0; our copy's automatic numbers read 3 and 4"
     [libreoffice-tables.rtf]="the nested table is read as its outer cell's text: one table and 10 cells where LibreOffice reads 2 and 14"
-    [erdomke__RtfPipe/Issue50-1.rtf]="rows whose cell edges differ make one table of ours where LibreOffice reads several, over a finer column grid (more cells merged away); the same text and cells"
+    [erdomke__RtfPipe/Issue50-1.rtf]="LibreOffice splits the original's tables where rows change their cell edges and puts them on a finer column grid (13 tables, 177 cells, 149 merged away); our copy has 11, 180 and 60, with the same text"
     [jgm__pandoc/table_nested.rtf]="the nested tables are read as their outer cell's text"
     [AbiWord__abiword-testsuite/guadec-4.rtf]="its nested tables are read as their outer cells' text: 10 tables and 331 cells where LibreOffice reads 11 and 339"
     [c00kiemon5ter__rtf2latex2e/table.rtf]="LibreOffice leaves out the original's Symbol-font letters (mu); our copy writes them as the Greek letters they are"
