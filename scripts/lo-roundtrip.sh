@@ -16,7 +16,8 @@
 # the writer handles, a question file with a formula, a header, a footer and a
 # footnote, and a handful of Cyrillic files and files with notes and headers
 # of the shared corpus.
-# Needs soffice (Debian: libreoffice-writer-nogui) and python3. Exit status 1 on a difference.
+# Needs soffice (Debian: libreoffice-writer-nogui) and python3. Exit status 1 on a difference,
+# 77 without soffice.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,7 +28,8 @@ if [[ ${1:-} == -b ]]; then
 fi
 varnoqc=$build/bin/varnoqc
 [[ -x $varnoqc ]] || { echo "no $varnoqc: build the varnoqc target first" >&2; exit 2; }
-command -v soffice >/dev/null || { echo "soffice not found (apt-get install libreoffice-writer-nogui)" >&2; exit 2; }
+# Without LibreOffice there is nothing to compare with: 77, which CTest counts as skipped.
+command -v soffice >/dev/null || { echo "soffice not found (apt-get install libreoffice-writer-nogui)" >&2; exit 77; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -97,6 +99,13 @@ normal() {
 # Files whose original LibreOffice reads wrongly, and how.
 declare -A known=(
     [erdomke__RtfPipe/footnotes.rtf]="LibreOffice numbers an endnote of the original 0; our copy's automatic numbers read 3 and 4"
+    [libreoffice-tables.rtf]="the nested table is read as its outer cell's text: one table and 10 cells where LibreOffice reads 2 and 14"
+    [erdomke__RtfPipe/Issue50-1.rtf]="LibreOffice splits the original's tables where rows change their cell edges and puts them on a finer column grid (13 tables, 177 cells, 149 merged away); our copy has 11, 180 and 60, with the same text"
+    [jgm__pandoc/table_nested.rtf]="the nested tables are read as their outer cell's text"
+    [AbiWord__abiword-testsuite/guadec-4.rtf]="its nested tables are read as their outer cells' text: 10 tables and 331 cells where LibreOffice reads 11 and 339"
+    [c00kiemon5ter__rtf2latex2e/table.rtf]="LibreOffice leaves out the original's Symbol-font letters (mu); our copy writes them as the Greek letters they are"
+    [c00kiemon5ter__rtf2latex2e/test.rtf]="LibreOffice leaves out the original's Symbol-font letters and signs; our copy writes them as the characters they are"
+    [apache__tika/testRTFVarious.rtf]="LibreOffice's text of the original leaves out a text box; we keep its text in the paragraph"
 )
 
 same=0

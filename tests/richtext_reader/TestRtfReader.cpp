@@ -166,6 +166,7 @@ private slots:
     void tables_data();
     void tables();
     void tableCellsKeepMergesBordersAndWidths();
+    void wideCellsSpanTheGrid();
     void malformedTablesLoseNoText_data();
     void malformedTablesLoseNoText();
     void replacesContentAndClearsHistory();
@@ -875,6 +876,41 @@ void TestRtfReader::tables()
     RtfReader::read(RtfWriter::write(doc), again);
     QCOMPARE(holderLines(again), lines);
     QCOMPARE(shapes(again), shape);
+}
+
+// A cell that ends at another row's second edge, as LibreOffice and Word
+// write a merged cell, spans the columns it covers; text past a row's
+// definition keeps a cell of its own after them.
+void TestRtfReader::wideCellsSpanTheGrid()
+{
+    const QByteArray data =
+        rtf("\\trowd\\cellx2000\\cellx3000\\pard\\intbl a\\cell b\\cell\\row"
+            "\\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl c\\cell d\\cell e\\cell\\row"
+            "\\trowd\\cellx1000\\cellx3000\\pard\\intbl p\\cell q\\cell r\\cell\\row\\pard after");
+    QTextDocument first, again;
+    RtfReader::read(data, first);
+    // Written and read again: the same.
+    RtfReader::read(RtfWriter::write(first), again);
+    for (const QTextDocument* read : {&first, &again}) {
+        const QTextDocument& doc = *read;
+        QCOMPARE(holderLines(doc), QString("a\tb\nc\td\te\np\tq\tr\nafter"));
+        const QList<QTextTable*> tables = tablesOf(doc);
+        QCOMPARE(tables.size(), 1);
+        const QTextTable* table = tables[0];
+        QCOMPARE(table->columns(), 4);
+        QCOMPARE(table->cellAt(0, 0).columnSpan(), 2);
+        QCOMPARE(table->cellAt(0, 2).column(), 2);
+        QCOMPARE(table->cellAt(2, 1).columnSpan(), 2);
+        QCOMPARE(table->cellAt(2, 3).column(), 3);
+        auto cellText = [&](int r, int c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            QTextCursor cursor = cell.firstCursorPosition();
+            cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            return cursor.selectedText();
+        };
+        QCOMPARE(cellText(0, 2), QString("b"));
+        QCOMPARE(cellText(2, 3), QString("r"));
+    }
 }
 
 // A row as Word writes it: merged cells across and down, borders, shading,

@@ -10,6 +10,7 @@
 #include <QTextDocumentFragment>
 #include <QTextTable>
 #include <algorithm>
+#include <climits>
 
 using W = RtfWord;
 
@@ -234,8 +235,88 @@ void RtfTables::moveToCell(int column)
     m_cellReady = true;
 }
 
+void RtfTables::alignToGrid()
+{
+    std::vector<int> grid;
+    for (const RowDef& row : m_rows) {
+        for (const CellDef& cell : row.cells)
+            grid.push_back(cell.right);
+    }
+    std::sort(grid.begin(), grid.end());
+    grid.erase(std::unique(grid.begin(), grid.end()), grid.end());
+    if (grid.size() > size_t(kMaxColumns))
+        return;
+    bool aligned = true;
+    for (const RowDef& row : m_rows)
+        aligned = aligned && row.cells.size() == grid.size();
+    if (aligned)
+        return;
+    if (int(grid.size()) > m_table->columns())
+        m_table->appendColumns(int(grid.size()) - m_table->columns());
+    for (size_t r = 0; r < m_rows.size() && int(r) < m_table->rows(); ++r) {
+        std::vector<CellDef>& cells = m_rows[r].cells;
+        if (cells.empty() || cells.size() == grid.size())
+            continue;
+        // Each cell takes the grid's columns up to its right edge.
+        std::vector<CellDef> spread;
+        std::vector<int> start(cells.size());
+        int left = INT_MIN;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            start[i] = int(spread.size());
+            if (cells[i].right <= left) {
+                // An edge left of the one before: a column of its own.
+                spread.push_back(cells[i]);
+                continue;
+            }
+            for (int edge : grid) {
+                if (edge <= left || edge > cells[i].right)
+                    continue;
+                CellDef part = cells[i];
+                part.right = edge;
+                const bool first = int(spread.size()) == start[i];
+                part.mergeFirst = first ? part.mergeFirst || edge < cells[i].right : false;
+                part.merged = first ? part.merged : true;
+                if (!first)
+                    part.vmergeFirst = part.vmerged = false;
+                spread.push_back(part);
+            }
+            left = cells[i].right;
+        }
+        // Cells of text past the row's definition follow its last column.
+        const int used = m_cellsUsed[r];
+        const int extra = qMax(0, used - int(cells.size()));
+        const int columns = int(spread.size()) + extra;
+        if (columns > kMaxColumns)
+            continue;
+        if (columns > m_table->columns())
+            m_table->appendColumns(columns - m_table->columns());
+        // The text of cell i moves to its first column, the last cell first,
+        // so that nothing is moved onto text still to move.
+        const int row = int(r);
+        for (int i = int(cells.size()) + extra - 1; i >= 0; --i) {
+            const int to = i < int(cells.size()) ? start[size_t(i)]
+                                                 : int(spread.size()) + i - int(cells.size());
+            if (to == i)
+                continue;
+            const QTextTableCell from = m_table->cellAt(row, i);
+            QTextCursor text = from.firstCursorPosition();
+            text.setPosition(from.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            if (!text.hasSelection())
+                continue;
+            const QTextDocumentFragment moved = text.selection();
+            text.removeSelectedText();
+            QTextCursor target = m_table->cellAt(row, to).firstCursorPosition();
+            target.insertFragment(moved);
+        }
+        if (used > 0)
+            m_cellsUsed[r] = used < int(cells.size()) ? start[size_t(used)] : columns;
+        cells = std::move(spread);
+    }
+}
+
 void RtfTables::finishTable()
 {
+    alignToGrid();
     QTextTableFormat format = m_table->format();
     const RowDef* widest = &m_rows.front();
     for (const RowDef& row : m_rows) {

@@ -71,6 +71,10 @@ private:
     void startRow();
     void moveToCell(int column);
     void finishTable();
+    // Rows whose cells end at different edges (a wide cell where another row
+    // has two, as Word and LibreOffice write a merged cell) are put on one
+    // grid of columns: a wide cell becomes a merged run of columns.
+    void alignToGrid();
 
     RtfDocumentBuilder& m_builder;
     const RtfColorTable& m_colors;
