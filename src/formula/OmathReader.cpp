@@ -739,9 +739,9 @@ private:
         const QByteArray name = bare(groupName(open, &i));
         if (name.isEmpty() || name == "ctrlPr")
             return false;
+        // A group cut off by the end of input is read as far as it goes: the
+        // writer closes it, and it must read the same then.
         const int close = closeOf(open);
-        if (close >= int(m_toks.size()))
-            return false;
         const auto& word = m_toks[std::size_t(i - 1)].token;
         prop.name = name;
         if (word.hasParam) {
@@ -756,6 +756,8 @@ private:
                 uc = qBound(0, tok.token.hasParam ? tok.token.param : 1, 8);
                 continue;
             }
+            if (tok.token.type == Type::Symbol && tok.token.symbol == 0)
+                continue; // a broken escape means nothing (see readRun)
             if (!isTextToken(tok.token) || prop.asParam)
                 return false;
             appendText(tok, prop.value, uc, skip);

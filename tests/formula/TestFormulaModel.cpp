@@ -133,6 +133,10 @@ void TestFormulaModel::roundTrip_data()
         << QByteArray("{\\mmath{\\*\\moMath{\\mr {\\mrPr{\\mnor}}\\mnor0 x}}}");
     QTest::newRow("unknown style after a property group")
         << QByteArray("{\\mmath{\\*\\moMath{\\mr {\\mrPr{\\msty b}}\\msty9 x}}}");
+    QTest::newRow("property group cut off by the end")
+        << QByteArray("{\\mmath{\\*\\moMath{\\mbox{\\mboxPr{\\mnoBre on}{\\mc x");
+    QTest::newRow("property group cut off after a backslash")
+        << QByteArray("{\\mmath{\\*\\moMath{\\mbox{\\mboxPr{\\mc x\\");
     QTest::newRow("escaped text") << QByteArray(
         "{\\mmath {\\*\\moMath {\\mr \\{\\}\\\\}{\\mr \\mnor \\u1090\\'f2x}}}");
 }
