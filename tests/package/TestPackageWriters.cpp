@@ -88,7 +88,7 @@ private slots:
     void formulasAsTheWindowMakesThem_data();
     void formulasAsTheWindowMakesThem();
     void listStartThroughEveryFormat();
-    void headersIntoANewWordFile();
+    void headersIntoNewPackages();
 };
 
 void TestPackageWriters::uneditedGoesBackByteForByte_data()
@@ -230,9 +230,9 @@ void TestPackageWriters::listStartThroughEveryFormat()
     }
 }
 
-// A new .docx made from an RTF file carries its header and first-page
-// footer as Word parts, read back as the same kept groups.
-void TestPackageWriters::headersIntoANewWordFile()
+// A new .docx or .odt made from an RTF file carries its header and
+// first-page footer, read back as the same kept groups.
+void TestPackageWriters::headersIntoNewPackages()
 {
     const QByteArray rtf =
         "{\\rtf1\\ansi{\\header \\pard\\plain \\u1042?\\u1077?\\u1088?\\u1093? <&>\\tab 1\\par}"
@@ -250,6 +250,19 @@ void TestPackageWriters::headersIntoANewWordFile()
         kept.append(QString::fromLatin1(group.left(9)) + u'|' +
                     RtfText::paragraphs(group).join(u'/'));
     QCOMPARE(kept, QStringList({"{\\header\\|Верх <&>\t1", "{\\footerf|First"}));
+
+    // The same into a new .odt: the page style's header.
+    const QByteArray odt = DocumentFile::encode(doc, "h.odt");
+    ZipPackage odtPackage(odt, "h.odt");
+    const QByteArray styles = odtPackage.read("styles.xml");
+    QVERIFY(styles.contains(
+        "<style:header><text:p>Верх &lt;&amp;&gt;<text:tab/>1</text:p></style:header>"));
+    QVERIFY(styles.contains("<style:footer-first><text:p>First</text:p></style:footer-first>"));
+    QTextDocument odtBack;
+    DocumentFile::read(odtBack, odt, "h.odt");
+    QVERIFY(RtfText::paragraphs(RichText::keptPreamble(odtBack).value(0))
+                .value(0)
+                .startsWith("Верх <&>"));
 }
 
 QTEST_MAIN(TestPackageWriters)
