@@ -16,6 +16,35 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
+
+namespace {
+
+// The processor time the work takes (all threads of the process).
+double processorMs(const std::function<void()>& work)
+{
+    timespec a{}, b{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &a);
+    work();
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &b);
+    return double(b.tv_sec - a.tv_sec) * 1e3 + double(b.tv_nsec - a.tv_nsec) / 1e6;
+}
+
+// The processor time of the child processes the work runs and waits for.
+double processorMsOfChildren(const std::function<void()>& work)
+{
+    rusage a{}, b{};
+    getrusage(RUSAGE_CHILDREN, &a);
+    work();
+    getrusage(RUSAGE_CHILDREN, &b);
+    const auto ms = [](const timeval& t) {
+        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+    };
+    return ms(b.ru_utime) + ms(b.ru_stime) - ms(a.ru_utime) - ms(a.ru_stime);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -49,6 +78,23 @@ int main(int argc, char** argv)
         });
     std::printf("docx read %.1f ms, rtf read %.1f ms, ratio %.2f (limit 2.00)\n", pair.first, pair.second,
                 pair.ratio);
+    // On a shared machine the wall clock also counts waiting for a core; the
+    // processor time of the same reads shows what the readers themselves cost.
+    std::vector<double> docxCpu, rtfCpu, cpuRatios;
+    for (int i = 0; i < rounds; ++i) {
+        docxCpu.push_back(processorMs([&] {
+            QTextDocument doc;
+            DocumentFile::read(doc, docx, QStringLiteral("bank.docx"));
+        }));
+        rtfCpu.push_back(processorMs([&] {
+            QTextDocument doc;
+            DocumentFile::read(doc, rtf, QStringLiteral("bank.rtf"));
+        }));
+        cpuRatios.push_back(docxCpu.back() / rtfCpu.back());
+    }
+    std::printf("processor time: docx %.1f ms, rtf %.1f ms, ratio %.2f\n",
+                PairTiming::median(docxCpu), PairTiming::median(rtfCpu),
+                PairTiming::median(cpuRatios));
 
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty()) {
@@ -69,5 +115,8 @@ int main(int argc, char** argv)
     const double lo = PairTiming::timeMs(convert);
     std::printf("soffice --convert-to txt %.1f ms, ours %.1f ms, ratio %.3f (limit 0.020)\n", lo, pair.first,
                 pair.first / lo);
+    const double loCpu = processorMsOfChildren(convert);
+    std::printf("soffice processor time %.1f ms, ours %.1f ms, ratio %.3f\n", loCpu,
+                PairTiming::median(docxCpu), PairTiming::median(docxCpu) / loCpu);
     return 0;
 }

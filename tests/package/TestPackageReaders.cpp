@@ -421,6 +421,20 @@ void TestPackageReaders::repeatedPropertiesKeepTheirContext()
     QCOMPARE(doc.find("six").blockFormat().alignment(), Qt::AlignRight);
     QCOMPARE(doc.find("seven").blockFormat().alignment(), Qt::AlignHCenter);
     QVERIFY(formatAt(doc, "seven").fontItalic());
+
+    // Spelt alike but meaning otherwise: a prefix bound again below the root.
+    QTextDocument rebound;
+    DocumentFile::read(
+        rebound,
+        zip(minimalDocx(
+            "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+            "xmlns:q=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
+            "<w:p><q:r><q:rPr><w:i/></q:rPr><w:t>eight</w:t></q:r></w:p>"
+            "<w:p><q:r xmlns:w=\"urn:other\"><q:rPr><w:i/></q:rPr><q:t>nine</q:t></q:r></w:p>"
+            "</w:body></w:document>")),
+        "b.docx");
+    QVERIFY(formatAt(rebound, "eight").fontItalic());
+    QVERIFY(!formatAt(rebound, "nine").fontItalic());
 }
 
 QTEST_GUILESS_MAIN(TestPackageReaders)

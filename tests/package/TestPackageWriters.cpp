@@ -5,6 +5,7 @@
 #include "richtext/Holder.h"
 #include "richtext/ListLabel.h"
 #include "richtext/RichTextFormat.h"
+#include "richtext/package/DocumentBuilder.h"
 #include "richtext/package/PackageFormat.h"
 #include "richtext/package/ZipPackage.h"
 
@@ -87,6 +88,7 @@ private slots:
     void formulasAsTheWindowMakesThem_data();
     void formulasAsTheWindowMakesThem();
     void listStartThroughEveryFormat();
+    void headersIntoNewPackages();
 };
 
 void TestPackageWriters::uneditedGoesBackByteForByte_data()
@@ -226,6 +228,41 @@ void TestPackageWriters::listStartThroughEveryFormat()
         bytes = DocumentFile::encode(doc, next);
         name = next;
     }
+}
+
+// A new .docx or .odt made from an RTF file carries its header and
+// first-page footer, read back as the same kept groups.
+void TestPackageWriters::headersIntoNewPackages()
+{
+    const QByteArray rtf =
+        "{\\rtf1\\ansi{\\header \\pard\\plain \\u1042?\\u1077?\\u1088?\\u1093? <&>\\tab 1\\par}"
+        "{\\footerf \\pard\\plain First\\par}\\pard Question\\par}";
+    QTextDocument doc;
+    DocumentFile::read(doc, rtf, "h.rtf");
+    const QByteArray docx = DocumentFile::encode(doc, "h.docx");
+    ZipPackage package(docx, "h.docx");
+    QVERIFY(package.contains("word/header1.xml"));
+    QVERIFY(package.read("word/document.xml").contains("<w:titlePg/>"));
+    QTextDocument back;
+    DocumentFile::read(back, docx, "h.docx");
+    QStringList kept;
+    for (const QByteArray& group : RichText::keptPreamble(back))
+        kept.append(QString::fromLatin1(group.left(9)) + u'|' +
+                    RtfText::paragraphs(group).join(u'/'));
+    QCOMPARE(kept, QStringList({"{\\header\\|Верх <&>\t1", "{\\footerf|First"}));
+
+    // The same into a new .odt: the page style's header.
+    const QByteArray odt = DocumentFile::encode(doc, "h.odt");
+    ZipPackage odtPackage(odt, "h.odt");
+    const QByteArray styles = odtPackage.read("styles.xml");
+    QVERIFY(styles.contains(
+        "<style:header><text:p>Верх &lt;&amp;&gt;<text:tab/>1</text:p></style:header>"));
+    QVERIFY(styles.contains("<style:footer-first><text:p>First</text:p></style:footer-first>"));
+    QTextDocument odtBack;
+    DocumentFile::read(odtBack, odt, "h.odt");
+    QVERIFY(RtfText::paragraphs(RichText::keptPreamble(odtBack).value(0))
+                .value(0)
+                .startsWith("Верх <&>"));
 }
 
 QTEST_MAIN(TestPackageWriters)

@@ -96,6 +96,25 @@ void DocxBody::setNotes(QHash<QString, QByteArray> footnotes, QHash<QString, QBy
     m_endnotes = std::move(endnotes);
 }
 
+void DocxBody::blocks(const XmlNode& container, const XmlTree& part)
+{
+    m_source = part.sameNamesEverywhere ? &part.source : nullptr;
+    blocks(container);
+    m_source = nullptr;
+}
+
+QByteArray DocxBody::keyOf(const XmlNode& properties)
+{
+    // The element as the part spells it, where that says all; else what
+    // the readers look at, name by name.
+    if (m_source)
+        return QByteArray::fromRawData(m_source->constData() + properties.begin,
+                                       properties.end - properties.begin);
+    m_key.resize(0);
+    propertiesKey(properties, m_key);
+    return m_key;
+}
+
 void DocxBody::blocks(const XmlNode& container)
 {
     for (const XmlNode& node : container.children) {
@@ -131,10 +150,8 @@ void DocxBody::paragraph(const XmlNode& p)
     }
     m_paragraphStyle = &style->second;
     // Paragraphs of the same properties share their formats.
-    m_key.resize(0);
-    if (pPr)
-        propertiesKey(*pPr, m_key);
-    auto known = style->second.paragraphs.constFind(m_key);
+    const QByteArray key = pPr ? keyOf(*pPr) : QByteArray();
+    auto known = style->second.paragraphs.constFind(key);
     if (known == style->second.paragraphs.constEnd()) {
         ParagraphFormats formats{style->second.block, style->second.chars, style->second.numbering};
         if (pPr) {
@@ -151,7 +168,8 @@ void DocxBody::paragraph(const XmlNode& p)
             if (const XmlNode* rPr = pPr->child(QLatin1String("w:rPr")))
                 DocxStyles::applyRun(*rPr, formats.markChars);
         }
-        known = style->second.paragraphs.insert(m_key, std::move(formats));
+        known = style->second.paragraphs.insert(QByteArray(key.constData(), key.size()),
+                                                std::move(formats));
     }
     const std::pair<int, int> numbering = known->numbering;
     m_builder.paragraph(known->block, known->markChars);
@@ -192,10 +210,9 @@ void DocxBody::run(const XmlNode& r, const QTextCharFormat& paragraphChars)
             m_paragraphStyle && &paragraphChars == &m_paragraphStyle->chars
                 ? &m_paragraphStyle->runs
                 : nullptr;
-        m_key.resize(0);
-        propertiesKey(*rPr, m_key);
+        const QByteArray key = keyOf(*rPr);
         const auto known =
-            cache ? cache->constFind(m_key) : QHash<QByteArray, QTextCharFormat>::const_iterator();
+            cache ? cache->constFind(key) : QHash<QByteArray, QTextCharFormat>::const_iterator();
         if (cache && known != cache->constEnd()) {
             chars = *known;
         } else {
@@ -203,7 +220,7 @@ void DocxBody::run(const XmlNode& r, const QTextCharFormat& paragraphChars)
                 chars.merge(m_styles.characterStyle(style->attr(kVal)));
             DocxStyles::applyRun(*rPr, chars);
             if (cache)
-                cache->insert(m_key, chars);
+                cache->insert(QByteArray(key.constData(), key.size()), chars);
         }
     }
     QString text;

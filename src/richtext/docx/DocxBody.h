@@ -9,6 +9,7 @@
 class DocumentBuilder;
 class QTextList;
 struct XmlNode;
+struct XmlTree;
 
 // Walks the body of word/document.xml (paragraphs, runs, tables, pictures,
 // formulas, note references) into the builder.
@@ -23,13 +24,17 @@ public:
     // The notes by their w:id, as RTF groups ready for a mark.
     void setNotes(QHash<QString, QByteArray> footnotes, QHash<QString, QByteArray> endnotes);
 
-    // w:body, a table cell or any other holder of paragraphs and tables.
-    void blocks(const XmlNode& container);
+    // w:body, a table cell or any other holder of paragraphs and tables,
+    // all of `part`.
+    void blocks(const XmlNode& container, const XmlTree& part);
 
     // The paragraphs' plain text of a part (notes, headers), one a paragraph.
     static QStringList paragraphTexts(const XmlNode& container);
 
 private:
+    void blocks(const XmlNode& container);
+    // What decides the formats made of a properties element (w:pPr, w:rPr).
+    QByteArray keyOf(const XmlNode& properties);
     void paragraph(const XmlNode& p);
     void inlines(const XmlNode& parent, const QTextCharFormat& paragraphChars);
     void run(const XmlNode& r, const QTextCharFormat& paragraphChars);
@@ -63,5 +68,6 @@ private:
     std::map<QString, ParagraphStyle> m_paragraphStyles;
     ParagraphStyle* m_paragraphStyle = nullptr; // the current paragraph's
     QByteArray m_key;
+    const QByteArray* m_source = nullptr; // the part, when its spellings are its names
     int m_tableDepth = 0;
 };

@@ -272,31 +272,48 @@ private:
         if (properties == m_runProperties.constEnd())
             properties = m_runProperties.insert(formatIndex, runProperties(f));
         out += QLatin1String("<w:r>") + *properties;
-        QString pending;
-        const auto flush = [&] {
-            if (!pending.isEmpty())
-                out += QLatin1String("<w:t xml:space=\"preserve\">") + esc(pending) + QLatin1String("</w:t>");
-            pending.clear();
-        };
+        // Text goes straight into the output, escaped as it goes.
+        bool inText = false;
         qsizetype plainFrom = 0;
+        const auto flushPlain = [&](qsizetype upTo) {
+            if (upTo > plainFrom)
+                out += QStringView(text).mid(plainFrom, upTo - plainFrom);
+        };
         for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text.at(i);
-            const bool special =
-                c.unicode() < 0x20 || c == QChar(0x2028) || c == QChar::ObjectReplacementCharacter;
-            if (!special)
+            const char16_t c = text.at(i).unicode();
+            const bool special = c < 0x20 || c == 0x2028 || c == QChar::ObjectReplacementCharacter;
+            const bool escaped = c == u'<' || c == u'>' || c == u'&' || c == u'"';
+            if (!special && !escaped) {
+                if (!inText) {
+                    out += QLatin1String("<w:t xml:space=\"preserve\">");
+                    inText = true;
+                    plainFrom = i;
+                }
                 continue;
-            pending += QStringView(text).mid(plainFrom, i - plainFrom);
+            }
+            if (inText)
+                flushPlain(i);
             plainFrom = i + 1;
-            if (c == u'\t') {
-                flush();
-                out += QLatin1String("<w:tab/>");
-            } else if (c == QChar(0x2028) || c == QChar(0x000B)) {
-                flush();
-                out += QLatin1String("<w:br/>");
+            if (escaped) {
+                if (!inText) {
+                    out += QLatin1String("<w:t xml:space=\"preserve\">");
+                    inText = true;
+                }
+                out += c == u'<'   ? QLatin1String("&lt;")
+                       : c == u'>' ? QLatin1String("&gt;")
+                       : c == u'&' ? QLatin1String("&amp;")
+                                   : QLatin1String("&quot;");
+            } else if (c == u'\t' || c == 0x2028 || c == 0x000B) {
+                if (inText)
+                    out += QLatin1String("</w:t>");
+                inText = false;
+                out += c == u'\t' ? QLatin1String("<w:tab/>") : QLatin1String("<w:br/>");
             }
         }
-        pending += QStringView(text).mid(plainFrom);
-        flush();
+        if (inText) {
+            flushPlain(text.size());
+            out += QLatin1String("</w:t>");
+        }
         out += QLatin1String("</w:r>");
     }
 
@@ -463,6 +480,7 @@ Result write(const QTextDocument& doc, const QHash<QString, QString>& existingIm
     links.m_keepListIds = keepIds;
     links.m_keepNotes = keepIds;
     BodyWriter writer(doc, links);
+    writer.out.reserve(qsizetype(doc.characterCount()) * 24);
     writer.frame(doc.rootFrame());
     return Result{std::move(writer.out), links.newPictures(), links.newLists(), links.newNotes()};
 }

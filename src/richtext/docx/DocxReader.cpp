@@ -182,7 +182,7 @@ void readDocument(ZipPackage& package, DocumentBuilder& builder)
     const XmlNode* bodyNode = document.root.child(QLatin1String("w:body"));
     if (!bodyNode)
         throw PackageError(path, PackageTexts::xmlBroken.arg(main).arg(1).arg(QStringLiteral("w:body")));
-    body.blocks(*bodyNode);
+    body.blocks(*bodyNode, document);
 
     // Headers and footers are not shown; they are kept, as the RTF reader
     // keeps them, so that saving as RTF writes them too.

@@ -3,11 +3,14 @@
 #include "richtext/RichTextFormat.h"
 #include "richtext/docx/DocxBodyWriter.h"
 #include "richtext/docx/DocxReader.h"
+#include "richtext/package/DocumentBuilder.h"
 #include "richtext/package/PackageFormat.h"
 #include "richtext/package/XmlTree.h"
 #include "richtext/package/ZipPackage.h"
 
 #include <QTextDocument>
+#include <algorithm>
+#include <cctype>
 
 namespace DocxWriter {
 
@@ -86,6 +89,59 @@ QString relsEntries(const std::vector<Picture>& pictures, const QString& main)
     return out;
 }
 
+// A header or footer kept from the file the document was read from (its
+// RTF group), as a part of a new package.
+struct HeaderPart
+{
+    bool footer = false;
+    QString type; // w:type: default, first, even
+    QString xml;
+};
+
+std::vector<HeaderPart> headerParts(const QTextDocument& doc)
+{
+    std::vector<HeaderPart> parts;
+    for (const QByteArray& group : RichText::keptPreamble(doc)) {
+        qsizetype end = 2;
+        while (end < group.size() && std::isalpha(uchar(group.at(end))))
+            ++end;
+        const QByteArray word = group.mid(2, end - 2);
+        HeaderPart part;
+        part.footer = word.startsWith("footer");
+        if (!group.startsWith("{\\") || (!part.footer && !word.startsWith("header")))
+            continue;
+        const QByteArray kind = word.mid(6);
+        part.type = kind == "f"   ? QStringLiteral("first")
+                    : kind == "l" ? QStringLiteral("even")
+                                  : QStringLiteral("default");
+        // Each kind once: the first section's, as the new document has one.
+        if (std::any_of(parts.begin(), parts.end(), [&](const HeaderPart& p) {
+                return p.footer == part.footer && p.type == part.type;
+            }))
+            continue;
+        QString body;
+        for (const QString& paragraph : RtfText::paragraphs(group)) {
+            body += QLatin1String("<w:p><w:r>");
+            const QStringList pieces = paragraph.split(u'\t');
+            for (qsizetype i = 0; i < pieces.size(); ++i) {
+                if (i > 0)
+                    body += QLatin1String("<w:tab/>");
+                if (!pieces.at(i).isEmpty())
+                    body += QLatin1String("<w:t xml:space=\"preserve\">") +
+                            pieces.at(i).toHtmlEscaped() + QLatin1String("</w:t>");
+            }
+            body += QLatin1String("</w:r></w:p>");
+        }
+        const QLatin1String root = part.footer ? QLatin1String("w:ftr") : QLatin1String("w:hdr");
+        part.xml =
+            QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<") +
+            root + QLatin1String(" xmlns:w=\"") + kNsW + QLatin1String("\">") + body +
+            QLatin1String("</") + root + u'>';
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
 QByteArray newPackage(const QTextDocument& doc)
 {
     const DocxBodyWriter::Result w = DocxBodyWriter::write(doc, {}, false);
@@ -111,6 +167,27 @@ QByteArray newPackage(const QTextDocument& doc)
                                "vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml\"/>");
         rels += QStringLiteral("<Relationship Id=\"rIdVarnoqNotes\" Type=\"%1\" Target=\"footnotes.xml\"/>").arg(kRelFootnotes);
     }
+    // Headers and footers the document was read with (from RTF or .odt).
+    const std::vector<HeaderPart> headers = headerParts(doc);
+    QString references;
+    bool firstPage = false;
+    for (std::size_t i = 0; i < headers.size(); ++i) {
+        const HeaderPart& h = headers[i];
+        const QString kind = h.footer ? QStringLiteral("footer") : QStringLiteral("header");
+        const QString part = QStringLiteral("%1%2.xml").arg(kind).arg(i + 1);
+        types += QStringLiteral("<Override PartName=\"/word/%1\" ContentType=\"application/"
+                                "vnd.openxmlformats-officedocument.wordprocessingml.%2+xml\"/>")
+                     .arg(part, kind);
+        const QString id = QStringLiteral("rIdVarnoq") + part.chopped(4);
+        rels += QStringLiteral("<Relationship Id=\"%1\" Type=\"http://schemas.openxmlformats.org/"
+                               "officeDocument/2006/relationships/%2\" Target=\"%3\"/>")
+                    .arg(id, kind, part);
+        // References come first in the section's settings, headers before footers.
+        const QString reference =
+            QStringLiteral("<w:%1Reference w:type=\"%2\" r:id=\"%3\"/>").arg(kind, h.type, id);
+        references = h.footer ? references + reference : reference + references;
+        firstPage = firstPage || h.type == QLatin1String("first");
+    }
     types += QLatin1String("</Types>");
     const QString rootAttrs = QStringLiteral(" xmlns:w=\"%1\" xmlns:r=\"%2\" xmlns:m=\"%3\" xmlns:wp=\"%4\"")
                                   .arg(kNsW, kNsR, kNsM, kNsWp);
@@ -120,12 +197,17 @@ QByteArray newPackage(const QTextDocument& doc)
             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
             "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
             "officeDocument\" Target=\"word/document.xml\"/></Relationships>");
-    zip.add(main, (QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document") +
-                   rootAttrs + QLatin1String("><w:body>") + w.body +
-                   QLatin1String("<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1134\" "
-                                 "w:right=\"850\" w:bottom=\"1134\" w:left=\"1701\" w:header=\"708\" "
-                                 "w:footer=\"708\" w:gutter=\"0\"/></w:sectPr></w:body></w:document>"))
-                      .toUtf8());
+    zip.add(main,
+            (QLatin1String(
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document") +
+             rootAttrs + QLatin1String("><w:body>") + w.body + QLatin1String("<w:sectPr>") +
+             references +
+             QLatin1String("<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1134\" "
+                           "w:right=\"850\" w:bottom=\"1134\" w:left=\"1701\" w:header=\"708\" "
+                           "w:footer=\"708\" w:gutter=\"0\"/>") +
+             (firstPage ? QLatin1String("<w:titlePg/>") : QLatin1String()) +
+             QLatin1String("</w:sectPr></w:body></w:document>"))
+                .toUtf8());
     zip.add(QStringLiteral("word/_rels/document.xml.rels"),
             (QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships "
                            "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">") +
@@ -144,6 +226,11 @@ QByteArray newPackage(const QTextDocument& doc)
                                       "</w:r></w:p></w:footnote>") +
                  notesXml(w.notes) + QLatin1String("</w:footnotes>"))
                     .toUtf8());
+    for (std::size_t i = 0; i < headers.size(); ++i)
+        zip.add(QStringLiteral("word/%1%2.xml")
+                    .arg(headers[i].footer ? QLatin1String("footer") : QLatin1String("header"))
+                    .arg(i + 1),
+                headers[i].xml.toUtf8());
     for (const Picture& p : w.pictures)
         zip.add(p.part, p.bytes);
     return zip.finish();

@@ -16,6 +16,7 @@
 #include <QTextList>
 #include <QTextTable>
 #include <QUrl>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <set>
@@ -463,6 +464,50 @@ QSet<QString> partNames(ZipPackage* package)
     return names;
 }
 
+// The page style of a new document with the headers and footers it was read
+// with (kept as RTF groups): each kind once, in the order page styles list
+// them.
+QString masterStyles(const QTextDocument& doc)
+{
+    static const char* const kinds[] = {"header", "headerl", "headerf",
+                                        "footer", "footerl", "footerf"};
+    static const char* const elements[] = {"style:header",       "style:header-left",
+                                           "style:header-first", "style:footer",
+                                           "style:footer-left",  "style:footer-first"};
+    QString parts[6];
+    for (const QByteArray& group : RichText::keptPreamble(doc)) {
+        qsizetype end = 2;
+        while (end < group.size() && std::isalpha(uchar(group.at(end))))
+            ++end;
+        QByteArray word = group.mid(2, end - 2);
+        if (word == "headerr" || word == "footerr")
+            word.chop(1);
+        for (int i = 0; i < 6; ++i) {
+            if (word != kinds[i] || !parts[i].isEmpty())
+                continue;
+            QString body;
+            for (const QString& paragraph : RtfText::paragraphs(group)) {
+                QString text = esc(paragraph);
+                text.replace(u'\t', QLatin1String("<text:tab/>"));
+                text.replace(QLatin1String("  "), QLatin1String(" <text:s/>"));
+                body += QLatin1String("<text:p>") + text + QLatin1String("</text:p>");
+            }
+            parts[i] = u'<' + QLatin1String(elements[i]) + u'>' + body + QLatin1String("</") +
+                       QLatin1String(elements[i]) + u'>';
+        }
+    }
+    QString all;
+    for (const QString& part : parts)
+        all += part;
+    if (all.isEmpty())
+        return QString();
+    return QLatin1String("<office:automatic-styles><style:page-layout "
+                         "style:name=\"pm1\"/></office:automatic-styles>"
+                         "<office:master-styles><style:master-page style:name=\"Standard\" "
+                         "style:page-layout-name=\"pm1\">") +
+           all + QLatin1String("</style:master-page></office:master-styles>");
+}
+
 } // namespace
 
 QByteArray body(const QTextDocument& doc)
@@ -511,10 +556,12 @@ QByteArray write(const QTextDocument& doc)
         }
     } else {
         zip.add(QStringLiteral("content.xml"), newContent);
-        zip.add(QStringLiteral("styles.xml"),
-                (QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-styles") + kNamespaces +
-                 QLatin1String("><office:styles/></office:document-styles>"))
-                    .toUtf8());
+        zip.add(
+            QStringLiteral("styles.xml"),
+            (QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-styles") +
+             kNamespaces + QLatin1String("><office:styles/>") + masterStyles(doc) +
+             QLatin1String("</office:document-styles>"))
+                .toUtf8());
         zip.add(QStringLiteral("META-INF/manifest.xml"),
                 (QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<manifest:manifest "
                                "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "

@@ -623,6 +623,8 @@ void Parser::startTag()
     countNode();
     if (declares) {
         forgetNames();
+        if (!m_open.empty())
+            m_tree.sameNamesEverywhere = false;
     }
     XmlNode* node = nullptr;
     if (m_open.empty()) {

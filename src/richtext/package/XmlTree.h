@@ -108,6 +108,9 @@ struct XmlTree
 
     QByteArray source; // the part as UTF-8; XmlNode::begin/end are offsets into it
     XmlNode root;      // the document element
+    // No element below the root declares a namespace, so two elements spelt
+    // alike in the source mean the same.
+    bool sameNamesEverywhere = true;
 
     XmlTree();
     ~XmlTree();

@@ -108,8 +108,11 @@ QByteArray ZipPackage::read(const QString& name)
     constexpr qint64 chunk = 65536;
     for (;;) {
         const qsizetype had = data.size();
-        data.resize(had + chunk);
-        const qint64 got = file.read(data.data() + had, chunk);
+        // Up to the room made, so that a true claim never moves the data.
+        const qint64 want =
+            data.capacity() > had ? qMin<qint64>(chunk, data.capacity() - had) : chunk;
+        data.resize(had + want);
+        const qint64 got = file.read(data.data() + had, want);
         data.resize(had + qMax<qint64>(got, 0));
         if (got < 0)
             throw PackageError(m_path, PackageTexts::entryDamaged.arg(actual));
