@@ -56,21 +56,15 @@ void read(QTextDocument& doc, const QByteArray& bytes, const QString& path)
     if (isDocxPath(path)) {
         DocxReader::read(bytes, doc, path);
         DocumentInfo::clear(doc);
-        // Saving writes into the same package; what the writer makes of the
-        // document now tells later whether it was edited.
-        PackageFormat::Source source{PackageFormat::Source::Kind::Docx, bytes, {}};
-        PackageFormat::setSource(doc, source);
-        source.bodyAtLoad = DocxWriter::body(doc);
-        PackageFormat::setSource(doc, source);
+        // Saving writes into the same package; the writer tells then, from
+        // these bytes, whether the document was edited.
+        PackageFormat::setSource(doc, {PackageFormat::Source::Kind::Docx, bytes, {}});
         return;
     }
     if (isOdtPath(path)) {
         OdtReader::read(bytes, doc, path);
         DocumentInfo::clear(doc);
-        PackageFormat::Source source{PackageFormat::Source::Kind::Odt, bytes, {}};
-        PackageFormat::setSource(doc, source);
-        source.bodyAtLoad = OdtWriter::body(doc);
-        PackageFormat::setSource(doc, source);
+        PackageFormat::setSource(doc, {PackageFormat::Source::Kind::Odt, bytes, {}});
         return;
     }
     // ".rtf" included: a plain file under that name shows its text, as the

@@ -3,6 +3,7 @@
 #include "richtext/ListLabel.h"
 #include "richtext/RichTextFormat.h"
 #include "richtext/docx/RtfMathToOmml.h"
+#include "richtext/odt/OdtReader.h"
 #include "richtext/odt/OmmlToMathml.h"
 #include "richtext/package/DocumentBuilder.h"
 #include "richtext/package/PackageFormat.h"
@@ -521,6 +522,22 @@ QByteArray body(const QTextDocument& doc)
     return content(writer);
 }
 
+namespace {
+
+// What the writer makes of the package just as it was read.
+QByteArray bodyAtLoad(const QTextDocument& doc, const PackageFormat::Source& source)
+{
+    if (!source.bodyAtLoad.isEmpty())
+        return source.bodyAtLoad;
+    QTextDocument original;
+    original.setDefaultFont(doc.defaultFont());
+    OdtReader::read(source.bytes, original, QString());
+    PackageFormat::setSource(original, source);
+    return body(original);
+}
+
+} // namespace
+
 QByteArray write(const QTextDocument& doc)
 {
     const PackageFormat::Source source = PackageFormat::source(doc);
@@ -530,7 +547,7 @@ QByteArray write(const QTextDocument& doc)
     BodyWriter writer(doc, partNames(package.get()));
     writer.frame(doc.rootFrame());
     const QByteArray newContent = content(writer);
-    if (package && newContent == source.bodyAtLoad)
+    if (package && newContent == bodyAtLoad(doc, source))
         return source.bytes;
 
     ZipWriter zip;

@@ -32,8 +32,10 @@ struct Source
     enum class Kind { None, Docx, Odt };
     Kind kind = Kind::None;
     QByteArray bytes;
-    // The main part's body as the writer wrote it right after reading: when
-    // the writer writes the same again, nothing was edited.
+    // The main part's body as the writer writes it for the package as read:
+    // when the writer writes the same again, nothing was edited. Empty until
+    // a save needs it (the writer reads the bytes again then): most packages
+    // are read for a count or a compile and never saved.
     QByteArray bodyAtLoad;
 };
 void setSource(QTextDocument& doc, const Source& source);
