@@ -58,13 +58,13 @@ void read(QTextDocument& doc, const QByteArray& bytes, const QString& path)
         DocumentInfo::clear(doc);
         // Saving writes into the same package; the writer tells then, from
         // these bytes, whether the document was edited.
-        PackageFormat::setSource(doc, {PackageFormat::Source::Kind::Docx, bytes, {}});
+        PackageFormat::setSource(doc, {PackageFormat::Source::Kind::Docx, bytes});
         return;
     }
     if (isOdtPath(path)) {
         OdtReader::read(bytes, doc, path);
         DocumentInfo::clear(doc);
-        PackageFormat::setSource(doc, {PackageFormat::Source::Kind::Odt, bytes, {}});
+        PackageFormat::setSource(doc, {PackageFormat::Source::Kind::Odt, bytes});
         return;
     }
     // ".rtf" included: a plain file under that name shows its text, as the

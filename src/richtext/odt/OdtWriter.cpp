@@ -527,8 +527,6 @@ namespace {
 // What the writer makes of the package just as it was read.
 QByteArray bodyAtLoad(const QTextDocument& doc, const PackageFormat::Source& source)
 {
-    if (!source.bodyAtLoad.isEmpty())
-        return source.bodyAtLoad;
     QTextDocument original;
     original.setDefaultFont(doc.defaultFont());
     OdtReader::read(source.bytes, original, QString());

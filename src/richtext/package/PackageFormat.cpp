@@ -66,14 +66,12 @@ double lengthToPixels(const QString& length)
 namespace {
 const QUrl sourceKind(QStringLiteral("varnoq-package:kind"));
 const QUrl sourceBytes(QStringLiteral("varnoq-package:bytes"));
-const QUrl sourceBody(QStringLiteral("varnoq-package:body"));
 } // namespace
 
 void setSource(QTextDocument& doc, const Source& source)
 {
     doc.addResource(QTextDocument::UserResource, sourceKind, int(source.kind));
     doc.addResource(QTextDocument::UserResource, sourceBytes, source.bytes);
-    doc.addResource(QTextDocument::UserResource, sourceBody, source.bodyAtLoad);
 }
 
 Source source(const QTextDocument& doc)
@@ -81,7 +79,6 @@ Source source(const QTextDocument& doc)
     Source source;
     source.kind = Source::Kind(doc.resource(QTextDocument::UserResource, sourceKind).toInt());
     source.bytes = doc.resource(QTextDocument::UserResource, sourceBytes).toByteArray();
-    source.bodyAtLoad = doc.resource(QTextDocument::UserResource, sourceBody).toByteArray();
     if (source.bytes.isEmpty())
         source.kind = Source::Kind::None;
     return source;

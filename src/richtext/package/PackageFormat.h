@@ -31,12 +31,10 @@ struct Source
 {
     enum class Kind { None, Docx, Odt };
     Kind kind = Kind::None;
+    // Whether the document was edited is told at a save, by the writer
+    // comparing its body with what it writes for these bytes read afresh:
+    // most packages are read for a count or a compile and never saved.
     QByteArray bytes;
-    // The main part's body as the writer writes it for the package as read:
-    // when the writer writes the same again, nothing was edited. Empty until
-    // a save needs it (the writer reads the bytes again then): most packages
-    // are read for a count or a compile and never saved.
-    QByteArray bodyAtLoad;
 };
 void setSource(QTextDocument& doc, const Source& source);
 Source source(const QTextDocument& doc);
