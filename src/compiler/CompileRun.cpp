@@ -90,6 +90,14 @@ private:
     bool m_on = false;
 };
 
+// A question file as the run reads it: the text as the file has it, and the
+// project's question format, merged into each question as it is copied.
+struct Source
+{
+    const QTextDocument& holder;
+    QTextCharFormat format;
+};
+
 // Algorithm 1 loads file j afresh for every draw. A file read earlier in the
 // run whose size and modification time are unchanged would load into the very
 // same holder, so that holder is kept and used again.
@@ -98,21 +106,23 @@ class FreshLoads
 public:
     explicit FreshLoads(const ProjectRec& project) : m_project(project) {}
 
-    const QTextDocument& resLoad(const QString& path)
+    Source resLoad(const QString& path)
     {
         const QFileInfo info(path);
         if (path.isEmpty() || !info.exists() || info.isDir())
-            return m_empty; // the work holder, emptied after the previous draw
+            return {m_empty, {}}; // the work holder, emptied after the previous draw
         Entry& entry = m_loaded[path];
         if (!entry.holder || entry.size != info.size() || entry.modified != info.lastModified()) {
             entry.holder = newHolder();
             entry.size = info.size();
             entry.modified = info.lastModified();
-            if (!QuestionReader::resLoad(*entry.holder, path, m_project,
-                                         quint32(m_project.FontColor), m_project.FontStyle))
+            const std::optional<QTextCharFormat> format = QuestionReader::loadQuestions(
+                *entry.holder, path, m_project, quint32(m_project.FontColor), m_project.FontStyle);
+            entry.format = format.value_or(QTextCharFormat());
+            if (!format)
                 entry.holder->clear();
         }
-        return *entry.holder;
+        return {*entry.holder, entry.format};
     }
 
 private:
@@ -121,6 +131,7 @@ private:
         qint64 size = -1;
         QDateTime modified;
         std::unique_ptr<QTextDocument> holder;
+        QTextCharFormat format;
     };
     const ProjectRec& m_project;
     QTextDocument m_empty;
@@ -140,7 +151,7 @@ public:
     CompileResult run();
 
 private:
-    bool insertVop(int t, int g, int n, int j, const QTextDocument& holder, const QString& file);
+    bool insertVop(int t, int g, int n, int j, const Source& source, const QString& file);
     bool oneFile();
     bool severalFiles();
     // Where a path of the record is found here.
@@ -239,15 +250,18 @@ bool CompileRun::oneFile()
     const QString file =
         locate(rec.Files[size_t(m_request.selectedRow)], StoredPath::Kind::QuestionFile);
     const std::unique_ptr<QTextDocument> work = newHolder();
-    if (!QuestionReader::resLoad(*work, file, rec, quint32(rec.FontColor), rec.FontStyle))
+    const std::optional<QTextCharFormat> format =
+        QuestionReader::loadQuestions(*work, file, rec, quint32(rec.FontColor), rec.FontStyle);
+    if (!format)
         return false;
+    const Source source{*work, *format};
     const int s = Holder::lineCount(*work) / rec.QuestionCount;
     for (int c = 1; c <= rec.TicketCount; ++c) {
         m_layout->biletTitle(c);
         m_observer.setProgress(c * 100 / rec.TicketCount);
         for (int j = 1; j <= rec.QuestionCount; ++j) {
             m_result.last = c;
-            if (!insertVop(c, s * (j - 1), s, j, *work, file))
+            if (!insertVop(c, s * (j - 1), s, j, source, file))
                 return false;
         }
         m_layout->biletSign(c);
@@ -268,11 +282,14 @@ bool CompileRun::severalFiles()
     for (int j = 1; j <= rec.QuestionCount; ++j)
         files << locate(rec.Files[size_t(j - 1)], StoredPath::Kind::QuestionFile);
     std::vector<std::unique_ptr<QTextDocument>> holders;
+    std::vector<Source> loaded;
     if (alg2) {
         for (const QString& file : files) {
             holders.push_back(newHolder());
             DocumentFile::load(*holders.back(), file);
-            QuestionReader::formatQuestions(rec, *holders.back());
+            loaded.push_back({*holders.back(),
+                              QuestionReader::questionFormat(
+                                  *holders.back(), rec, quint32(rec.FontColor), rec.FontStyle)});
         }
     }
     FreshLoads fresh(rec);
@@ -282,8 +299,8 @@ bool CompileRun::severalFiles()
         for (int j = 1; j <= rec.QuestionCount; ++j) {
             m_result.last = c;
             const QString& file = files.at(j - 1);
-            const QTextDocument& holder = alg2 ? *holders[size_t(j - 1)] : fresh.resLoad(file);
-            if (!insertVop(c, 0, Holder::lineCount(holder), j, holder, file))
+            const Source source = alg2 ? loaded[size_t(j - 1)] : fresh.resLoad(file);
+            if (!insertVop(c, 0, Holder::lineCount(source.holder), j, source, file))
                 return false;
         }
         m_layout->biletSign(c);
@@ -291,9 +308,9 @@ bool CompileRun::severalFiles()
     return true;
 }
 
-bool CompileRun::insertVop(int t, int g, int n, int j, const QTextDocument& holder,
-                           const QString& file)
+bool CompileRun::insertVop(int t, int g, int n, int j, const Source& source, const QString& file)
 {
+    const QTextDocument& holder = source.holder;
     const ProjectRec& rec = m_project;
     if (rec.NoDuplicates && n < rec.TicketCount) {
         m_layout->clearText();
@@ -318,10 +335,10 @@ bool CompileRun::insertVop(int t, int g, int n, int j, const QTextDocument& hold
     if (t == 1)
         m_result.sources.push_back({file, g, n});
     const bool cut = m_request.options.HideAnswer;
-    const QString text = m_layout->writeQuestion(j, holder, v, cut);
-    const QuestionReader::Range range = QuestionReader::questionRange(holder, v, cut);
-    m_result.placements.push_back({t, j, file, v, text, m_layout->questionBlock(),
-                                   KeyText::of(holder, range.from, range.to)});
+    QuestionReader::Question question = m_layout->writeQuestion(j, holder, v, cut, source.format);
+    const QString key = KeyText::of(holder, question.range.from, question.range.to);
+    m_result.placements.push_back(
+        {t, j, file, v, std::move(question.text), m_layout->questionBlock(), key});
     return true;
 }
 

@@ -37,7 +37,11 @@ public:
         if (script != m_script)
             flush();
         m_script = script;
-        m_pending += text;
+        // Plain text needs no braces around it: it goes straight out.
+        if (script == Script::None)
+            m_out += text;
+        else
+            m_pending += text;
     }
 
     QString result()
@@ -51,13 +55,9 @@ private:
     {
         if (m_pending.isEmpty())
             return;
-        if (m_script == Script::None) {
-            m_out += m_pending;
-        } else {
-            m_out += m_script == Script::Super ? QLatin1Char('^') : QLatin1Char('_');
-            m_out +=
-                m_pending.size() == 1 ? m_pending : QLatin1Char('{') + m_pending + QLatin1Char('}');
-        }
+        m_out += m_script == Script::Super ? QLatin1Char('^') : QLatin1Char('_');
+        m_out +=
+            m_pending.size() == 1 ? m_pending : QLatin1Char('{') + m_pending + QLatin1Char('}');
         m_pending.clear();
     }
 
@@ -85,13 +85,19 @@ QString of(const QTextDocument& document, int from, int to)
          block = block.next()) {
         if (block.position() > from)
             builder.add(QStringLiteral(" "), Script::None);
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
+        // A fragment's position is a search of the document; the fragments
+        // of a block follow each other from its start, so add up lengths.
+        int position = block.position();
+        for (auto it = block.begin(); !it.atEnd() && position < to; ++it) {
             const QTextFragment fragment = it.fragment();
-            const int start = std::max(fragment.position(), from);
-            const int end = std::min(fragment.position() + fragment.length(), to);
+            const int fragmentStart = position;
+            position += fragment.length();
+            const int start = std::max(fragmentStart, from);
+            const int end = std::min(position, to);
             if (start >= end)
                 continue;
-            const QString text = fragment.text().mid(start - fragment.position(), end - start);
+            const QString whole = fragment.text();
+            const QStringView text = QStringView(whole).mid(start - fragmentStart, end - start);
             const QTextCharFormat format = fragment.charFormat();
             const Script script = scriptOf(format);
             // Plain stretches go in whole: a key is made for every question
@@ -102,11 +108,11 @@ QString of(const QTextDocument& document, int from, int to)
                 const bool object = c == QChar::ObjectReplacementCharacter;
                 if (!object && c != QChar::LineSeparator && c != QChar::ParagraphSeparator)
                     continue;
-                builder.add(QStringView(text).mid(stretch, i - stretch), script);
+                builder.add(text.mid(stretch, i - stretch), script);
                 builder.add(object ? objectText(format) : QStringLiteral(" "), Script::None);
                 stretch = i + 1;
             }
-            builder.add(QStringView(text).mid(stretch), script);
+            builder.add(text.mid(stretch), script);
         }
     }
     return builder.result();

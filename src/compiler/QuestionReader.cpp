@@ -4,8 +4,8 @@
 #include "project/ProjectRec.h"
 #include "richtext/DocumentFile.h"
 #include "richtext/Holder.h"
-#include "richtext/rtf/RtfCodepages.h"
 #include "richtext/metafile/SymbolFonts.h"
+#include "richtext/rtf/RtfCodepages.h"
 
 #include <QFileInfo>
 #include <QTextBlock>
@@ -23,10 +23,12 @@ bool fileExists(const QString& path)
     return !path.isEmpty() && info.exists() && !info.isDir();
 }
 
-// The steps of the formatting go to the document as one merge: the result is
-// the same as setting size, face, colour and style one after the other.
-void format(QTextDocument& holder, const ProjectRec& project, quint32 color,
-            const QString& styleName)
+} // namespace
+
+// The steps of the formatting are one merge: the result is the same as
+// setting size, face, colour and style one after the other.
+QTextCharFormat questionFormat(const QTextDocument& holder, const ProjectRec& project,
+                               quint32 color, const QString& styleName)
 {
     QTextCharFormat format;
     format.setFontPointSize(project.FontSize);
@@ -47,7 +49,15 @@ void format(QTextDocument& holder, const ProjectRec& project, quint32 color,
         setStyles = false;
     if (setStyles)
         Holder::applyStyles(format, styles);
-    Holder::mergeAll(holder, format);
+    return format;
+}
+
+namespace {
+
+void format(QTextDocument& holder, const ProjectRec& project, quint32 color,
+            const QString& styleName)
+{
+    Holder::mergeAll(holder, questionFormat(holder, project, color, styleName));
 }
 
 } // namespace
@@ -88,14 +98,15 @@ int charStr(const QString& text)
     return count;
 }
 
-int charStr(const QTextBlock& block)
+int charStr(const QTextBlock& block, const std::optional<QString>& givenFace)
 {
     if (!block.isValid())
         return 0;
     int count = 0;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
-        const QString face = fragment.charFormat().fontFamilies().toStringList().value(0);
+        const QString face =
+            givenFace ? *givenFace : fragment.charFormat().fontFamilies().toStringList().value(0);
         const bool symbolFace = SymbolFonts::encodingOf(face) == SymbolFonts::Encoding::Symbol;
         const QString text = fragment.text();
         for (const QChar ch : text) {
@@ -117,6 +128,16 @@ bool resLoad(QTextDocument& holder, const QString& path, const ProjectRec& proje
     return true;
 }
 
+std::optional<QTextCharFormat> loadQuestions(QTextDocument& holder, const QString& path,
+                                             const ProjectRec& project, quint32 color,
+                                             const QString& styleName)
+{
+    if (!fileExists(path))
+        return std::nullopt;
+    DocumentFile::load(holder, path);
+    return questionFormat(holder, project, color, styleName);
+}
+
 void formatQuestions(const ProjectRec& project, QTextDocument& holder)
 {
     format(holder, project, quint32(project.FontColor), project.FontStyle);
@@ -124,17 +145,20 @@ void formatQuestions(const ProjectRec& project, QTextDocument& holder)
 
 namespace {
 
-struct Question
+// The face the format gives every character, none when it gives none.
+std::optional<QString> givenFace(const QTextCharFormat& format)
 {
-    Range range;
-    QString text;
-};
+    if (!format.hasProperty(QTextFormat::FontFamilies))
+        return std::nullopt;
+    return format.fontFamilies().toStringList().value(0);
+}
 
-Question question(const QTextDocument& holder, int line, bool cutAnswers)
+Question question(const QTextDocument& holder, int line, bool cutAnswers,
+                  const QTextCharFormat& format)
 {
     const Holder::Line l = Holder::line(holder, line);
     const int length = int(l.text.size());
-    const int p = qMin(charStr(holder.findBlockByNumber(line)), length);
+    const int p = qMin(charStr(holder.findBlockByNumber(line), givenFace(format)), length);
     int d = 0;
     if (cutAnswers) {
         // The answer mark is sought after the numbering only: in "1) Вопрос а) …"
@@ -153,21 +177,23 @@ Question question(const QTextDocument& holder, int line, bool cutAnswers)
 
 } // namespace
 
-Range questionRange(const QTextDocument& holder, int line, bool cutAnswers)
+Range questionRange(const QTextDocument& holder, int line, bool cutAnswers,
+                    const QTextCharFormat& format)
 {
-    return question(holder, line, cutAnswers).range;
+    return question(holder, line, cutAnswers, format).range;
 }
 
-QString loadResToRed(const QTextDocument& holder, int line, bool cutAnswers, QTextCursor& caret)
+Question loadResToRed(const QTextDocument& holder, int line, bool cutAnswers, QTextCursor& caret,
+                      const QTextCharFormat& format)
 {
-    const Question q = question(holder, line, cutAnswers);
-    Holder::copyRange(holder, q.range.from, q.range.to, caret);
-    return q.text;
+    Question q = question(holder, line, cutAnswers, format);
+    Holder::copyRange(holder, q.range.from, q.range.to, caret, format);
+    return q;
 }
 
 QString questionText(const QTextDocument& holder, int line, bool cutAnswers)
 {
-    return question(holder, line, cutAnswers).text;
+    return question(holder, line, cutAnswers, QTextCharFormat()).text;
 }
 
 int getStringCount(const QString& path)

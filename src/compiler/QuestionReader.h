@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QTextCharFormat>
+#include <optional>
 
 struct ProjectRec;
 class QTextBlock;
@@ -24,8 +26,9 @@ int charStr(const QString& text);
 // The same for a paragraph of a document, where a character drawn in a
 // symbol font is judged by its code in that font, as the font's own bytes
 // were: Symbol's α is 97, a lead character, and a Wingdings sign kept as
-// U+F0xx is its low byte.
-int charStr(const QTextBlock& block);
+// U+F0xx is its low byte. A face given is the one every character is drawn
+// in (the project's question font, when it is still to be given).
+int charStr(const QTextBlock& block, const std::optional<QString>& face = std::nullopt);
 
 // Loads the file into the holder and gives it the project's question font
 // (size, face, and colour when the project asks for one), then the style named
@@ -39,6 +42,16 @@ bool resLoad(QTextDocument& holder, const QString& path, const ProjectRec& proje
 // The formatting half of resLoad on a holder already loaded, with the colour
 // and style of the record.
 void formatQuestions(const ProjectRec& project, QTextDocument& holder);
+// The format resLoad merges into every character of the loaded holder.
+QTextCharFormat questionFormat(const QTextDocument& holder, const ProjectRec& project,
+                               quint32 color, const QString& styleName);
+// resLoad that leaves the holder as the file has it and returns the format
+// for each question as it is copied (the `format` of loadResToRed): the
+// tickets come out the same, and the questions never drawn are not touched.
+// Nothing, with the holder untouched, when there is no file at the path.
+std::optional<QTextCharFormat> loadQuestions(QTextDocument& holder, const QString& path,
+                                             const ProjectRec& project, quint32 color,
+                                             const QString& styleName);
 
 // Control positions of the part of line `line` that is pasted as the question:
 // after the numbering prefix and, with cutAnswers, before the letter or digit
@@ -48,11 +61,20 @@ struct Range
     int from = 0;
     int to = 0;
 };
-Range questionRange(const QTextDocument& holder, int line, bool cutAnswers);
+// A format given is the question format still to be merged into the copy.
+Range questionRange(const QTextDocument& holder, int line, bool cutAnswers,
+                    const QTextCharFormat& format = QTextCharFormat());
+// That part's range and its plain text, as questionText gives it.
+struct Question
+{
+    Range range;
+    QString text;
+};
 // Copies that part, formatting, pictures and objects included, to the caret;
-// the caret ends after it. Nothing touches the clipboard. Returns the part's
-// plain text, as questionText gives it.
-QString loadResToRed(const QTextDocument& holder, int line, bool cutAnswers, QTextCursor& caret);
+// the caret ends after it, every character with `format` merged into its
+// own. Nothing touches the clipboard.
+Question loadResToRed(const QTextDocument& holder, int line, bool cutAnswers, QTextCursor& caret,
+                      const QTextCharFormat& format = QTextCharFormat());
 // The same part as plain text (a picture or object as U+FFFC).
 QString questionText(const QTextDocument& holder, int line, bool cutAnswers);
 

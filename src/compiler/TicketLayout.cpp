@@ -142,8 +142,9 @@ int TicketLayout::pasteSignature()
     return pastePiece(std::max(m_copy.SignStart, 0), m_copy.SignEnd);
 }
 
-QString TicketLayout::writeQuestion(int position, const QTextDocument& holder, int v,
-                                    bool cutAnswers)
+QuestionReader::Question TicketLayout::writeQuestion(int position, const QTextDocument& holder,
+                                                     int v, bool cutAnswers,
+                                                     const QTextCharFormat& format)
 {
     const QString prefix = questionPrefix(position);
     if (m_caret.atEnd() && m_caret.block().length() == 1) {
@@ -153,19 +154,21 @@ QString TicketLayout::writeQuestion(int position, const QTextDocument& holder, i
         // the end of the document on every question.
         m_questionBlock = m_caret.blockNumber();
         m_caret.insertText(prefix, m_currText);
-        const QString text = QuestionReader::loadResToRed(holder, v, cutAnswers, m_caret);
+        QuestionReader::Question question =
+            QuestionReader::loadResToRed(holder, v, cutAnswers, m_caret, format);
         m_caret.insertBlock(m_caret.blockFormat(), m_currText);
-        return text;
+        return question;
     }
     const int p = m_caret.position();
     Holder::appendLine(m_target, prefix, m_currText);
     m_caret.setPosition(p + int(prefix.size()));
     m_questionBlock = m_caret.blockNumber();
-    const QString text = QuestionReader::loadResToRed(holder, v, cutAnswers, m_caret);
+    QuestionReader::Question question =
+        QuestionReader::loadResToRed(holder, v, cutAnswers, m_caret, format);
     // Past the paragraph's break (a plain step: moving by characters would
     // lay the paragraph out).
     m_caret.setPosition(m_caret.position() + 1);
-    return text;
+    return question;
 }
 
 void TicketLayout::clearText()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "compiler/QuestionReader.h"
+
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -48,8 +50,11 @@ public:
     int pasteSignature();
     // A numbered question line: the prefix in the current format, then line v
     // of the holder as the question, and the caret on to the last paragraph.
-    // Returns the question's plain text.
-    QString writeQuestion(int position, const QTextDocument& holder, int v, bool cutAnswers);
+    // The question format, when given, is merged into the question's own.
+    // Returns the question's range in the holder and its plain text.
+    QuestionReader::Question writeQuestion(int position, const QTextDocument& holder, int v,
+                                           bool cutAnswers,
+                                           const QTextCharFormat& format = QTextCharFormat());
     // The paragraph the last question was written into.
     int questionBlock() const { return m_questionBlock; }
     // Empties the document (the shortage of questions does that mid-run).

@@ -130,8 +130,15 @@ QString rangeText(const QTextDocument& doc, int from, int to)
     return text;
 }
 
-void copyRange(const QTextDocument& source, int from, int to, QTextCursor& at)
+void copyRange(const QTextDocument& source, int from, int to, QTextCursor& at,
+               const QTextCharFormat& merged)
 {
+    const bool merging = merged.propertyCount() > 0;
+    const auto withMerged = [&](QTextCharFormat format) {
+        if (merging)
+            format.merge(merged);
+        return format;
+    };
     if (from > to)
         std::swap(from, to);
     from = qBound(0, from, textEnd(source));
@@ -154,6 +161,8 @@ void copyRange(const QTextDocument& source, int from, int to, QTextCursor& at)
                 if (format.hasProperty(QTextFormat::ObjectIndex))
                     format.clearProperty(QTextFormat::ObjectIndex);
                 carryResource(source, format, target);
+                if (merging)
+                    format.merge(merged);
                 const QString text = fragment.text();
                 at.insertText(start == position && end - start == text.size()
                                   ? text
@@ -176,7 +185,7 @@ void copyRange(const QTextDocument& source, int from, int to, QTextCursor& at)
                 inRow = u'\t';
         }
         if (!inRow.isNull()) {
-            at.insertText(QString(inRow), block.charFormat());
+            at.insertText(QString(inRow), withMerged(block.charFormat()));
         } else if (breakPosition < to) {
             // The copied break ends the target paragraph with the source
             // paragraph's settings; what follows the cursor keeps the target's.
@@ -188,7 +197,7 @@ void copyRange(const QTextDocument& source, int from, int to, QTextCursor& at)
             copied.clearProperty(RichText::SectionBreak);
             copied.clearProperty(RichText::SectionId);
             at.setBlockFormat(copied);
-            at.setBlockCharFormat(block.charFormat());
+            at.setBlockCharFormat(withMerged(block.charFormat()));
             at.insertBlock(tail, tailChars);
         }
         from = breakPosition + 1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <Qt>
 
@@ -56,8 +57,10 @@ QString rangeText(const QTextDocument& doc, int from, int to);
 // target paragraph with the source paragraph's settings, the way a rich-text
 // paste does: the copied range's last line, which has no break of its own,
 // joins the target paragraph at the cursor and takes its settings. The cursor
-// ends after the copied text.
-void copyRange(const QTextDocument& source, int from, int to, QTextCursor& at);
+// ends after the copied text. A format given is merged into every copied
+// character's, as if it had been merged into the source first.
+void copyRange(const QTextDocument& source, int from, int to, QTextCursor& at,
+               const QTextCharFormat& merged = QTextCharFormat());
 
 // Select all, then set one attribute of every character.
 // Select all and merge the format into every character: several of the
