@@ -266,6 +266,68 @@ private slots:
         QCOMPARE(QuestionReader::questionText(holder, 0, true), QString("Вопрос"));
     }
 
+    // A compile leaves the file as read and merges the question format into
+    // each question as it copies it: the ticket must be what formatting the
+    // whole file first gives, for every style switch, with a Symbol-font
+    // letter in front (judged in the project's face once formatted), a table
+    // row, a subscript and a picture.
+    void formatOnCopyEqualsFormatFirst_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<bool>("color");
+        for (const char* style : {"Bold", "Italic", "BoldItalic", "None", ""})
+            for (bool color : {false, true})
+                QTest::newRow(qPrintable(QString("%1 %2").arg(style, color ? "colour" : "")))
+                    << QString(style) << color;
+    }
+    void formatOnCopyEqualsFormatFirst()
+    {
+        QFETCH(QString, style);
+        QFETCH(bool, color);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("q.rtf");
+        writeFile(path,
+                  "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}"
+                  "{\\f1\\ftech\\fcharset2 Symbol;}}\n"
+                  "\\pard\\ul{\\f1 a}) {\\b bold} plain a) answer\\par\n"
+                  "\\pard 2. {\\f1 b} x{\\sub i} and {\\super 2}\\par\n"
+                  "\\trowd\\cellx2000\\cellx4000\\pard\\intbl 3. left\\cell right b) c\\cell\\row\n"
+                  "\\pard 4) \\'c2\\'ee\\'ef\\'f0\\'ee\\'f1 \\par\n}");
+        ProjectRec rec;
+        rec.FontSize = 13;
+        rec.FontName = "Liberation Serif";
+        rec.FontStyle = style;
+        rec.FontColor = 0x0000FF;
+        rec.UseColor = color;
+        QTextDocument first;
+        QVERIFY(QuestionReader::resLoad(first, path, rec, quint32(rec.FontColor), style));
+        QTextDocument asRead;
+        const std::optional<QTextCharFormat> format =
+            QuestionReader::loadQuestions(asRead, path, rec, quint32(rec.FontColor), style);
+        QVERIFY(format.has_value());
+        const int lines = Holder::lineCount(first);
+        QCOMPARE(Holder::lineCount(asRead), lines);
+        for (bool cut : {true, false}) {
+            QTextDocument expected;
+            QTextDocument actual;
+            QTextCursor e(&expected);
+            QTextCursor a(&actual);
+            for (int line = 0; line < lines; ++line) {
+                const QuestionReader::Question q1 =
+                    QuestionReader::loadResToRed(first, line, cut, e);
+                const QuestionReader::Question q2 =
+                    QuestionReader::loadResToRed(asRead, line, cut, a, *format);
+                QCOMPARE(q2.text, q1.text);
+                QCOMPARE(q2.range.from, q1.range.from);
+                QCOMPARE(q2.range.to, q1.range.to);
+                e.insertBlock();
+                a.insertBlock();
+            }
+            QCOMPARE(DocumentFile::encode(actual, "x.rtf"),
+                     DocumentFile::encode(expected, "x.rtf"));
+        }
+    }
+
     // A real question file: formatting, a picture and a subscript reach the
     // ticket; the picture's image goes along.
     void resLoadRtfAndPaste()
