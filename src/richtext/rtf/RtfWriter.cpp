@@ -7,6 +7,7 @@
 #include "richtext/rtf/RtfCodepages.h"
 #include "richtext/rtf/RtfListWriter.h"
 #include "richtext/rtf/RtfOutput.h"
+#include "richtext/rtf/RtfPictureWriter.h"
 #include "richtext/rtf/RtfSections.h"
 #include "richtext/rtf/RtfTableRows.h"
 #include "richtext/rtf/RtfWriterSupport.h"
@@ -652,95 +653,8 @@ private:
 
     void writePicture(const QTextImageFormat& format)
     {
-        auto kind = PictureKind(format.intProperty(RichText::OriginalPictureKind));
-        QByteArray data = format.property(RichText::OriginalPictureData).toByteArray();
-        const QImage image = resourceImage(format.name());
-
-        // The size shown: the format's, else the image's own; one side given
-        // scales the other as the layout does.
-        QSizeF natural =
-            image.isNull() ? QSizeF() : QSizeF(image.size()) / image.devicePixelRatio();
-        qreal width = format.width();
-        qreal height = format.height();
-        if (width <= 0 && height <= 0) {
-            width = natural.width();
-            height = natural.height();
-        } else if (width <= 0) {
-            width = natural.height() > 0 ? height * natural.width() / natural.height() : height;
-        } else if (height <= 0) {
-            height = natural.width() > 0 ? width * natural.height() / natural.width() : width;
-        }
-
-        // \wbitmap needs geometry the document does not keep; such pictures,
-        // and those made in the editor, go out as PNG.
-        const bool original =
-            !data.isEmpty() &&
-            (kind == PictureKind::Png || kind == PictureKind::Jpeg || kind == PictureKind::Wmf ||
-             kind == PictureKind::Emf || kind == PictureKind::Dib);
-        QSize pixels; // \picw/\pich of a bitmap
-        if (original) {
-            if (kind == PictureKind::Png || kind == PictureKind::Jpeg) {
-                QBuffer buffer(&data);
-                QImageReader reader(&buffer);
-                pixels = reader.size();
-            } else if (kind == PictureKind::Dib && data.size() >= 12) {
-                // BITMAPINFOHEADER has 32-bit sides (the height negative for
-                // top-down rows), the old BITMAPCOREHEADER 16-bit ones.
-                const char* h = data.constData();
-                const bool core = qFromLittleEndian<quint32>(h) == 12;
-                const qint64 w =
-                    core ? qFromLittleEndian<quint16>(h + 4) : qFromLittleEndian<qint32>(h + 4);
-                const qint64 hh =
-                    core ? qFromLittleEndian<quint16>(h + 6) : qFromLittleEndian<qint32>(h + 8);
-                pixels = QSize(int(qMin<qint64>(qAbs(w), INT_MAX)),
-                               int(qMin<qint64>(qAbs(hh), INT_MAX)));
-            }
-        } else {
-            if (image.isNull())
-                return;
-            kind = PictureKind::Png;
-            data.clear();
-            QBuffer buffer(&data);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PNG");
-        }
-        if (!pixels.isValid() || pixels.isEmpty())
-            pixels = image.isNull() ? QSize(qRound(width), qRound(height)) : image.size();
-        const int goalw = twips(width);
-        const int goalh = twips(height);
-
-        symbol("{");
-        word("pict");
-        switch (kind) {
-        case PictureKind::Jpeg:
-            word("jpegblip");
-            break;
-        case PictureKind::Wmf:
-            word("wmetafile", 8);
-            break;
-        case PictureKind::Emf:
-            word("emfblip");
-            break;
-        case PictureKind::Dib:
-            word("dibitmap", 0);
-            break;
-        default:
-            word("pngblip");
-            break;
-        }
-        if (kind == PictureKind::Wmf || kind == PictureKind::Emf) {
-            // Metafile extents are in hundredths of a millimetre.
-            word("picw", int(std::lround(goalw * 2540.0 / 1440.0)));
-            word("pich", int(std::lround(goalh * 2540.0 / 1440.0)));
-        } else {
-            word("picw", pixels.width());
-            word("pich", pixels.height());
-        }
-        word("picwgoal", goalw);
-        word("pichgoal", goalh);
-        newline();
-        writeHex(m_out, data);
-        symbol("}");
+        RtfPictureWriter::write(m_out, format, resourceImage(format.name()));
+        m_pendingSpace = false;
     }
 
     const QTextDocument& m_doc;
