@@ -50,7 +50,7 @@ if [[ ${#files[@]} -eq 0 ]]; then
     files=("$work/in/features.rtf" "$here/tests/data/rtf/kept-content-question.rtf"
            "$here/tests/data/rtf/word-lists.rtf" "$here/tests/data/rtf/libreoffice-lists.rtf"
            "$here/tests/data/rtf/word-sections.rtf" "$here/tests/data/rtf/libreoffice-sections.rtf"
-           "$here/tests/data/rtf/libreoffice-tables.rtf")
+           "$here/tests/data/rtf/libreoffice-tables.rtf" "$here/tests/data/rtf/word-nested-table.rtf")
     for f in "$here"/resources/base/Vops/*.vop "$here"/resources/base/Shablons/*.hbl; do
         [[ -f $f ]] && files+=("$f")
     done
@@ -99,10 +99,8 @@ normal() {
 # Files whose original LibreOffice reads wrongly, and how.
 declare -A known=(
     [erdomke__RtfPipe/footnotes.rtf]="LibreOffice numbers an endnote of the original 0; our copy's automatic numbers read 3 and 4"
-    [libreoffice-tables.rtf]="the nested table is read as its outer cell's text: one table and 10 cells where LibreOffice reads 2 and 14"
     [erdomke__RtfPipe/Issue50-1.rtf]="LibreOffice splits the original's tables where rows change their cell edges and puts them on a finer column grid (13 tables, 177 cells, 149 merged away); our copy has 11, 180 and 60, with the same text"
-    [jgm__pandoc/table_nested.rtf]="the nested tables are read as their outer cell's text"
-    [AbiWord__abiword-testsuite/guadec-4.rtf]="its nested tables are read as their outer cells' text: 10 tables and 331 cells where LibreOffice reads 11 and 339"
+    [AbiWord__abiword-testsuite/guadec-4.rtf]="the row that holds the nested table has five cells and four \\cellx; LibreOffice drops the fifth and spans the fourth over the grid (11 tables, 339 cells, 45 merged away), our copy keeps it (11, 341, 55), with the same text"
     [c00kiemon5ter__rtf2latex2e/table.rtf]="LibreOffice leaves out the original's Symbol-font letters (mu); our copy writes them as the Greek letters they are"
     [c00kiemon5ter__rtf2latex2e/test.rtf]="LibreOffice leaves out the original's Symbol-font letters and signs; our copy writes them as the characters they are"
     [apache__tika/testRTFVarious.rtf]="LibreOffice's text of the original leaves out a text box; we keep its text in the paragraph"

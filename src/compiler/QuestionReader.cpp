@@ -158,7 +158,9 @@ Question question(const QTextDocument& holder, int line, bool cutAnswers,
 {
     const Holder::Line l = Holder::line(holder, line);
     const int length = int(l.text.size());
-    const int p = qMin(charStr(holder.findBlockByNumber(line), givenFace(format)), length);
+    // The numbering is sought in the block the line starts with: with tables
+    // a line's number is not its block's.
+    const int p = qMin(charStr(holder.findBlock(l.start), givenFace(format)), length);
     int d = 0;
     if (cutAnswers) {
         // The answer mark is sought after the numbering only: in "1) Вопрос а) …"

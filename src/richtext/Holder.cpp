@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextTable>
 
 namespace Holder {
@@ -44,6 +45,35 @@ void carryResource(const QTextDocument& source, const QTextCharFormat& format,
     const QVariant image = source.resource(QTextDocument::ImageResource, name);
     if (image.isValid())
         target.addResource(QTextDocument::ImageResource, name, image);
+}
+
+// The table nested in a row's cell that holds the block: the outermost one
+// below the row's own table; null for a block that is in no nested table.
+const QTextTable* nestedTable(const QTextBlock& block)
+{
+    const QTextTable* found = nullptr;
+    for (QTextFrame* frame = QTextCursor(block).currentFrame(); frame && frame->parentFrame();
+         frame = frame->parentFrame()) {
+        auto* table = qobject_cast<QTextTable*>(frame);
+        if (table && frame->parentFrame()->parentFrame())
+            found = table;
+    }
+    return found;
+}
+
+// A nested table copied whole: a table at the cursor with its cells, their
+// formats and text, and the image resources its pictures need.
+void copyTable(const QTextDocument& source, const QTextTable& table, QTextCursor& at)
+{
+    QTextCursor whole(const_cast<QTextDocument*>(&source));
+    whole.setPosition(table.firstPosition() - 1);
+    whole.setPosition(table.lastPosition() + 1, QTextCursor::KeepAnchor);
+    for (QTextBlock b = source.findBlock(table.firstPosition());
+         b.isValid() && b.position() <= table.lastPosition(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            carryResource(source, it.fragment().charFormat(), *at.document());
+    }
+    at.insertFragment(whole.selection());
 }
 
 } // namespace
@@ -147,6 +177,18 @@ void copyRange(const QTextDocument& source, int from, int to, QTextCursor& at,
     const bool tables = TableLines::hasTables(source);
     for (QTextBlock block = source.findBlock(from); block.isValid() && from < to;
          block = block.next()) {
+        // A table nested in a row's cell goes along as a table when the range
+        // holds it whole; the row's text goes on after it.
+        const QTextTable* nested = tables ? nestedTable(block) : nullptr;
+        if (nested && nested->firstPosition() >= from && nested->lastPosition() < to) {
+            copyTable(source, *nested, at);
+            QTextBlock last = block;
+            while (last.next().isValid() && last.next().position() <= nested->lastPosition())
+                last = last.next();
+            block = last;
+            from = last.position() + last.length();
+            continue;
+        }
         // Positions are searches of the document; the fragments of a block
         // follow each other from the block's start, so add up their lengths.
         const int blockStart = block.position();

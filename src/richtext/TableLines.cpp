@@ -11,17 +11,42 @@ namespace TableLines {
 
 namespace {
 
-// The text of a cell or frame: its paragraphs, a blank between two.
-QString frameText(QTextFrame* frame, QChar between)
+QString cellText(const QTextTableCell& cell);
+
+// A table nested in a cell reads as its rows do: a tab between two cells of
+// a row, a blank between two rows.
+QString tableText(const QTextTable& table)
 {
+    QString text;
+    bool first = true;
+    for (int r = 0; r < table.rows(); ++r) {
+        bool rowStart = true;
+        for (int c = 0; c < table.columns(); ++c) {
+            const QTextTableCell cell = table.cellAt(r, c);
+            if (!cell.isValid() || cell.row() != r || cell.column() != c)
+                continue;
+            if (!first)
+                text += rowStart ? u' ' : u'\t';
+            first = rowStart = false;
+            text += cellText(cell);
+        }
+    }
+    return text;
+}
+
+// The text of a frame: its paragraphs, a blank between two.
+QString frameText(QTextFrame* frame)
+{
+    if (auto* table = qobject_cast<QTextTable*>(frame))
+        return tableText(*table);
     QString text;
     bool first = true;
     for (auto it = frame->begin(); !it.atEnd(); ++it) {
         if (!first)
-            text += between;
+            text += u' ';
         first = false;
         if (QTextFrame* child = it.currentFrame())
-            text += frameText(child, between);
+            text += frameText(child);
         else
             text += it.currentBlock().text();
     }
@@ -37,7 +62,7 @@ QString cellText(const QTextTableCell& cell)
             text += u' ';
         first = false;
         if (QTextFrame* child = it.currentFrame())
-            text += frameText(child, u' ');
+            text += frameText(child);
         else
             text += it.currentBlock().text();
     }
@@ -90,7 +115,7 @@ std::vector<Span> lines(const QTextDocument& doc)
                 Span span;
                 span.start = frame->firstPosition();
                 span.end = frame->lastPosition();
-                span.text = frameText(frame, u' ');
+                span.text = frameText(frame);
                 out.push_back(span);
             }
             continue;

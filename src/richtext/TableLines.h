@@ -16,7 +16,8 @@ class QTextTable;
 // between two paragraphs of a cell; a cell merged into one to its left or
 // above adds nothing. Every character of that text stands for one control
 // position from the row's start, so offsets into the text are positions.
-// Tables nested in a cell count with the cell they are in.
+// A table nested in a cell is part of that cell's text, a tab between two of
+// its cells and a blank between two of its rows.
 namespace TableLines {
 
 struct Span

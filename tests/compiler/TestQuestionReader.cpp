@@ -154,6 +154,23 @@ private slots:
         QCOMPARE(QuestionReader::questionRange(holder, 0, false).to, 36);
     }
 
+    // In a file with tables a line's number is not its block's: each line's
+    // numbering is found in its own text, a row's in its first cell, one
+    // holding a nested table as well.
+    void numberingOfLinesWithTables()
+    {
+        QTextDocument holder;
+        DocumentFile::load(holder, QStringLiteral(VARNOQ_TEST_DATA "/rtf/word-nested-table.rtf"));
+        QCOMPARE(Holder::lineCount(holder), 4);
+        QCOMPARE(QuestionReader::questionText(holder, 1, false),
+                 QString::fromUtf8("Найдите плотность вещества по таблице.\t Вещество и её "
+                                   "плотность Вода\t1000 Ртуть\t13600 Ответ дайте в кг/м3."));
+        QCOMPARE(QuestionReader::questionText(holder, 2, false),
+                 QString::fromUtf8("Что легче: вода или ртуть?\tВода."));
+        QCOMPARE(QuestionReader::questionText(holder, 3, false),
+                 QString::fromUtf8("Вопрос после таблицы."));
+    }
+
     void pictureOnlyLineAndLinesBeyond()
     {
         QTextDocument holder;

@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 #include <QtTest>
 
 namespace {
@@ -232,6 +233,36 @@ private slots:
         QTextCursor w(&two);
         Holder::copyRange(doc, row, Holder::lineStart(doc, 2) + Holder::lineLength(doc, 2), w);
         QCOMPARE(paragraphs(two), (QStringList{"a b\tc", "d\te"}));
+    }
+
+    // A question that is a row holding a nested table: the row is one line,
+    // and copied into a ticket the nested table stays a table, the row's
+    // text around it.
+    void nestedTableIsCopiedAsATable()
+    {
+        QTextDocument doc;
+        RtfReader::read("{\\rtf1 q1\\par\\trowd\\cellx3000\\cellx6000\\pard\\intbl 1. x\\cell y\\par"
+                        "\\pard\\intbl\\itap2 n1\\nestcell n2\\nestcell{\\*\\nesttableprops\\trowd"
+                        "\\cellx1000\\cellx2000\\nestrow}{\\nonesttables\\par}\\pard\\intbl z\\cell"
+                        "\\row\\pard q3\\par}",
+                        doc);
+        QCOMPARE(Holder::lineCount(doc), 3);
+        QCOMPARE(Holder::lineText(doc, 1), QString("1. x\ty n1\tn2 z"));
+        QTextDocument target;
+        QTextCursor t(&target);
+        t.insertText("1. ");
+        const int row = Holder::lineStart(doc, 1);
+        Holder::copyRange(doc, row + 3, row + Holder::lineLength(doc, 1), t);
+        t.insertText(" end");
+        const QList<QTextFrame*> frames = target.rootFrame()->childFrames();
+        QCOMPARE(frames.size(), 1);
+        const auto* table = qobject_cast<QTextTable*>(frames.front());
+        QVERIFY(table);
+        QCOMPARE(table->rows(), 1);
+        QCOMPARE(table->columns(), 2);
+        QCOMPARE(target.findBlock(table->cellAt(0, 1).firstPosition()).text(), QString("n2"));
+        QCOMPARE(target.firstBlock().text(), QString("1. x\ty "));
+        QCOMPARE(target.lastBlock().text(), QString("z end"));
     }
 
     void selectAllFormatting()

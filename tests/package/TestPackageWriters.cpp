@@ -72,6 +72,21 @@ void compare(const Summary& a, const Summary& b)
     QCOMPARE(a.listItems, b.listItems);
 }
 
+// "rows x columns" of every table, those nested in a cell in brackets after
+// the one they are in.
+QString tableShapes(const QTextFrame* frame)
+{
+    QStringList out;
+    for (QTextFrame* child : frame->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(child)) {
+            QString shape = QString("%1x%2").arg(table->rows()).arg(table->columns());
+            const QString inner = tableShapes(table);
+            out << (inner.isEmpty() ? shape : shape + '(' + inner + ')');
+        }
+    }
+    return out.join(u',');
+}
+
 } // namespace
 
 class TestPackageWriters : public QObject
@@ -89,6 +104,8 @@ private slots:
     void formulasAsTheWindowMakesThem();
     void listStartThroughEveryFormat();
     void headersIntoNewPackages();
+    void nestedTableThroughEveryFormat_data();
+    void nestedTableThroughEveryFormat();
 };
 
 void TestPackageWriters::uneditedGoesBackByteForByte_data()
@@ -263,6 +280,32 @@ void TestPackageWriters::headersIntoNewPackages()
     QVERIFY(RtfText::paragraphs(RichText::keptPreamble(odtBack).value(0))
                 .value(0)
                 .startsWith("Верх <&>"));
+}
+
+void TestPackageWriters::nestedTableThroughEveryFormat_data()
+{
+    QTest::addColumn<QString>("to");
+    for (const char* to : {"out.docx", "out.odt", "out.rtf"})
+        QTest::newRow(to) << to;
+}
+
+// A table nested in a cell, as Word writes it in RTF, saved in each format:
+// the copy has it as a table in the same cell, and the same lines.
+void TestPackageWriters::nestedTableThroughEveryFormat()
+{
+    QFETCH(QString, to);
+    QFile file(QStringLiteral(VARNOQ_TEST_DATA "/rtf/word-nested-table.rtf"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QTextDocument doc;
+    DocumentFile::read(doc, file.readAll(), "word-nested-table.rtf");
+    QCOMPARE(tableShapes(doc.rootFrame()), QString("2x2(3x2)"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(to);
+    DocumentFile::save(doc, path);
+    QTextDocument again;
+    DocumentFile::load(again, path);
+    QCOMPARE(tableShapes(again.rootFrame()), QString("2x2(3x2)"));
+    QCOMPARE(summarize(again).lines, summarize(doc).lines);
 }
 
 QTEST_MAIN(TestPackageWriters)

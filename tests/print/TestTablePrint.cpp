@@ -117,6 +117,26 @@ private slots:
         QVERIFY(lines(plain, true).isEmpty());
         QVERIFY(lines(plain, false).isEmpty());
     }
+
+    // A table nested in a cell is drawn in it with its own borders: three
+    // lines across the right cell between the outer table's top and bottom.
+    void nestedTableDrawsItsBorders()
+    {
+        const QByteArray b = "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10"
+                             "\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10 ";
+        QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\froman\\fcharset204 "
+                         "Times New Roman;}}\\fs24\r\n";
+        rtf += "\\trowd\\trgaph108\\trleft0" + b + "\\cellx3600" + b +
+               "\\cellx7200\\pard\\intbl Question\\cell\r\n";
+        for (const char* row : {"\\pard\\intbl\\itap2 a\\nestcell b\\nestcell",
+                                "\\pard\\intbl\\itap2 c\\nestcell d\\nestcell"})
+            rtf += QByteArray(row) + "{\\*\\nesttableprops\\trowd\\trgaph108" + b + "\\cellx1800" +
+                   b + "\\cellx3000\\nestrow}{\\nonesttables\\par}\r\n";
+        rtf += "\\pard\\intbl after\\cell\\row\\pard After\\par}";
+        const QImage page = printed(rtf, "nested");
+        QVERIFY(!page.isNull());
+        QCOMPARE(tenths(lines(page, true)), QList<int>({10, 4, 4, 4, 10}));
+    }
 };
 
 QTEST_MAIN(TestTablePrint)

@@ -127,6 +127,46 @@ QString shapes(const QTextDocument& doc)
     return list.join(u',');
 }
 
+QString outline(QTextFrame::iterator it);
+
+// A table as "[a|b/c|d]": rows split by '/', cells by '|', a cell merged into
+// another left out.
+QString outline(const QTextTable& table)
+{
+    QStringList rows;
+    for (int r = 0; r < table.rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table.columns(); ++c) {
+            const QTextTableCell cell = table.cellAt(r, c);
+            if (cell.row() == r && cell.column() == c)
+                cells << outline(cell.begin());
+        }
+        rows << cells.join(u'|');
+    }
+    return '[' + rows.join(u'/') + ']';
+}
+
+// Paragraphs joined by '~', an empty block a table needs in front of it as
+// '_', nested tables as above.
+QString outline(QTextFrame::iterator it)
+{
+    QStringList parts;
+    for (; !it.atEnd(); ++it) {
+        if (auto* table = qobject_cast<QTextTable*>(it.currentFrame()))
+            parts << outline(*table);
+        else if (it.currentBlock().blockFormat().boolProperty(RichText::TableGap))
+            parts << QStringLiteral("_");
+        else if (it.currentBlock().isValid())
+            parts << it.currentBlock().text();
+    }
+    return parts.join(u'~');
+}
+
+QString outline(const QTextDocument& doc)
+{
+    return outline(doc.rootFrame()->begin());
+}
+
 } // namespace
 
 class TestRtfReader : public QObject
@@ -167,6 +207,10 @@ private slots:
     void tables();
     void tableCellsKeepMergesBordersAndWidths();
     void wideCellsSpanTheGrid();
+    void nestedTables_data();
+    void nestedTables();
+    void nestedTableFixtures_data();
+    void nestedTableFixtures();
     void malformedTablesLoseNoText_data();
     void malformedTablesLoseNoText();
     void replacesContentAndClearsHistory();
@@ -854,12 +898,6 @@ void TestRtfReader::tables_data()
     QTest::newRow("text before intbl is in the cell")
         << rtf("\\trowd\\cellx1000\\cellx2000\\pard a\\intbl\\cell b\\intbl\\cell\\row\\pard c")
         << QString("a\tb\nc") << QString("1x2");
-    QTest::newRow("a nested table's cells are read into the outer cell")
-        << rtf("\\trowd\\cellx4000\\pard\\intbl x\\par\\pard\\intbl\\itap2 n1\\nestcell "
-               "n2\\nestcell"
-               "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}\\pard\\intbl\\itap1 y"
-               "\\cell\\row\\pard z")
-        << QString("x n1\tn2\t y\nz") << QString("1x1");
 }
 
 void TestRtfReader::tables()
@@ -956,6 +994,119 @@ void TestRtfReader::tableCellsKeepMergesBordersAndWidths()
     }
 }
 
+// Nested rows as Word writes them: the cells at their depth, the row's
+// definition after them in {\*\nesttableprops}, then \nestrow.
+const QByteArray kNestedRow = "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}"
+                              "{\\nonesttables\\par}";
+
+void TestRtfReader::nestedTables_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("outline");
+    QTest::addColumn<QString>("lines");
+
+    QTest::newRow("text before and after the nested table in the cell")
+        << rtf("\\trowd\\cellx4000\\cellx6000\\pard\\intbl x\\par\\pard\\intbl\\itap2 n1\\nestcell "
+               "n2\\nestcell" +
+               kNestedRow + "\\pard\\intbl\\itap2 n3\\nestcell n4\\nestcell" + kNestedRow +
+               "\\pard\\intbl\\itap1 y\\cell z\\cell\\row\\pard after")
+        << QString("_~[x~[n1|n2/n3|n4]~y|z]~after") << QString("x n1\tn2 n3\tn4 y\tz\nafter");
+    QTest::newRow("a cell that starts and ends with a nested table")
+        << rtf("\\trowd\\cellx4000\\pard\\intbl\\itap2 n1\\nestcell n2\\nestcell" + kNestedRow +
+               "\\pard\\intbl\\cell\\row")
+        << QString("_~[_~[n1|n2]~]~") << QString(" n1\tn2 ");
+    QTest::newRow("three levels")
+        << rtf("\\trowd\\cellx6000\\pard\\intbl a\\par\\pard\\intbl\\itap2 b\\par"
+               "\\pard\\intbl\\itap3 c\\nestcell d\\nestcell" + kNestedRow +
+               "\\pard\\intbl\\itap2 e\\nestcell" + kNestedRow + "\\pard\\intbl f\\cell\\row")
+        << QString("_~[a~[b~[c|d]~e|]~f]~") << QString("a b c\td e\t f");
+    QTest::newRow("two nested tables in one cell, paragraphs in a nested cell")
+        << rtf("\\trowd\\cellx4000\\pard\\intbl\\itap2 p\\par q\\nestcell" + kNestedRow +
+               "\\pard\\intbl\\par\\pard\\intbl\\itap2 r\\nestcell" + kNestedRow +
+               "\\pard\\intbl\\cell\\row")
+        << QString("_~[_~[p~q|]~~[r|]~]~") << QString(" p q\t  r\t ");
+}
+
+// A nested table is a table in the outer cell with the cells, widths and
+// merges its row definitions give; the outer row stays one line. Written and
+// read again, it is the same.
+void TestRtfReader::nestedTables()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, outline);
+    QFETCH(QString, lines);
+    QTextDocument doc;
+    RtfReader::read(data, doc);
+    QCOMPARE(::outline(doc), outline);
+    QCOMPARE(holderLines(doc), lines);
+    // Every character of a row's line is one position of the row.
+    QCOMPARE(Holder::lineLength(doc, 0), int(Holder::lineText(doc, 0).size()));
+    const QString first = Holder::lineText(doc, 0);
+    const int n = int(first.indexOf(u'n'));
+    if (n >= 0)
+        QCOMPARE(doc.characterAt(Holder::lineStart(doc, 0) + n), QChar('n'));
+    QTextDocument again;
+    RtfReader::read(RtfWriter::write(doc), again);
+    QCOMPARE(::outline(again), outline);
+    QCOMPARE(holderLines(again), lines);
+}
+
+// Nested tables as Word and LibreOffice write them: the nested table's
+// widths, borders, shading and merged cells come from the definition after
+// its rows' cells.
+void TestRtfReader::nestedTableFixtures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("outline");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("Word") << "word-nested-table.rtf"
+                          << QString::fromUtf8(
+                                 "Вопросы по плотности:~[1. Найдите плотность вещества по "
+                                 "таблице.|_~[Вещество и её плотность/Вода|1000/Ртуть|13600]~"
+                                 "Ответ дайте в кг/м3./2. Что легче: вода или ртуть?|Вода.]~"
+                                 "3. Вопрос после таблицы.~")
+                          << 4;
+    QTest::newRow("LibreOffice")
+        << "libreoffice-tables.rtf"
+        << QString::fromUtf8("Таблица значений:~[Величина и единица|Значение/Плотность|"
+                             "вода, кг/м³|1000/ртуть, кг/м³|13600/Вложенная|_~[x|y/1|2]~"
+                             "конец|]~После таблицы.~")
+        << 6;
+}
+
+void TestRtfReader::nestedTableFixtures()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, outline);
+    QFETCH(int, lines);
+    QTextDocument doc;
+    RtfReader::read(fixture(name), doc);
+    QCOMPARE(::outline(doc), outline);
+    QCOMPARE(Holder::lineCount(doc), lines);
+    const QTextTable* outer = tablesOf(doc).value(0);
+    QVERIFY(outer);
+    QTextTable* nested = nullptr;
+    for (QTextFrame* frame : outer->childFrames())
+        nested = qobject_cast<QTextTable*>(frame);
+    QVERIFY(nested);
+    QCOMPARE(nested->columns(), 2);
+    const QList<QTextLength> widths = nested->format().columnWidthConstraints();
+    QCOMPARE(widths.size(), 2);
+    QCOMPARE(widths[0].type(), QTextLength::FixedLength);
+    const QTextTableCellFormat cell = nested->cellAt(0, 0).format().toTableCellFormat();
+    QVERIFY(cell.topBorder() > 0);
+    QCOMPARE(cell.topBorderStyle(), QTextFrameFormat::BorderStyle_Solid);
+    if (name.startsWith("word")) {
+        QCOMPARE(qRound(widths[1].rawValue() * 15), 2700);
+        QCOMPARE(nested->cellAt(0, 0).columnSpan(), 2);
+        QCOMPARE(cell.background().color(), QColor(217, 217, 217));
+    }
+    // Written and read again, the same.
+    QTextDocument again;
+    RtfReader::read(RtfWriter::write(doc), again);
+    QCOMPARE(::outline(again), outline);
+}
+
 void TestRtfReader::malformedTablesLoseNoText_data()
 {
     QTest::addColumn<QByteArray>("data");
@@ -969,6 +1120,27 @@ void TestRtfReader::malformedTablesLoseNoText_data()
     QTest::newRow("nesting level without a table")
         << rtf("\\pard\\itap3 w1\\cell w2\\nestrow\\row w3") << 2;
     QTest::newRow("row end outside a table") << rtf("w1\\row w2\\cell w3") << 2;
+    QTest::newRow("nested row without its end")
+        << rtf("\\trowd\\cellx1000\\pard\\intbl\\itap2 w1\\nestcell w2\\nestcell\\pard\\intbl "
+               "w3\\cell\\row")
+        << 1;
+    QTest::newRow("outer row without its end after a nested row")
+        << rtf("\\trowd\\cellx1000\\pard\\intbl\\itap2 w1\\nestcell{\\*\\nesttableprops\\trowd"
+               "\\cellx500\\nestrow}\\pard w2\\par w3")
+        << 3;
+    QTest::newRow("nested cell outside a table") << rtf("w1\\nestcell w2\\nestrow\\par w3") << 2;
+    QTest::newRow("depth that jumps and falls")
+        << rtf("\\trowd\\cellx1000\\pard\\intbl\\itap4 w1\\nestcell\\itap2 w2\\nestrow\\itap3 "
+               "\\nestcell\\pard\\intbl w3\\cell\\row")
+        << 1;
+    QTest::newRow("nested cell marks at the outer depth, a cell mark deep")
+        << rtf("\\trowd\\cellx1000\\cellx2000\\pard\\intbl w1\\nestcell\\pard\\intbl\\itap2 "
+               "w2\\cell\\row\\pard w3")
+        << 2;
+    QTest::newRow("deeper than any table is read")
+        << rtf("\\trowd\\cellx1000\\pard\\intbl\\itap200 w1\\nestcell w2\\nestcell"
+               "{\\*\\nesttableprops\\trowd\\cellx900\\nestrow}\\pard\\intbl w3\\cell\\row")
+        << 1;
     QTest::newRow("cut off inside a cell")
         << QByteArray(kHead + "\\trowd\\cellx100\\intbl w1\\cell w2 w3") << 1;
     QTest::newRow("merge marks that match nothing")

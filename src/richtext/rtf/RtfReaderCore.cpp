@@ -296,7 +296,6 @@ void RtfReaderCore::bodyWord(W w, const Token& token)
         return;
     case W::Trowd:
     case W::Cellx:
-    case W::Nestrow:
     case W::Nesttableprops:
     case W::Trql:
     case W::Trqc:
@@ -339,8 +338,8 @@ void RtfReaderCore::paraWord(W w, const Token&)
     case W::Par:
         if (!body)
             break;
-        if (para.intbl > 1 || m_shapes.inTextBox()) {
-            // A nested table's paragraphs run together in the outer cell.
+        if (m_shapes.inTextBox()) {
+            // A text box's paragraphs run together in the paragraph it is in.
             if (hasListNumber())
                 beginContent();
             appendChar(u' ');
@@ -359,36 +358,25 @@ void RtfReaderCore::paraWord(W w, const Token&)
             sectionBreak();
         break;
     case W::Cell:
-        // A cell mark outside any table row separates nothing.
+        // A cell mark outside any table row separates nothing. \cell and
+        // \nestcell both end the cell of the paragraph's depth.
         if (!body || !para.intbl)
             break;
         flushMultiByte();
         if (hasListNumber())
             beginContent();
-        if (para.intbl == 1) {
-            m_cellPending = false;
-            m_tables.endCell(para);
-            m_paraHasContent = false;
-            break;
-        }
-        // A nested table's cells: separated by tabs in the outer cell.
-        if (m_cellPending) {
-            // The cell before was empty: its separator is due now.
-            m_cellPending = false;
-            appendChar(u'\t');
-        }
-        m_cellPending = true;
+        m_tables.endCell(para);
         m_paraHasContent = false;
         break;
     case W::Row:
+    case W::Nestrow:
         if (!body || m_shapes.inTextBox())
             break;
-        m_cellPending = false;
+        flushMultiByte();
         if (m_tables.active()) {
-            flushMultiByte();
-            m_tables.endRow();
+            w == W::Row ? m_tables.endRow() : m_tables.endNestedRow();
             m_paraHasContent = false;
-        } else {
+        } else if (w == W::Row) {
             endParagraph();
         }
         break;
@@ -497,7 +485,7 @@ void RtfReaderCore::hexByte(uchar byte)
     RtfGroup& g = top();
     // Most of a Cyrillic file is \'hh letters in the middle of a run.
     if (g.dest == RtfDest::Text && m_table && m_tableFont == g.ch.font && m_skipChars == 0 &&
-        !m_highSurrogate && m_paraHasContent && !m_cellPending && m_multiByte.isEmpty() &&
+        !m_highSurrogate && m_paraHasContent && m_multiByte.isEmpty() &&
         g.ch == m_builder.textState()) {
         if (byte >= 0x20)
             m_builder.text().append((*m_table)[byte]);
@@ -599,7 +587,7 @@ void RtfReaderCore::decodeBytes(const char* data, qsizetype size, bool raw)
     }
     flushMultiByte();
     const auto& table = *m_table;
-    if (g.dest != RtfDest::Text || g.ch != m_builder.textState() || m_cellPending ||
+    if (g.dest != RtfDest::Text || g.ch != m_builder.textState() ||
         !m_paraHasContent || m_highSurrogate) {
         // The slow path sorts out runs, lists and cells; plain text comes next.
         QString chars;
@@ -638,11 +626,6 @@ void RtfReaderCore::appendText(const QChar* chars, qsizetype count)
         if (RtfDestination* d = owner(g.dest))
             d->characters(g, chars, count);
         return;
-    }
-    if (m_cellPending) {
-        m_cellPending = false;
-        m_builder.useState(g.ch);
-        m_builder.text() += u'\t';
     }
     beginContent();
     m_builder.useState(g.ch);
@@ -697,7 +680,6 @@ void RtfReaderCore::endParagraph()
     if (hasListNumber())
         beginContent();
     m_builder.flushText();
-    m_cellPending = false;
     m_paraHasContent = false;
     markListItem();
     m_lists.paragraphEnded();
@@ -707,7 +689,7 @@ void RtfReaderCore::endParagraph()
 void RtfReaderCore::placeParagraph()
 {
     if (top().para.intbl)
-        m_tables.enterCell();
+        m_tables.enterCell(top().para.intbl);
     else
         m_tables.leave();
 }
@@ -733,8 +715,6 @@ void RtfReaderCore::insertRun(const QString& text, const QTextCharFormat& format
                               const RtfCharState* state)
 {
     flushMultiByte();
-    if (m_cellPending)
-        appendChar(u'\t');
     beginContent();
     QTextCharFormat merged = m_builder.charFormat(state ? *state : top().ch);
     merged.merge(format);

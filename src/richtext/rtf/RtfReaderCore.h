@@ -123,7 +123,6 @@ private:
     int m_deff = -1;
 
     bool m_paraHasContent = false;
-    bool m_cellPending = false;
     QByteArray m_multiByte;
     int m_multiByteCodepage = 0;
     char16_t m_highSurrogate = 0; // waiting for its low half

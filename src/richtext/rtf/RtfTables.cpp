@@ -29,49 +29,45 @@ double pixels(int twips)
 
 bool RtfTables::definitionWord(RtfGroup&, RtfWord w, const RtfTokenizer::Token& token)
 {
-    const int param = token.param;
     if (w == W::Nesttableprops) {
         if (m_nestPropsDepth == 0)
             m_nestPropsDepth = m_core.depth();
         return true;
     }
-    if (m_nestPropsDepth != 0) {
-        // A nested table's row: its cells are read into the outer cell.
-        if (w == W::Nestrow)
-            m_core.appendChar(u' ');
-        return true;
-    }
-    CellDef& cell = m_cellBeingDefined;
+    return definitionOf(m_nestPropsDepth != 0 ? m_nested : m_outer, w, token.param);
+}
+
+bool RtfTables::definitionOf(DefBeingRead& d, RtfWord w, int param)
+{
+    CellDef& cell = d.cell;
+    Border*& border = d.border;
     switch (w) {
     case W::Trowd:
-        m_def = RowDef{};
+        d.def = RowDef{};
         cell = CellDef{};
-        m_border = nullptr;
+        border = nullptr;
         return true;
     case W::Cellx:
         cell.right = qBound(-31680, param, 31680 * 4);
-        if (m_def.cells.size() < kMaxCellDefs)
-            m_def.cells.push_back(cell);
+        if (d.def.cells.size() < kMaxCellDefs)
+            d.def.cells.push_back(cell);
         cell = CellDef{};
-        m_border = nullptr;
-        return true;
-    case W::Nestrow:
-        m_core.appendChar(u' ');
+        border = nullptr;
         return true;
     case W::Trql:
-        m_def.align = 0;
+        d.def.align = 0;
         return true;
     case W::Trqc:
-        m_def.align = 1;
+        d.def.align = 1;
         return true;
     case W::Trqr:
-        m_def.align = 2;
+        d.def.align = 2;
         return true;
     case W::Trleft:
-        m_def.left = qBound(-31680, param, 31680);
+        d.def.left = qBound(-31680, param, 31680);
         return true;
     case W::Trgaph:
-        m_def.gap = qBound(0, param, 1440);
+        d.def.gap = qBound(0, param, 1440);
         return true;
     case W::Clmgf:
         cell.mergeFirst = true;
@@ -92,24 +88,24 @@ bool RtfTables::definitionWord(RtfGroup&, RtfWord w, const RtfTokenizer::Token& 
     case W::Clbrdrl:
     case W::Clbrdrb:
     case W::Clbrdrr:
-        m_border = &cell.borders[int(w) - int(W::Clbrdrt)];
-        *m_border = Border{};
+        border = &cell.borders[int(w) - int(W::Clbrdrt)];
+        *border = Border{};
         return true;
     case W::Brdrs:
-        if (m_border)
-            m_border->on = true;
+        if (border)
+            border->on = true;
         return true;
     case W::Brdrnone:
-        if (m_border)
-            m_border->on = false;
+        if (border)
+            border->on = false;
         return true;
     case W::Brdrw:
-        if (m_border)
-            m_border->width = qBound(0, param, 255);
+        if (border)
+            border->width = qBound(0, param, 255);
         return true;
     case W::Brdrcf:
-        if (m_border)
-            m_border->color = param;
+        if (border)
+            border->color = param;
         return true;
     default:
         return false;
@@ -122,54 +118,99 @@ void RtfTables::closing(size_t depth)
         m_nestPropsDepth = 0;
 }
 
-void RtfTables::enterCell()
+void RtfTables::enterCell(int depth)
 {
-    if (!m_table)
-        startTable();
-    else if (!m_inRow)
-        startRow();
-    if (!m_cellReady)
-        moveToCell(m_column);
+    depth = qBound(1, depth, kMaxDepth);
+    while (int(m_levels.size()) > depth)
+        closeLevel();
+    if (m_levels.empty())
+        startTable(m_outer.def);
+    else
+        enterLevelCell(m_levels.back());
+    // Each deeper table begins in the cell of the one around it; a table
+    // nested in a cell starts without a definition: Word gives it at the
+    // row's end.
+    while (int(m_levels.size()) < depth)
+        startTable(RowDef{});
+}
+
+void RtfTables::enterLevelCell(Level& level)
+{
+    if (!level.inRow)
+        startRow(level);
+    if (!level.cellReady)
+        moveToCell(level, level.column);
 }
 
 void RtfTables::endCell(const RtfParaState& para)
 {
-    enterCell();
+    enterCell(para.intbl);
+    Level& level = m_levels.back();
     m_builder.closeBlock(para);
-    m_cellsUsed.back() = qMax(m_cellsUsed.back(), m_column + 1);
-    m_cellReady = false;
-    m_column = qMin(m_column + 1, kMaxColumns - 1);
+    level.cellsUsed.back() = qMax(level.cellsUsed.back(), level.column + 1);
+    level.cellReady = false;
+    level.column = qMin(level.column + 1, kMaxColumns - 1);
 }
 
 void RtfTables::endRow()
 {
-    if (!m_table)
+    if (m_levels.empty())
         return;
     m_builder.flushText();
-    m_inRow = false;
-    m_cellReady = false;
-    m_column = 0;
+    while (m_levels.size() > 1)
+        closeLevel();
+    Level& level = m_levels.front();
+    level.inRow = false;
+    level.cellReady = false;
+    level.column = 0;
+}
+
+void RtfTables::endNestedRow()
+{
+    if (m_levels.size() < 2)
+        return;
+    m_builder.flushText();
+    Level& level = m_levels.back();
+    // The row's definition has come after its cells.
+    const RowDef& def = m_nested.def;
+    if (level.inRow && !def.cells.empty()) {
+        level.rows.back() = def;
+        const int wanted = qMin(int(def.cells.size()), kMaxColumns);
+        if (wanted > level.table->columns())
+            level.table->appendColumns(wanted - level.table->columns());
+    }
+    if (!def.cells.empty())
+        level.def = def;
+    level.inRow = false;
+    level.cellReady = false;
+    level.column = 0;
+    // The outer cell goes on after the nested row: the cursor stays in it
+    // until a paragraph says where its text goes.
 }
 
 void RtfTables::sectionBreakAfterRow(RtfSections& sections) const
 {
-    if (m_table && m_row >= 0)
-        sections.sectionBreakAfterRow(m_table, m_row);
+    if (!m_levels.empty() && m_levels.front().row >= 0)
+        sections.sectionBreakAfterRow(m_levels.front().table, m_levels.front().row);
 }
 
 void RtfTables::leave()
 {
-    if (!m_table)
-        return;
-    m_builder.flushText();
-    finishTable();
-    m_builder.cursor().setPosition(m_table->lastPosition() + 1);
-    m_builder.forgetBlockState();
-    m_table = nullptr;
-    m_inRow = m_cellReady = false;
+    while (!m_levels.empty())
+        closeLevel();
 }
 
-void RtfTables::startTable()
+void RtfTables::closeLevel()
+{
+    m_builder.flushText();
+    Level& level = m_levels.back();
+    finishTable(level);
+    m_builder.cursor().setPosition(level.table->lastPosition() + 1);
+    m_builder.forgetBlockState();
+    m_levels.pop_back();
+}
+
+void RtfTables::startTable(const RowDef& def)
 {
     m_builder.flushText();
     QTextCursor& cursor = m_builder.cursor();
@@ -183,62 +224,79 @@ void RtfTables::startTable()
         text.removeSelectedText();
     }
     // A table follows the paragraph before it straight away; where there is
-    // none to follow (the document's start, another table) Qt needs an empty
-    // block in front, which is marked as no line of the document.
+    // none to follow (the document's or a cell's start, another table) Qt
+    // needs an empty block in front, which is marked as no line of the
+    // document.
+    bool gap = false;
     if (cursor.atBlockStart() && cursor.block().length() == 1) {
-        const QTextBlock previous = cursor.block().previous();
-        if (previous.isValid() && !QTextCursor(previous).currentTable() &&
-            previous.next() == cursor.block()) {
+        // A paragraph break in front: the paragraph before is in the same
+        // cell (or outside tables too); a table's or a cell's start or end
+        // stands there otherwise.
+        const int start = cursor.block().position();
+        if (start > 0 && cursor.document()->characterAt(start - 1) == QChar::ParagraphSeparator)
             cursor.deletePreviousChar();
-        } else {
-            QTextBlockFormat gap = cursor.blockFormat();
-            gap.setProperty(RichText::TableGap, true);
-            cursor.setBlockFormat(gap);
-        }
+        else
+            gap = true;
     }
-    const int columns = qBound(1, int(m_def.cells.size()), kMaxColumns);
+    const int columns = qBound(1, int(def.cells.size()), kMaxColumns);
     QTextTableFormat format;
     format.setCellSpacing(0);
     format.setBorder(0);
-    m_table = cursor.insertTable(1, columns, format);
+    Level level;
+    level.table = cursor.insertTable(1, columns, format);
+    if (gap) {
+        // Marked once the table stands: at a cell's start Qt makes the block
+        // in front anew.
+        QTextCursor front(cursor.document());
+        front.setPosition(level.table->firstPosition() - 1);
+        QTextBlockFormat marked = front.blockFormat();
+        marked.setProperty(RichText::TableGap, true);
+        front.setBlockFormat(marked);
+    }
     if (!before.isEmpty())
         cursor.insertFragment(before);
     m_builder.forgetBlockState();
-    m_rows.assign(1, m_def);
-    m_cellsUsed.assign(1, 0);
-    m_row = 0;
-    m_column = 0;
-    m_inRow = true;
-    m_cellReady = true;
+    level.def = def;
+    level.rows.assign(1, def);
+    level.cellsUsed.assign(1, 0);
+    level.row = 0;
+    level.column = 0;
+    level.inRow = true;
+    level.cellReady = true;
+    m_levels.push_back(std::move(level));
 }
 
-void RtfTables::startRow()
+void RtfTables::startRow(Level& level)
 {
-    m_table->appendRows(1);
-    ++m_row;
-    m_rows.push_back(m_def);
-    m_cellsUsed.push_back(0);
-    const int wanted = qMin(int(m_def.cells.size()), kMaxColumns);
-    if (wanted > m_table->columns())
-        m_table->appendColumns(wanted - m_table->columns());
-    m_inRow = true;
-    m_cellReady = false;
-    m_column = 0;
+    const RowDef& def = &level == &m_levels.front() ? m_outer.def : level.def;
+    level.table->appendRows(1);
+    ++level.row;
+    level.rows.push_back(def);
+    level.cellsUsed.push_back(0);
+    const int wanted = qMin(int(def.cells.size()), kMaxColumns);
+    if (wanted > level.table->columns())
+        level.table->appendColumns(wanted - level.table->columns());
+    level.inRow = true;
+    level.cellReady = false;
+    level.column = 0;
 }
 
-void RtfTables::moveToCell(int column)
+void RtfTables::moveToCell(Level& level, int column)
 {
-    if (column >= m_table->columns())
-        m_table->appendColumns(column + 1 - m_table->columns());
-    m_builder.cursor().setPosition(m_table->cellAt(m_row, column).firstPosition());
+    if (column >= level.table->columns())
+        level.table->appendColumns(column + 1 - level.table->columns());
+    m_builder.cursor().setPosition(level.table->cellAt(level.row, column).firstPosition());
     m_builder.forgetBlockState();
-    m_cellReady = true;
+    level.cellReady = true;
 }
 
-void RtfTables::alignToGrid()
+void RtfTables::alignToGrid(Level& level)
 {
+    QTextTable* table = level.table;
+    std::vector<RowDef>& rows = level.rows;
+    std::vector<int>& cellsUsed = level.cellsUsed;
     std::vector<int> grid;
-    for (const RowDef& row : m_rows) {
+    for (const RowDef& row : rows) {
         for (const CellDef& cell : row.cells)
             grid.push_back(cell.right);
     }
@@ -247,14 +305,14 @@ void RtfTables::alignToGrid()
     if (grid.size() > size_t(kMaxColumns))
         return;
     bool aligned = true;
-    for (const RowDef& row : m_rows)
+    for (const RowDef& row : rows)
         aligned = aligned && row.cells.size() == grid.size();
     if (aligned)
         return;
-    if (int(grid.size()) > m_table->columns())
-        m_table->appendColumns(int(grid.size()) - m_table->columns());
-    for (size_t r = 0; r < m_rows.size() && int(r) < m_table->rows(); ++r) {
-        std::vector<CellDef>& cells = m_rows[r].cells;
+    if (int(grid.size()) > table->columns())
+        table->appendColumns(int(grid.size()) - table->columns());
+    for (size_t r = 0; r < rows.size() && int(r) < table->rows(); ++r) {
+        std::vector<CellDef>& cells = rows[r].cells;
         if (cells.empty() || cells.size() == grid.size())
             continue;
         // Each cell takes the grid's columns up to its right edge.
@@ -283,13 +341,13 @@ void RtfTables::alignToGrid()
             left = cells[i].right;
         }
         // Cells of text past the row's definition follow its last column.
-        const int used = m_cellsUsed[r];
+        const int used = cellsUsed[r];
         const int extra = qMax(0, used - int(cells.size()));
         const int columns = int(spread.size()) + extra;
         if (columns > kMaxColumns)
             continue;
-        if (columns > m_table->columns())
-            m_table->appendColumns(columns - m_table->columns());
+        if (columns > table->columns())
+            table->appendColumns(columns - table->columns());
         // The text of cell i moves to its first column, the last cell first,
         // so that nothing is moved onto text still to move.
         const int row = int(r);
@@ -298,28 +356,31 @@ void RtfTables::alignToGrid()
                                                  : int(spread.size()) + i - int(cells.size());
             if (to == i)
                 continue;
-            const QTextTableCell from = m_table->cellAt(row, i);
+            const QTextTableCell from = table->cellAt(row, i);
             QTextCursor text = from.firstCursorPosition();
             text.setPosition(from.lastCursorPosition().position(), QTextCursor::KeepAnchor);
             if (!text.hasSelection())
                 continue;
             const QTextDocumentFragment moved = text.selection();
             text.removeSelectedText();
-            QTextCursor target = m_table->cellAt(row, to).firstCursorPosition();
+            QTextCursor target = table->cellAt(row, to).firstCursorPosition();
             target.insertFragment(moved);
         }
         if (used > 0)
-            m_cellsUsed[r] = used < int(cells.size()) ? start[size_t(used)] : columns;
+            cellsUsed[r] = used < int(cells.size()) ? start[size_t(used)] : columns;
         cells = std::move(spread);
     }
 }
 
-void RtfTables::finishTable()
+void RtfTables::finishTable(Level& level)
 {
-    alignToGrid();
-    QTextTableFormat format = m_table->format();
-    const RowDef* widest = &m_rows.front();
-    for (const RowDef& row : m_rows) {
+    alignToGrid(level);
+    QTextTable* table = level.table;
+    const std::vector<RowDef>& rows = level.rows;
+    const std::vector<int>& cellsUsed = level.cellsUsed;
+    QTextTableFormat format = table->format();
+    const RowDef* widest = &rows.front();
+    for (const RowDef& row : rows) {
         if (row.cells.size() > widest->cells.size())
             widest = &row;
     }
@@ -330,9 +391,9 @@ void RtfTables::finishTable()
         widths << QTextLength(QTextLength::FixedLength, qMax(1.0, pixels(cell.right - left)));
         left = cell.right;
     }
-    while (widths.size() < m_table->columns())
+    while (widths.size() < table->columns())
         widths << QTextLength(QTextLength::VariableLength, 0);
-    widths.resize(m_table->columns());
+    widths.resize(table->columns());
     format.setColumnWidthConstraints(widths);
     format.setCellPadding(pixels(widest->gap));
     format.setBorderCollapse(true);
@@ -345,11 +406,11 @@ void RtfTables::finishTable()
 
     // Borders and shading cell by cell.
     bool anyBorder = false;
-    for (int r = 0; r < m_table->rows() && r < int(m_rows.size()); ++r) {
-        const RowDef& row = m_rows[size_t(r)];
-        for (int c = 0; c < m_table->columns() && c < int(row.cells.size()); ++c) {
+    for (int r = 0; r < table->rows() && r < int(rows.size()); ++r) {
+        const RowDef& row = rows[size_t(r)];
+        for (int c = 0; c < table->columns() && c < int(row.cells.size()); ++c) {
             const CellDef& def = row.cells[size_t(c)];
-            QTextTableCell cell = m_table->cellAt(r, c);
+            QTextTableCell cell = table->cellAt(r, c);
             QTextTableCellFormat cf = cell.format().toTableCellFormat();
             const Border& top = def.borders[0];
             const Border& lft = def.borders[1];
@@ -387,44 +448,44 @@ void RtfTables::finishTable()
         format.setBorder(1);
         format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
     }
-    m_table->setFormat(format);
+    table->setFormat(format);
 
     // Merged cells last: a merge keeps the first cell's format, and moves the
     // text of the cells it takes into it.
-    for (int r = 0; r < m_table->rows() && r < int(m_rows.size()); ++r) {
-        const std::vector<CellDef>& cells = m_rows[size_t(r)].cells;
-        for (int c = 0; c < int(cells.size()) && c < m_table->columns(); ++c) {
+    for (int r = 0; r < table->rows() && r < int(rows.size()); ++r) {
+        const std::vector<CellDef>& cells = rows[size_t(r)].cells;
+        for (int c = 0; c < int(cells.size()) && c < table->columns(); ++c) {
             if (!cells[size_t(c)].mergeFirst)
                 continue;
             int span = 1;
-            while (c + span < int(cells.size()) && c + span < m_table->columns() &&
+            while (c + span < int(cells.size()) && c + span < table->columns() &&
                    cells[size_t(c + span)].merged)
                 ++span;
             if (span > 1)
-                m_table->mergeCells(r, c, 1, span);
+                table->mergeCells(r, c, 1, span);
             c += span - 1;
         }
     }
     // A row with fewer cells than the table has columns: its last cell
     // reaches to the table's edge, as the row looked.
-    for (int r = 0; r < m_table->rows() && r < int(m_rows.size()); ++r) {
-        const int used = qMax(int(m_rows[size_t(r)].cells.size()), m_cellsUsed[size_t(r)]);
-        const QTextTableCell last = m_table->cellAt(r, m_table->columns() - 1);
-        if (used >= 1 && used < m_table->columns() && last.row() == r && last.rowSpan() == 1)
-            m_table->mergeCells(r, used - 1, 1, m_table->columns() - used + 1);
+    for (int r = 0; r < table->rows() && r < int(rows.size()); ++r) {
+        const int used = qMax(int(rows[size_t(r)].cells.size()), cellsUsed[size_t(r)]);
+        const QTextTableCell last = table->cellAt(r, table->columns() - 1);
+        if (used >= 1 && used < table->columns() && last.row() == r && last.rowSpan() == 1)
+            table->mergeCells(r, used - 1, 1, table->columns() - used + 1);
     }
-    for (int c = 0; c < m_table->columns(); ++c) {
-        for (int r = 0; r < m_table->rows() && r < int(m_rows.size()); ++r) {
-            const std::vector<CellDef>& cells = m_rows[size_t(r)].cells;
+    for (int c = 0; c < table->columns(); ++c) {
+        for (int r = 0; r < table->rows() && r < int(rows.size()); ++r) {
+            const std::vector<CellDef>& cells = rows[size_t(r)].cells;
             if (c >= int(cells.size()) || !cells[size_t(c)].vmergeFirst)
                 continue;
             int span = 1;
-            while (r + span < m_table->rows() && r + span < int(m_rows.size()) &&
-                   c < int(m_rows[size_t(r + span)].cells.size()) &&
-                   m_rows[size_t(r + span)].cells[size_t(c)].vmerged)
+            while (r + span < table->rows() && r + span < int(rows.size()) &&
+                   c < int(rows[size_t(r + span)].cells.size()) &&
+                   rows[size_t(r + span)].cells[size_t(c)].vmerged)
                 ++span;
             if (span > 1)
-                m_table->mergeCells(r, c, span, 1);
+                table->mergeCells(r, c, span, 1);
             r += span - 1;
         }
     }

@@ -12,11 +12,19 @@ class RtfSections;
 // Table rows (\trowd ... \cellx ... \cell ... \row) become one QTextTable per
 // run of rows; each cell holds its paragraphs. A row's definition gives the
 // cell widths, merged cells, borders, shading, the row's alignment and indent.
-// Tables nested in a cell (\itap 2 and deeper) are read as the outer cell's
-// text, their cells separated by tabs, so that no text is lost.
+//
+// A table nested in a cell is a QTextTable in that cell. Its paragraphs carry
+// their depth (\itap 2 and deeper), its cells end with \nestcell, and its rows
+// with \nestrow in a {\*\nesttableprops} group that holds the row's
+// definition: Word writes that definition after the row's cells, so a nested
+// row takes its widths, merges and borders when it ends. The open tables form
+// a stack, one level per depth; a paragraph's depth says which cell its text
+// goes into, and opens or closes the levels between.
 //
 // Malformed rows are read as well as they go: a row without \row ends where
-// the table's text does, more cells than the definition has add columns.
+// the table's text does, more cells than the definition has add columns, a
+// depth that jumps opens a table of one cell for each level skipped, and one
+// deeper than kMaxDepth goes into the deepest cell.
 class RtfTables : public RtfDestination
 {
 public:
@@ -29,19 +37,27 @@ public:
     bool definitionWord(RtfGroup& g, RtfWord w, const RtfTokenizer::Token& token);
     void closing(size_t depth) override;
 
-    bool active() const { return m_table != nullptr; }
-    // A row has begun and no \row has ended it.
-    bool inRow() const { return m_inRow; }
+    // Nesting deeper than this is read into the cells of the deepest table.
+    static constexpr int kMaxDepth = 16;
+
+    // An outermost table is open.
+    bool active() const { return !m_levels.empty(); }
+    // A row of the outermost table has begun and no \row has ended it.
+    bool inRow() const { return !m_levels.empty() && m_levels.front().inRow; }
     // \sect after the row just ended.
     void sectionBreakAfterRow(RtfSections& sections) const;
-    // Text goes into the current cell of a table paragraph: the table and the
-    // row begin where they have not.
-    void enterCell();
-    // \cell: the cell's last paragraph ends, the next cell begins.
+    // Text goes into the current cell of a paragraph at this depth (\itap, 1
+    // for the outermost table): tables, rows and cells begin where they have
+    // not, deeper tables end.
+    void enterCell(int depth);
+    // \cell or \nestcell: the cell's last paragraph ends, the next cell of
+    // its table begins.
     void endCell(const RtfParaState& para);
-    // \row.
+    // \row: the outermost table's row ends, with the tables nested in it.
     void endRow();
-    // A paragraph outside any table: the table ends before it.
+    // \nestrow: the deepest nested table's row ends.
+    void endNestedRow();
+    // A paragraph outside any table: the tables end before it.
     void leave();
 
 private:
@@ -67,27 +83,46 @@ private:
         int gap = 108; // \trgaph: half the space between cells
     };
 
-    void startTable();
-    void startRow();
-    void moveToCell(int column);
-    void finishTable();
+    // A row definition as its words come: \cellx adds the cell described.
+    struct DefBeingRead
+    {
+        RowDef def;
+        CellDef cell;
+        Border* border = nullptr; // the border \brdr words describe
+    };
+    // One open table: the outermost, or one nested in a cell of the level
+    // before it.
+    struct Level
+    {
+        QTextTable* table = nullptr;
+        RowDef def;                   // the definition a new row gets
+        std::vector<RowDef> rows;     // the definition each row of the table had
+        std::vector<int> cellsUsed;   // and the cells its text filled
+        bool inRow = false;           // the row `row` has been added
+        bool cellReady = false;       // the cursor stands in cell `column` of it
+        int row = -1;
+        int column = 0;
+    };
+
+    static bool definitionOf(DefBeingRead& d, RtfWord w, int param);
+    // The cursor stands in the current cell of the level (a new row begins
+    // where the last one ended).
+    void enterLevelCell(Level& level);
+    void startTable(const RowDef& def);
+    void startRow(Level& level);
+    void moveToCell(Level& level, int column);
+    // The deepest open table ends; the cursor stands after it.
+    void closeLevel();
+    void finishTable(Level& level);
     // Rows whose cells end at different edges (a wide cell where another row
     // has two, as Word and LibreOffice write a merged cell) are put on one
     // grid of columns: a wide cell becomes a merged run of columns.
-    void alignToGrid();
+    static void alignToGrid(Level& level);
 
     RtfDocumentBuilder& m_builder;
     const RtfColorTable& m_colors;
-    RowDef m_def; // the latest row definition
-    CellDef m_cellBeingDefined;
-    Border* m_border = nullptr;  // the border \brdr words describe
-    size_t m_nestPropsDepth = 0; // inside {\*\nesttableprops}: a nested row's definition
-
-    QTextTable* m_table = nullptr;
-    std::vector<RowDef> m_rows;   // the definition each row of m_table had
-    std::vector<int> m_cellsUsed; // and the cells its text filled
-    bool m_inRow = false;         // the row m_row has been added
-    bool m_cellReady = false;     // the cursor stands in cell m_column of it
-    int m_row = -1;
-    int m_column = 0;
+    DefBeingRead m_outer;        // the latest definition of an outermost row
+    DefBeingRead m_nested;       // of a nested row, in {\*\nesttableprops}
+    size_t m_nestPropsDepth = 0; // the depth of that group; 0 outside it
+    std::vector<Level> m_levels; // the open tables, outermost first
 };

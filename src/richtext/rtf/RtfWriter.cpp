@@ -7,6 +7,7 @@
 #include "richtext/rtf/RtfCodepages.h"
 #include "richtext/rtf/RtfListWriter.h"
 #include "richtext/rtf/RtfOutput.h"
+#include "richtext/rtf/RtfPictureWriter.h"
 #include "richtext/rtf/RtfSections.h"
 #include "richtext/rtf/RtfTableRows.h"
 #include "richtext/rtf/RtfWriterSupport.h"
@@ -324,7 +325,7 @@ private:
                 continue;
             if (block.length() <= 1 && block.blockFormat().boolProperty(RichText::TableGap))
                 continue;
-            const bool empty = writeBlock(block, false);
+            const bool empty = writeBlock(block, 0);
             const bool section = RichText::endsSection(block);
             if (!block.next().isValid() && !section)
                 break;
@@ -351,27 +352,47 @@ private:
 
     // Rows as Word writes them: the row's definition, each cell's paragraphs
     // ending with \cell (an empty one for a column merged away), then \row.
-    void writeTable(const QTextTable& table)
+    // A table in a cell goes out as Word writes a nested one: its paragraphs
+    // carry their depth (\itap), its cells end with \nestcell, and each row
+    // ends with its definition in {\*\nesttableprops ... \nestrow}, after
+    // the row's cells, and a paragraph mark for readers without nesting.
+    void writeTable(const QTextTable& table, int depth = 1)
     {
+        const bool nested = depth > 1;
+        const char* const mark = nested ? "nestcell" : "cell";
+        auto definition = [&](int r) {
+            return RtfTableRows::rowDefinition(table, r,
+                                               [this](const QColor& c) { return colorIndex(c); });
+        };
         for (int r = 0; r < table.rows(); ++r) {
-            raw(RtfTableRows::rowDefinition(table, r,
-                                            [this](const QColor& c) { return colorIndex(c); }));
-            newline();
+            if (!nested) {
+                raw(definition(r));
+                newline();
+            }
             for (int c = 0; c < table.columns(); ++c) {
                 const QTextTableCell cell = table.cellAt(r, c);
                 if (cell.row() != r || cell.column() != c) {
-                    if (!m_paraInTable)
-                        switchPara(m_para, true);
-                    word("cell");
+                    if (m_paraDepth != depth)
+                        switchPara(m_para, depth);
+                    word(mark);
                     continue;
                 }
-                const int last = cell.lastPosition();
-                for (QTextBlock b = m_doc.findBlock(cell.firstPosition());
-                     b.isValid() && b.position() <= last; b = b.next()) {
-                    const bool empty = writeBlock(b, true);
-                    const bool lastInCell = !b.next().isValid() || b.next().position() > last;
-                    endBlock(b, empty, lastInCell ? "cell" : "par");
-                }
+                writeCell(cell, depth, mark);
+            }
+            if (nested) {
+                symbol("{\\*");
+                word("nesttableprops");
+                raw(definition(r));
+                word("nestrow");
+                symbol("}{");
+                word("nonesttables");
+                word("par");
+                symbol("}");
+                newline();
+                // LibreOffice needs the next row's paragraphs to state their
+                // depth again, as Word writes them.
+                m_paraWritten = false;
+                continue;
             }
             word("row");
             newline();
@@ -384,14 +405,60 @@ private:
         }
     }
 
-    void switchPara(const ParaState& wanted, bool inTable)
+    // A cell's paragraphs and the tables nested in it; the last paragraph
+    // ends with the cell's mark.
+    void writeCell(const QTextTableCell& cell, int depth, const char* mark)
+    {
+        std::vector<QTextBlock> blocks; // a null block stands for a table
+        std::vector<const QTextTable*> tables;
+        for (auto it = cell.begin(); !it.atEnd(); ++it) {
+            if (QTextFrame* frame = it.currentFrame()) {
+                if (auto* inner = qobject_cast<const QTextTable*>(frame)) {
+                    blocks.emplace_back();
+                    tables.push_back(inner);
+                    continue;
+                }
+                // Another kind of frame: its paragraphs are the cell's.
+                for (QTextBlock b = m_doc.findBlock(frame->firstPosition());
+                     b.isValid() && b.position() <= frame->lastPosition(); b = b.next())
+                    blocks.push_back(b);
+                continue;
+            }
+            const QTextBlock b = it.currentBlock();
+            if (b.length() <= 1 && b.blockFormat().boolProperty(RichText::TableGap))
+                continue;
+            blocks.push_back(b);
+        }
+        size_t table = 0;
+        bool marked = false;
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            if (!blocks[i].isValid()) {
+                writeTable(*tables[table++], depth + 1);
+                continue;
+            }
+            const bool empty = writeBlock(blocks[i], depth);
+            marked = i + 1 == blocks.size();
+            endBlock(blocks[i], empty, marked ? mark : "par");
+        }
+        if (!marked) {
+            // The cell ends with a nested table: its mark needs a paragraph.
+            if (m_paraDepth != depth)
+                switchPara(m_para, depth);
+            word(mark);
+            newline();
+        }
+    }
+
+    void switchPara(const ParaState& wanted, int depth)
     {
         m_para = wanted;
-        m_paraInTable = inTable;
+        m_paraDepth = depth;
         m_paraWritten = true;
         writePara(m_para);
-        if (inTable)
+        if (depth > 0)
             word("intbl");
+        if (depth > 1)
+            word("itap", depth);
     }
 
     void endBlock(const QTextBlock& block, bool empty, const char* mark)
@@ -406,7 +473,7 @@ private:
 
     // The block's paragraph settings (when they change) and its text; true
     // when it has none.
-    bool writeBlock(const QTextBlock& block, bool inTable)
+    bool writeBlock(const QTextBlock& block, int depth)
     {
         const ParaState& wanted = paraState(block.blockFormatIndex());
         RtfListWriter::Item item;
@@ -415,7 +482,7 @@ private:
             // paragraph's own, and its label for older readers.
             ParaState itemPara = wanted;
             itemPara.li += item.indent;
-            switchPara(itemPara, inTable);
+            switchPara(itemPara, depth);
             word("ls", item.ls);
             word("ilvl", item.level);
             // The paragraph after an item states its settings again.
@@ -425,8 +492,8 @@ private:
             for (QChar ch : item.label)
                 writeChar(ch.unicode(), FontKind::Text);
             symbol("}");
-        } else if (wanted != m_para || !m_paraWritten || inTable != m_paraInTable) {
-            switchPara(wanted, inTable);
+        } else if (wanted != m_para || !m_paraWritten || depth != m_paraDepth) {
+            switchPara(wanted, depth);
         }
         CharState& current = m_current;
         bool empty = true;
@@ -652,102 +719,15 @@ private:
 
     void writePicture(const QTextImageFormat& format)
     {
-        auto kind = PictureKind(format.intProperty(RichText::OriginalPictureKind));
-        QByteArray data = format.property(RichText::OriginalPictureData).toByteArray();
-        const QImage image = resourceImage(format.name());
-
-        // The size shown: the format's, else the image's own; one side given
-        // scales the other as the layout does.
-        QSizeF natural =
-            image.isNull() ? QSizeF() : QSizeF(image.size()) / image.devicePixelRatio();
-        qreal width = format.width();
-        qreal height = format.height();
-        if (width <= 0 && height <= 0) {
-            width = natural.width();
-            height = natural.height();
-        } else if (width <= 0) {
-            width = natural.height() > 0 ? height * natural.width() / natural.height() : height;
-        } else if (height <= 0) {
-            height = natural.width() > 0 ? width * natural.height() / natural.width() : width;
-        }
-
-        // \wbitmap needs geometry the document does not keep; such pictures,
-        // and those made in the editor, go out as PNG.
-        const bool original =
-            !data.isEmpty() &&
-            (kind == PictureKind::Png || kind == PictureKind::Jpeg || kind == PictureKind::Wmf ||
-             kind == PictureKind::Emf || kind == PictureKind::Dib);
-        QSize pixels; // \picw/\pich of a bitmap
-        if (original) {
-            if (kind == PictureKind::Png || kind == PictureKind::Jpeg) {
-                QBuffer buffer(&data);
-                QImageReader reader(&buffer);
-                pixels = reader.size();
-            } else if (kind == PictureKind::Dib && data.size() >= 12) {
-                // BITMAPINFOHEADER has 32-bit sides (the height negative for
-                // top-down rows), the old BITMAPCOREHEADER 16-bit ones.
-                const char* h = data.constData();
-                const bool core = qFromLittleEndian<quint32>(h) == 12;
-                const qint64 w =
-                    core ? qFromLittleEndian<quint16>(h + 4) : qFromLittleEndian<qint32>(h + 4);
-                const qint64 hh =
-                    core ? qFromLittleEndian<quint16>(h + 6) : qFromLittleEndian<qint32>(h + 8);
-                pixels = QSize(int(qMin<qint64>(qAbs(w), INT_MAX)),
-                               int(qMin<qint64>(qAbs(hh), INT_MAX)));
-            }
-        } else {
-            if (image.isNull())
-                return;
-            kind = PictureKind::Png;
-            data.clear();
-            QBuffer buffer(&data);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PNG");
-        }
-        if (!pixels.isValid() || pixels.isEmpty())
-            pixels = image.isNull() ? QSize(qRound(width), qRound(height)) : image.size();
-        const int goalw = twips(width);
-        const int goalh = twips(height);
-
-        symbol("{");
-        word("pict");
-        switch (kind) {
-        case PictureKind::Jpeg:
-            word("jpegblip");
-            break;
-        case PictureKind::Wmf:
-            word("wmetafile", 8);
-            break;
-        case PictureKind::Emf:
-            word("emfblip");
-            break;
-        case PictureKind::Dib:
-            word("dibitmap", 0);
-            break;
-        default:
-            word("pngblip");
-            break;
-        }
-        if (kind == PictureKind::Wmf || kind == PictureKind::Emf) {
-            // Metafile extents are in hundredths of a millimetre.
-            word("picw", int(std::lround(goalw * 2540.0 / 1440.0)));
-            word("pich", int(std::lround(goalh * 2540.0 / 1440.0)));
-        } else {
-            word("picw", pixels.width());
-            word("pich", pixels.height());
-        }
-        word("picwgoal", goalw);
-        word("pichgoal", goalh);
-        newline();
-        writeHex(m_out, data);
-        symbol("}");
+        RtfPictureWriter::write(m_out, format, resourceImage(format.name()));
+        m_pendingSpace = false;
     }
 
     const QTextDocument& m_doc;
     const QList<QTextFormat> m_formats;
     CharState m_current; // what RTF assumes at the start of the document
     ParaState m_para;
-    bool m_paraInTable = false;
+    int m_paraDepth = 0; // the table depth of the paragraph settings written
     bool m_paraWritten = false;
     const Cp1251Table& m_cp;
     Output m_out;
