@@ -63,8 +63,10 @@ const QTextTable* nestedTable(const QTextBlock& block)
 
 // A nested table copied whole: a table at the cursor with its cells, their
 // formats and text, and the image resources its pictures need.
-void copyTable(const QTextDocument& source, const QTextTable& table, QTextCursor& at)
+void copyTable(const QTextDocument& source, const QTextTable& table, QTextCursor& at,
+               const QTextCharFormat& merged)
 {
+    const int start = at.position();
     QTextCursor whole(const_cast<QTextDocument*>(&source));
     whole.setPosition(table.firstPosition() - 1);
     whole.setPosition(table.lastPosition() + 1, QTextCursor::KeepAnchor);
@@ -74,6 +76,12 @@ void copyTable(const QTextDocument& source, const QTextTable& table, QTextCursor
             carryResource(source, it.fragment().charFormat(), *at.document());
     }
     at.insertFragment(whole.selection());
+    if (merged.propertyCount() > 0) {
+        QTextCursor copied(at.document());
+        copied.setPosition(start);
+        copied.setPosition(at.position(), QTextCursor::KeepAnchor);
+        copied.mergeCharFormat(merged);
+    }
 }
 
 } // namespace
@@ -181,7 +189,7 @@ void copyRange(const QTextDocument& source, int from, int to, QTextCursor& at,
         // holds it whole; the row's text goes on after it.
         const QTextTable* nested = tables ? nestedTable(block) : nullptr;
         if (nested && nested->firstPosition() >= from && nested->lastPosition() < to) {
-            copyTable(source, *nested, at);
+            copyTable(source, *nested, at, merged);
             QTextBlock last = block;
             while (last.next().isValid() && last.next().position() <= nested->lastPosition())
                 last = last.next();

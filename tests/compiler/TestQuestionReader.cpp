@@ -316,6 +316,14 @@ private slots:
         rec.FontStyle = style;
         rec.FontColor = 0x0000FF;
         rec.UseColor = color;
+        // Word's table nested in a cell goes along as a table.
+        for (const QString& file :
+             {path, QStringLiteral(VARNOQ_TEST_DATA "/rtf/word-nested-table.rtf")})
+            compareFormatOnCopy(file, rec, style);
+    }
+    static void compareFormatOnCopy(const QString& path, const ProjectRec& rec,
+                                    const QString& style)
+    {
         QTextDocument first;
         QVERIFY(QuestionReader::resLoad(first, path, rec, quint32(rec.FontColor), style));
         QTextDocument asRead;
