@@ -55,8 +55,9 @@ QString rangeText(const QTextDocument& doc, int from, int to);
 // preserved objects their original data. A paragraph break copied ends the
 // target paragraph with the source paragraph's settings, the way a rich-text
 // paste does: the copied range's last line, which has no break of its own,
-// joins the target paragraph at the cursor and takes its settings. The cursor
-// ends after the copied text.
+// joins the target paragraph at the cursor and takes its settings. A table
+// row is copied as one paragraph, a table nested in one of its cells (held
+// whole by the range) as a table. The cursor ends after the copied text.
 void copyRange(const QTextDocument& source, int from, int to, QTextCursor& at);
 
 // Select all, then set one attribute of every character.
