@@ -1101,10 +1101,12 @@ void TestRtfReader::nestedTableFixtures()
         QCOMPARE(nested->cellAt(0, 0).columnSpan(), 2);
         QCOMPARE(cell.background().color(), QColor(217, 217, 217));
     }
-    // Written and read again, the same.
+    // Written and read again, the same; written once more, the same bytes.
+    const QByteArray written = RtfWriter::write(doc);
     QTextDocument again;
-    RtfReader::read(RtfWriter::write(doc), again);
+    RtfReader::read(written, again);
     QCOMPARE(::outline(again), outline);
+    QCOMPARE(RtfWriter::write(again), written);
 }
 
 void TestRtfReader::malformedTablesLoseNoText_data()
