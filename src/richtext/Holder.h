@@ -56,9 +56,11 @@ QString rangeText(const QTextDocument& doc, int from, int to);
 // preserved objects their original data. A paragraph break copied ends the
 // target paragraph with the source paragraph's settings, the way a rich-text
 // paste does: the copied range's last line, which has no break of its own,
-// joins the target paragraph at the cursor and takes its settings. The cursor
-// ends after the copied text. A format given is merged into every copied
-// character's, as if it had been merged into the source first.
+// joins the target paragraph at the cursor and takes its settings. A table
+// row is copied as one paragraph, a table nested in one of its cells (held
+// whole by the range) as a table. The cursor ends after the copied text. A
+// format given is merged into every copied character's, as if it had been
+// merged into the source first.
 void copyRange(const QTextDocument& source, int from, int to, QTextCursor& at,
                const QTextCharFormat& merged = QTextCharFormat());
 

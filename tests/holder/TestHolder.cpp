@@ -241,11 +241,12 @@ private slots:
     void nestedTableIsCopiedAsATable()
     {
         QTextDocument doc;
-        RtfReader::read("{\\rtf1 q1\\par\\trowd\\cellx3000\\cellx6000\\pard\\intbl 1. x\\cell y\\par"
-                        "\\pard\\intbl\\itap2 n1\\nestcell n2\\nestcell{\\*\\nesttableprops\\trowd"
-                        "\\cellx1000\\cellx2000\\nestrow}{\\nonesttables\\par}\\pard\\intbl z\\cell"
-                        "\\row\\pard q3\\par}",
-                        doc);
+        RtfReader::read(
+            "{\\rtf1 q1\\par\\trowd\\cellx3000\\cellx6000\\pard\\intbl 1. x\\cell y\\par"
+            "\\pard\\intbl\\itap2 n1\\nestcell n2\\nestcell{\\*\\nesttableprops\\trowd"
+            "\\cellx1000\\cellx2000\\nestrow}{\\nonesttables\\par}\\pard\\intbl z\\cell"
+            "\\row\\pard q3\\par}",
+            doc);
         QCOMPARE(Holder::lineCount(doc), 3);
         QCOMPARE(Holder::lineText(doc, 1), QString("1. x\ty n1\tn2 z"));
         QTextDocument target;

@@ -1017,8 +1017,9 @@ void TestRtfReader::nestedTables_data()
         << QString("_~[_~[n1|n2]~]~") << QString(" n1\tn2 ");
     QTest::newRow("three levels")
         << rtf("\\trowd\\cellx6000\\pard\\intbl a\\par\\pard\\intbl\\itap2 b\\par"
-               "\\pard\\intbl\\itap3 c\\nestcell d\\nestcell" + kNestedRow +
-               "\\pard\\intbl\\itap2 e\\nestcell" + kNestedRow + "\\pard\\intbl f\\cell\\row")
+               "\\pard\\intbl\\itap3 c\\nestcell d\\nestcell" +
+               kNestedRow + "\\pard\\intbl\\itap2 e\\nestcell" + kNestedRow +
+               "\\pard\\intbl f\\cell\\row")
         << QString("_~[a~[b~[c|d]~e|]~f]~") << QString("a b c\td e\t f");
     QTest::newRow("two nested tables in one cell, paragraphs in a nested cell")
         << rtf("\\trowd\\cellx4000\\pard\\intbl\\itap2 p\\par q\\nestcell" + kNestedRow +
@@ -1066,12 +1067,12 @@ void TestRtfReader::nestedTableFixtures_data()
                                  "Ответ дайте в кг/м3./2. Что легче: вода или ртуть?|Вода.]~"
                                  "3. Вопрос после таблицы.~")
                           << 4;
-    QTest::newRow("LibreOffice")
-        << "libreoffice-tables.rtf"
-        << QString::fromUtf8("Таблица значений:~[Величина и единица|Значение/Плотность|"
-                             "вода, кг/м³|1000/ртуть, кг/м³|13600/Вложенная|_~[x|y/1|2]~"
-                             "конец|]~После таблицы.~")
-        << 6;
+    QTest::newRow("LibreOffice") << "libreoffice-tables.rtf"
+                                 << QString::fromUtf8(
+                                        "Таблица значений:~[Величина и единица|Значение/Плотность|"
+                                        "вода, кг/м³|1000/ртуть, кг/м³|13600/Вложенная|_~[x|y/1|2]~"
+                                        "конец|]~После таблицы.~")
+                                 << 6;
 }
 
 void TestRtfReader::nestedTableFixtures()
@@ -1101,10 +1102,12 @@ void TestRtfReader::nestedTableFixtures()
         QCOMPARE(nested->cellAt(0, 0).columnSpan(), 2);
         QCOMPARE(cell.background().color(), QColor(217, 217, 217));
     }
-    // Written and read again, the same.
+    // Written and read again, the same; written once more, the same bytes.
+    const QByteArray written = RtfWriter::write(doc);
     QTextDocument again;
-    RtfReader::read(RtfWriter::write(doc), again);
+    RtfReader::read(written, again);
     QCOMPARE(::outline(again), outline);
+    QCOMPARE(RtfWriter::write(again), written);
 }
 
 void TestRtfReader::malformedTablesLoseNoText_data()

@@ -63,8 +63,7 @@ void write(RtfOutput& out, const QTextImageFormat& format, const QImage& image)
 
     // The size shown: the format's, else the image's own; one side given
     // scales the other as the layout does.
-    QSizeF natural =
-        image.isNull() ? QSizeF() : QSizeF(image.size()) / image.devicePixelRatio();
+    QSizeF natural = image.isNull() ? QSizeF() : QSizeF(image.size()) / image.devicePixelRatio();
     qreal width = format.width();
     qreal height = format.height();
     if (width <= 0 && height <= 0) {
@@ -97,8 +96,8 @@ void write(RtfOutput& out, const QTextImageFormat& format, const QImage& image)
                 core ? qFromLittleEndian<quint16>(h + 4) : qFromLittleEndian<qint32>(h + 4);
             const qint64 hh =
                 core ? qFromLittleEndian<quint16>(h + 6) : qFromLittleEndian<qint32>(h + 8);
-            pixels = QSize(int(qMin<qint64>(qAbs(w), INT_MAX)),
-                           int(qMin<qint64>(qAbs(hh), INT_MAX)));
+            pixels =
+                QSize(int(qMin<qint64>(qAbs(w), INT_MAX)), int(qMin<qint64>(qAbs(hh), INT_MAX)));
         }
     } else {
         if (image.isNull())

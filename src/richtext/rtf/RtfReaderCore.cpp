@@ -587,8 +587,8 @@ void RtfReaderCore::decodeBytes(const char* data, qsizetype size, bool raw)
     }
     flushMultiByte();
     const auto& table = *m_table;
-    if (g.dest != RtfDest::Text || g.ch != m_builder.textState() ||
-        !m_paraHasContent || m_highSurrogate) {
+    if (g.dest != RtfDest::Text || g.ch != m_builder.textState() || !m_paraHasContent ||
+        m_highSurrogate) {
         // The slow path sorts out runs, lists and cells; plain text comes next.
         QString chars;
         chars.reserve(size);

@@ -95,11 +95,11 @@ private:
     struct Level
     {
         QTextTable* table = nullptr;
-        RowDef def;                   // the definition a new row gets
-        std::vector<RowDef> rows;     // the definition each row of the table had
-        std::vector<int> cellsUsed;   // and the cells its text filled
-        bool inRow = false;           // the row `row` has been added
-        bool cellReady = false;       // the cursor stands in cell `column` of it
+        RowDef def;                 // the definition a new row gets
+        std::vector<RowDef> rows;   // the definition each row of the table had
+        std::vector<int> cellsUsed; // and the cells its text filled
+        bool inRow = false;         // the row `row` has been added
+        bool cellReady = false;     // the cursor stands in cell `column` of it
         int row = -1;
         int column = 0;
     };
