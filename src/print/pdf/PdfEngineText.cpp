@@ -1,0 +1,180 @@
+#include "print/pdf/PdfEngine.h"
+
+#include <QTextItem>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Whether characters are set glyph after glyph, left to right, as the
+// print layout sets Latin, Greek and Cyrillic text: other scripts,
+// combining marks, joiners and characters outside the basic plane need the
+// shaper, whose glyphs only Qt's own drawing knows.
+bool setGlyphByGlyph(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        // A soft hyphen shows only where a line breaks, as the shaper decides.
+        if (u == 0x00AD)
+            return false;
+        if (u < 0x0300 || (u >= 0x0400 && u <= 0x0482) || (u >= 0x048A && u <= 0x052F))
+            continue;
+        if (c.isSurrogate() || c.isMark() || c.category() == QChar::Other_Format)
+            return false;
+        switch (c.script()) {
+        case QChar::Script_Common:
+        case QChar::Script_Latin:
+        case QChar::Script_Greek:
+        case QChar::Script_Cyrillic:
+            continue;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether a character is one of the spaces justified text widens.
+bool isJustifiedSpace(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QChar(0x00A0);
+}
+
+} // namespace
+
+bool PdfEngine::drawTextAsText(const QPointF& p, const QTextItem& textItem)
+{
+    const QString text = textItem.text();
+    const int count = int(text.size());
+    if (count == 0 || (textItem.renderFlags() & QTextItem::RightToLeft) ||
+        !setGlyphByGlyph(text))
+        return false;
+    const PdfSizedFont& font = m_fonts.sized(textItem.font());
+    PdfFontFace* face = font.face;
+    if (!face)
+        return false;
+
+    // Glyphs, and where the text's layout put each one.
+    std::vector<unsigned> glyphs(size_t(count), 0);
+    std::vector<double> advances(size_t(count), 0);
+    double sum = 0;
+    int spaces = 0;
+    int trailing = count;
+    while (trailing > 0 && text[trailing - 1].isSpace())
+        --trailing;
+    for (int i = 0; i < count; ++i) {
+        const QChar c = text[i];
+        unsigned g = font.glyph(c.unicode());
+        if (g == 0) {
+            // Tabs and other spaces without a glyph of their own show as
+            // the space; any other character the face lacks came from
+            // another font, which only Qt's drawing knows.
+            if (!c.isSpace() || font.space == 0)
+                return false;
+            g = font.space;
+        }
+        if (g >= face->used.size())
+            return false;
+        glyphs[size_t(i)] = g;
+        advances[size_t(i)] = font.advance(g);
+        sum += advances[size_t(i)];
+        if (i < trailing && isJustifiedSpace(c))
+            ++spaces;
+    }
+    // Where the run is wider than its glyphs (justified text, tabs), the
+    // difference goes to the spaces inside the run, or else over all glyphs.
+    const double extra = textItem.width() - sum;
+    if (std::abs(extra) > 0.01) {
+        for (int i = 0; i < count; ++i) {
+            if (spaces > 0 && extra > 0) {
+                if (i < trailing && isJustifiedSpace(text[i]))
+                    advances[size_t(i)] += extra / spaces;
+            } else if (sum > 0) {
+                advances[size_t(i)] += extra * advances[size_t(i)] / sum;
+            }
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        char16_t& shown = face->used[glyphs[size_t(i)]];
+        if (shown == 0)
+            shown = text[i].isSpace() ? u' ' : text[i].unicode();
+    }
+    face->anyUsed = true;
+
+    applyClip();
+    const QColor color = m_pen.color();
+    setAlpha(color.alphaF() * m_opacity, m_pen.color().alphaF() * m_opacity);
+    setFillColor(color);
+
+    QByteArray sizeText;
+    appendPdfNumber(sizeText, font.raw.pixelSize());
+    const double size = sizeText.toDouble();
+    if (size <= 0)
+        return false;
+    if (font.syntheticBold) {
+        // A face without a bold of its own is drawn thicker, as Qt does.
+        setStrokeColor(color);
+        m_page.append("2 Tr ");
+        appendPdfNumber(m_page, size * std::sqrt(std::abs(m_matrix.determinant())) / 30.0);
+        m_page.append(" w\n");
+        m_written.strokeStyle.clear();
+    }
+    m_page.append("BT\n");
+    // Text space: glyphs upright at the run's baseline, in the painter's
+    // coordinates; slanted where the face has no italic of its own.
+    QTransform place(1, 0, 0, -1, p.x(), p.y());
+    if (font.syntheticItalic)
+        place = QTransform(1, 0, 0.2, 1, 0, 0) * place;
+    appendMatrix(place * m_matrix);
+    m_page.append(" Tm\n");
+    const double toText = 1000.0 / size;
+    // How far the text runs ahead of the layout, in thousandths of the size.
+    // The layout's advances are whole 64ths of a pixel, the font's are not:
+    // the text is put back in step where it strays by a twentieth of a pixel,
+    // far below what any printer shows.
+    double drift = 0;
+    const double tolerance = 0.05 * toText;
+    int part = -1;
+    for (int i = 0; i < count; ++i) {
+        const unsigned g = glyphs[size_t(i)];
+        const int code = face->trueType ? int(g) : face->code(g);
+        const int glyphPart = face->trueType ? 0 : code / 256;
+        if (glyphPart != part) {
+            // A face drawn from outlines comes in parts of 256 glyphs.
+            if (part >= 0)
+                m_page.append(">]TJ\n");
+            part = glyphPart;
+            if (m_written.font != face || m_written.fontPart != part ||
+                m_written.fontSize != size) {
+                m_page.append('/');
+                m_page.append(face->trueType ? face->name : face->partName(part));
+                m_page.append(' ');
+                m_page.append(sizeText);
+                m_page.append(" Tf\n");
+                m_written.font = face;
+                m_written.fontPart = part;
+                m_written.fontSize = size;
+            }
+            m_page.append("[<");
+        }
+        if (face->trueType) {
+            appendPdfHex16(m_page, g);
+        } else {
+            static const char hex[] = "0123456789ABCDEF";
+            m_page.append(hex[(code >> 4) & 15]);
+            m_page.append(hex[code & 15]);
+        }
+        drift += face->width(g) - advances[size_t(i)] * toText;
+        if (i + 1 < count && std::abs(drift) >= tolerance) {
+            const long long step = std::llround(drift);
+            m_page.append('>');
+            appendPdfInt(m_page, step);
+            m_page.append('<');
+            drift -= double(step);
+        }
+    }
+    m_page.append(">]TJ\nET\n");
+    if (font.syntheticBold)
+        m_page.append("0 Tr\n");
+    return true;
+}
