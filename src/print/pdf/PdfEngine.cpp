@@ -80,8 +80,10 @@ bool PdfEngine::begin(QPaintDevice*)
     m_pagesObject = m_objects.reserve();
     m_resourcesObject = m_objects.reserve();
     startPage();
+    if (!m_objects.ok())
+        return false;
     setActive(true);
-    return m_objects.ok();
+    return true;
 }
 
 void PdfEngine::startPage()
@@ -237,14 +239,16 @@ void PdfEngine::applyClip()
         return;
     m_clipDirty = false;
     if (m_written.inClip) {
-        // Leaving the clip group drops everything set inside it.
+        // Leaving the group drops everything set inside it.
         m_page.append("Q\n");
         m_written = Written{};
     }
-    if (!m_clipEnabled || m_clips.empty())
-        return;
+    // Everything is drawn inside a group, clipped or not, so that leaving it
+    // brings the page's own state back, the one Written{} stands for.
     m_page.append("q\n");
     m_written.inClip = true;
+    if (!m_clipEnabled)
+        return;
     for (const QPainterPath& clip : m_clips) {
         QRectF rect;
         if (isRect(clip, &rect)) {
