@@ -88,7 +88,7 @@ bool PdfEngine::begin(QPaintDevice*)
 
 void PdfEngine::startPage()
 {
-    m_page.clear();
+    m_page.truncate(0);
     m_written = Written{};
     m_clipDirty = true;
     // Device pixels, y down, to points.
@@ -111,6 +111,8 @@ void PdfEngine::finishPage()
         m_page.append("Q\n");
     const int contents = m_objects.reserve();
     m_objects.writeStream(contents, QByteArray(), m_page, PdfObjects::pageLevel);
+    // The next page's stream grows in the same room.
+    m_page.truncate(0);
     const int page = m_objects.reserve();
     QByteArray dict("<</Type/Page/Parent ");
     appendPdfInt(dict, m_pagesObject);
@@ -123,7 +125,6 @@ void PdfEngine::finishPage()
     dict.append(" 0 R>>");
     m_objects.write(page, dict);
     m_pageObjects.push_back(page);
-    m_page.clear();
 }
 
 bool PdfEngine::newPage()
@@ -499,17 +500,12 @@ void PdfEngine::drawRects(const QRectF* rects, int count)
 
 void PdfEngine::appendMatrix(const QTransform& m)
 {
-    appendPdfNumber(m_page, m.m11());
-    m_page.append(' ');
-    appendPdfNumber(m_page, m.m12());
-    m_page.append(' ');
-    appendPdfNumber(m_page, m.m21());
-    m_page.append(' ');
-    appendPdfNumber(m_page, m.m22());
-    m_page.append(' ');
-    appendPdfNumber(m_page, m.dx());
-    m_page.append(' ');
-    appendPdfNumber(m_page, m.dy());
+    const double values[6] = {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()};
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0)
+            m_page.append(' ');
+        appendPdfNumber(m_page, values[i]);
+    }
 }
 
 void PdfEngine::drawPixmap(const QRectF& rect, const QPixmap& pixmap, const QRectF& source)

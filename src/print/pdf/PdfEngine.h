@@ -10,6 +10,7 @@
 #include <QPen>
 #include <QSizeF>
 #include <QTransform>
+#include <string>
 #include <vector>
 
 class QIODevice;
@@ -100,6 +101,11 @@ private:
         int fontPart = 0;
         double fontSize = 0;
     } m_written;
+
+    // Scratch room of the text drawing, kept between runs.
+    std::string m_run;
+    std::vector<unsigned> m_glyphs;
+    std::vector<double> m_advances;
 
     QHash<QByteArray, QByteArray> m_alphaStates; // "/ca 0.5/CA 1" -> "A1"
     QHash<qint64, int> m_images;                 // image cache key -> object

@@ -1,6 +1,7 @@
 #include "print/pdf/PdfEngine.h"
 
 #include <QTextItem>
+#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -55,8 +56,10 @@ bool PdfEngine::drawTextAsText(const QPointF& p, const QTextItem& textItem)
         return false;
 
     // Glyphs, and where the text's layout put each one.
-    std::vector<unsigned> glyphs(size_t(count), 0);
-    std::vector<double> advances(size_t(count), 0);
+    std::vector<unsigned>& glyphs = m_glyphs;
+    std::vector<double>& advances = m_advances;
+    glyphs.assign(size_t(count), 0);
+    advances.assign(size_t(count), 0);
     double sum = 0;
     int spaces = 0;
     int trailing = count;
@@ -106,9 +109,8 @@ bool PdfEngine::drawTextAsText(const QPointF& p, const QTextItem& textItem)
     setAlpha(color.alphaF() * m_opacity, m_pen.color().alphaF() * m_opacity);
     setFillColor(color);
 
-    QByteArray sizeText;
-    appendPdfNumber(sizeText, font.raw.pixelSize());
-    const double size = sizeText.toDouble();
+    // The size as written, to the thousandth.
+    const double size = std::round(font.raw.pixelSize() * 1000.0) / 1000.0;
     if (size <= 0)
         return false;
     if (font.syntheticBold) {
@@ -119,7 +121,7 @@ bool PdfEngine::drawTextAsText(const QPointF& p, const QTextItem& textItem)
         m_page.append(" w\n");
         m_written.strokeStyle.clear();
     }
-    m_page.append("BT\n");
+    m_page.append("BT\n", 3);
     // Text space: glyphs upright at the run's baseline, in the painter's
     // coordinates; slanted where the face has no italic of its own.
     QTransform place(1, 0, 0, -1, p.x(), p.y());
@@ -141,39 +143,48 @@ bool PdfEngine::drawTextAsText(const QPointF& p, const QTextItem& textItem)
         const int glyphPart = face->trueType ? 0 : code / 256;
         if (glyphPart != part) {
             // A face drawn from outlines comes in parts of 256 glyphs.
-            if (part >= 0)
-                m_page.append(">]TJ\n");
+            if (part >= 0) {
+                m_run.append(">]TJ\n", 5);
+                m_page.append(m_run.data(), qsizetype(m_run.size()));
+                m_run.clear();
+            }
             part = glyphPart;
             if (m_written.font != face || m_written.fontPart != part ||
                 m_written.fontSize != size) {
                 m_page.append('/');
                 m_page.append(face->trueType ? face->name : face->partName(part));
                 m_page.append(' ');
-                m_page.append(sizeText);
+                appendPdfNumber(m_page, size);
                 m_page.append(" Tf\n");
                 m_written.font = face;
                 m_written.fontPart = part;
                 m_written.fontSize = size;
             }
-            m_page.append("[<");
+            m_run.append("[<", 2);
         }
+        // The glyphs go into a buffer of their own, added to the page at once.
+        static const char hex[] = "0123456789ABCDEF";
         if (face->trueType) {
-            appendPdfHex16(m_page, g);
+            const char digits[4] = {hex[(g >> 12) & 15], hex[(g >> 8) & 15], hex[(g >> 4) & 15],
+                                    hex[g & 15]};
+            m_run.append(digits, 4);
         } else {
-            static const char hex[] = "0123456789ABCDEF";
-            m_page.append(hex[(code >> 4) & 15]);
-            m_page.append(hex[code & 15]);
+            const char digits[2] = {hex[(code >> 4) & 15], hex[code & 15]};
+            m_run.append(digits, 2);
         }
         drift += face->width(g) - advances[size_t(i)] * toText;
         if (i + 1 < count && std::abs(drift) >= tolerance) {
             const long long step = std::llround(drift);
-            m_page.append('>');
-            appendPdfInt(m_page, step);
-            m_page.append('<');
+            char number[24] = {'>'};
+            const auto end = std::to_chars(number + 1, number + sizeof number - 1, step).ptr;
+            *end = '<';
+            m_run.append(number, size_t(end - number + 1));
             drift -= double(step);
         }
     }
-    m_page.append(">]TJ\nET\n");
+    m_run.append(">]TJ\nET\n", 8);
+    m_page.append(m_run.data(), qsizetype(m_run.size()));
+    m_run.clear();
     if (font.syntheticBold)
         m_page.append("0 Tr\n");
     return true;

@@ -65,12 +65,6 @@ QByteArray toUnicodeCMap(const std::vector<char16_t>& used)
 
 } // namespace
 
-double PdfFontFace::width(unsigned glyph) const
-{
-    // Kept to the thousandth /W is written with.
-    return std::round(metrics.advance(glyph) * 1000000.0 / metrics.unitsPerEm) / 1000.0;
-}
-
 unsigned PdfSizedFont::glyph(char16_t c) const
 {
     quint32* slot = nullptr;
@@ -108,9 +102,14 @@ PdfFonts::~PdfFonts() = default;
 
 const PdfSizedFont& PdfFonts::sized(const QFont& font)
 {
+    if (m_last && font == m_lastFont)
+        return *m_last;
     auto found = m_sized.find(font);
-    if (found != m_sized.end())
+    if (found != m_sized.end()) {
+        m_lastFont = font;
+        m_last = &*found;
         return *found;
+    }
     PdfSizedFont entry;
     entry.raw = QRawFont::fromFont(font);
     if (entry.raw.isValid()) {
@@ -133,6 +132,12 @@ const PdfSizedFont& PdfFonts::sized(const QFont& font)
                              !raw.fontTable("loca").isEmpty();
             if (face->metrics.valid && face->metrics.embeddable) {
                 face->used.assign(size_t(face->metrics.glyphCount), 0);
+                // Kept to the thousandth /W is written with.
+                face->widths.resize(size_t(face->metrics.glyphCount));
+                for (int g = 0; g < face->metrics.glyphCount; ++g)
+                    face->widths[size_t(g)] = std::round(face->metrics.advance(unsigned(g)) *
+                                                         1000000.0 / face->metrics.unitsPerEm) /
+                                              1000.0;
                 if (!face->trueType)
                     face->codes.assign(size_t(face->metrics.glyphCount), 0);
                 face->name = "F" + QByteArray::number(int(m_order.size()) + 1);
@@ -145,7 +150,9 @@ const PdfSizedFont& PdfFonts::sized(const QFont& font)
             entry.space = space.isEmpty() ? 0 : space.first();
         }
     }
-    return *m_sized.insert(font, entry);
+    m_lastFont = font;
+    m_last = &*m_sized.insert(font, entry);
+    return *m_last;
 }
 
 void PdfFonts::write(PdfObjects& objects)

@@ -37,7 +37,8 @@ struct PdfFontFace
     std::vector<int> partObjects;
 
     // Advance of a glyph in thousandths of the font size, as /W gives it.
-    double width(unsigned glyph) const;
+    double width(unsigned glyph) const { return glyph < widths.size() ? widths[glyph] : 0.0; }
+    std::vector<double> widths;
     // Outline faces: the part and code of a glyph, given one if it has none.
     int code(unsigned glyph);
     QByteArray partName(int part) const;
@@ -82,6 +83,9 @@ private:
     void writeOutlineFace(PdfObjects& objects, PdfFontFace& face);
 
     QHash<QFont, PdfSizedFont> m_sized;
+    // Runs of text mostly come in the font of the run before.
+    QFont m_lastFont;
+    const PdfSizedFont* m_last = nullptr;
     std::map<QString, std::unique_ptr<PdfFontFace>> m_faces;
     std::vector<PdfFontFace*> m_order;
 };

@@ -23,20 +23,23 @@ void appendPdfNumber(QByteArray& out, double value)
     // Thousandths are far below what any output device shows in the units the
     // pages are drawn in (a 96th of an inch).
     long long scaled = std::llround(value * 1000.0);
+    char buffer[32];
+    char* at = buffer;
     if (scaled < 0) {
-        out.append('-');
+        *at++ = '-';
         scaled = -scaled;
     }
-    appendPdfInt(out, scaled / 1000);
-    int fraction = int(scaled % 1000);
-    if (fraction == 0)
-        return;
-    char digits[4] = {char('.'), char('0' + fraction / 100), char('0' + fraction / 10 % 10),
-                      char('0' + fraction % 10)};
-    int length = 4;
-    while (digits[length - 1] == '0')
-        --length;
-    out.append(digits, length);
+    at = std::to_chars(at, buffer + 24, scaled / 1000).ptr;
+    const int fraction = int(scaled % 1000);
+    if (fraction != 0) {
+        *at++ = '.';
+        *at++ = char('0' + fraction / 100);
+        *at++ = char('0' + fraction / 10 % 10);
+        *at++ = char('0' + fraction % 10);
+        while (at[-1] == '0')
+            --at;
+    }
+    out.append(buffer, at - buffer);
 }
 
 void appendPdfHex16(QByteArray& out, unsigned value)
