@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
 #include <QtEndian>
 #include <QtTest>
 
@@ -93,6 +95,7 @@ private slots:
     void textReadsBackAsWritten_data();
     void textReadsBackAsWritten();
     void justifiedLinesEndAtTheMargin();
+    void listsTablesAndPlainParagraphsOnce();
     void crossReferencesPointAtTheirObjects();
     void picturesClipsAndTransparency();
     void shapedScriptIsDrawn();
@@ -252,6 +255,49 @@ void TestPdfDevice::justifiedLinesEndAtTheMargin()
     QVERIFY(ends.last() < 560);
     for (const double start : lineStarts)
         QVERIFY(qAbs(start - 28.3) < 1.5);
+}
+
+void TestPdfDevice::listsTablesAndPlainParagraphsOnce()
+{
+    // Plain paragraphs are drawn from their own layouts, the rest by the
+    // document's layout: around each other, every line once.
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    cursor.insertText(QStringLiteral("plain one"));
+    cursor.insertBlock();
+    QTextListFormat list;
+    list.setStyle(QTextListFormat::ListDecimal);
+    cursor.insertList(list);
+    cursor.insertText(QStringLiteral("listed first"));
+    cursor.insertBlock();
+    cursor.insertText(QStringLiteral("listed second"));
+    QTextBlockFormat plain;
+    cursor.insertBlock(plain);
+    cursor.insertText(QStringLiteral("plain two"));
+    QTextTableFormat tableFormat;
+    tableFormat.setBorder(1);
+    QTextTable* table = cursor.insertTable(2, 2, tableFormat);
+    const QStringList cells{"cell a", "cell b", "cell c", "cell d"};
+    for (int i = 0; i < 4; ++i)
+        table->cellAt(i / 2, i % 2).firstCursorPosition().insertText(cells[i]);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertBlock();
+    cursor.insertText(QStringLiteral("plain three"));
+    QTextBlockFormat shaded;
+    shaded.setBackground(QColor(230, 230, 230));
+    cursor.insertBlock(shaded);
+    cursor.insertText(QStringLiteral("shaded four"));
+    cursor.insertBlock(plain);
+    cursor.insertText(QStringLiteral("plain five"));
+
+    FixedPageDevice device;
+    SheetLayout layout(device);
+    layout.setDocument(doc);
+    QCOMPARE(layout.paginate(), 1);
+    const QString pdf = writePdf(layout, m_dir.filePath("mixed.pdf"));
+    QCOMPARE(drawnText(pdf),
+             QStringLiteral("plain one 1. listed first 2. listed second plain two cell a cell b "
+                            "cell c cell d plain three shaded four plain five"));
 }
 
 void TestPdfDevice::crossReferencesPointAtTheirObjects()
