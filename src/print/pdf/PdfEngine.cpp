@@ -523,11 +523,18 @@ void PdfEngine::drawPixmap(const QRectF& rect, const QPixmap& pixmap, const QRec
         drawImage(rect, mask, source, Qt::AutoColor);
         return;
     }
-    drawImage(rect, pixmap.toImage(), source, Qt::AutoColor);
+    // The same pixmap drawn again is the same picture in the file.
+    placeImage(rect, pixmap.toImage(), source, pixmap.cacheKey(), m_pixmaps);
 }
 
 void PdfEngine::drawImage(const QRectF& rect, const QImage& image, const QRectF& source,
                           Qt::ImageConversionFlags)
+{
+    placeImage(rect, image, source, image.cacheKey(), m_images);
+}
+
+void PdfEngine::placeImage(const QRectF& rect, const QImage& image, const QRectF& source,
+                           qint64 key, QHash<qint64, int>& written)
 {
     if (image.isNull() || rect.isEmpty())
         return;
@@ -537,10 +544,10 @@ void PdfEngine::drawImage(const QRectF& rect, const QImage& image, const QRectF&
         return;
     int object = 0;
     if (part == whole) {
-        auto it = m_images.find(image.cacheKey());
-        object = it != m_images.end() ? it.value() : imageObject(image);
-        if (it == m_images.end())
-            m_images.insert(image.cacheKey(), object);
+        auto it = written.find(key);
+        object = it != written.end() ? it.value() : imageObject(image);
+        if (it == written.end())
+            written.insert(key, object);
     } else {
         object = imageObject(image.copy(part));
     }

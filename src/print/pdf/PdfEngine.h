@@ -65,6 +65,8 @@ private:
     void setStroke(const QPen& pen);
     void appendMatrix(const QTransform& m);
     bool drawTextAsText(const QPointF& p, const QTextItem& textItem);
+    void placeImage(const QRectF& rect, const QImage& image, const QRectF& source, qint64 key,
+                    QHash<qint64, int>& written);
     int imageObject(const QImage& image);
 
     PdfObjects m_objects;
@@ -108,6 +110,8 @@ private:
     std::vector<double> m_advances;
 
     QHash<QByteArray, QByteArray> m_alphaStates; // "/ca 0.5/CA 1" -> "A1"
-    QHash<qint64, int> m_images;                 // image cache key -> object
+    // Pictures written, by their cache key: the number of their /I name.
+    QHash<qint64, int> m_images;
+    QHash<qint64, int> m_pixmaps;
     std::vector<int> m_imageOrder;               // objects of /I1, /I2...
 };
