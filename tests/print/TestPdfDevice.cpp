@@ -12,6 +12,10 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QPicture>
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -95,6 +99,8 @@ private slots:
     void textReadsBackAsWritten_data();
     void textReadsBackAsWritten();
     void justifiedLinesEndAtTheMargin();
+    void wordsWhereQtsOwnPdfPutsThem_data();
+    void wordsWhereQtsOwnPdfPutsThem();
     void listsTablesAndPlainParagraphsOnce();
     void crossReferencesPointAtTheirObjects();
     void picturesClipsAndTransparency();
@@ -255,6 +261,69 @@ void TestPdfDevice::justifiedLinesEndAtTheMargin()
     QVERIFY(ends.last() < 560);
     for (const double start : lineStarts)
         QVERIFY(qAbs(start - 28.3) < 1.5);
+}
+
+void TestPdfDevice::wordsWhereQtsOwnPdfPutsThem_data()
+{
+    QTest::addColumn<QString>("html");
+    const QString words = QStringLiteral("Экзаменационный билет по дисциплине, вариант 17: "
+                                         "вычислите производную и укажите область. ")
+                              .repeated(4);
+    QTest::newRow("plain") << "<p>" + words + "</p>";
+    QTest::newRow("justified") << "<p align=justify>" + words + "</p>";
+    QTest::newRow("letter spacing")
+        << "<p style='letter-spacing:3px'>" + words + "</p><p style='letter-spacing:150%'>" +
+               words + "</p>";
+    QTest::newRow("word spacing") << "<p style='word-spacing:6px'>" + words + "</p>";
+    QTest::newRow("mixed") << "<p>x<sup>2</sup> + <b>жирный</b> <i>курсив</i> <u>черта</u> "
+                              "<span style='font-size:20pt'>крупно</span> α≤β</p>";
+}
+
+void TestPdfDevice::wordsWhereQtsOwnPdfPutsThem()
+{
+    // Qt's own PDF output of the same sheet is the measure: every word at
+    // the same place, to a fraction of a point.
+    QFETCH(QString, html);
+    QTextDocument doc;
+    doc.setDefaultFont(QFont(QStringLiteral("Liberation Serif"), 12));
+    doc.setHtml(html);
+    FixedPageDevice device;
+    SheetLayout layout(device);
+    layout.setDocument(doc);
+    QCOMPARE(layout.paginate(), 1);
+    const QString ours = writePdf(layout, m_dir.filePath("ours.pdf"));
+    const QString theirs = m_dir.filePath("qt.pdf");
+    {
+        layout.applyPage();
+        const QSize pixels = layout.pageSize();
+        QPdfWriter writer(theirs);
+        writer.setResolution(QPicture().logicalDpiX());
+        writer.setPageLayout(QPageLayout(
+            QPageSize(QSizeF(pixels.width() * 72.0 / layout.pixelsX(),
+                             pixels.height() * 72.0 / layout.pixelsY()),
+                      QPageSize::Point, QString(), QPageSize::ExactMatch),
+            QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
+        QPainter painter(&writer);
+        layout.printSheets(painter, [&writer] { return writer.newPage(); });
+    }
+    const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    const auto boxes = [&](const QString& pdf) {
+        QList<QStringList> out;
+        for (auto it = word.globalMatch(PdfProbe::pageWords(pdf, 1)); it.hasNext();)
+            out << it.next().capturedTexts().mid(1);
+        return out;
+    };
+    const QList<QStringList> a = boxes(ours);
+    const QList<QStringList> b = boxes(theirs);
+    QCOMPARE(a.size(), b.size());
+    QVERIFY(a.size() > 5);
+    for (int i = 0; i < a.size(); ++i) {
+        QCOMPARE(a[i][4], b[i][4]);
+        for (int k = 0; k < 4; ++k)
+            QVERIFY2(qAbs(a[i][k].toDouble() - b[i][k].toDouble()) < 0.3,
+                     qPrintable(a[i].join(' ') + " | " + b[i].join(' ')));
+    }
 }
 
 void TestPdfDevice::listsTablesAndPlainParagraphsOnce()

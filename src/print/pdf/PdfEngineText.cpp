@@ -50,7 +50,8 @@ bool PdfEngine::drawTextAsText(const QPointF& p, const QTextItem& textItem)
     if (count == 0 || (textItem.renderFlags() & QTextItem::RightToLeft) ||
         !setGlyphByGlyph(text))
         return false;
-    const PdfSizedFont& font = m_fonts.sized(textItem.font());
+    const QFont asked = textItem.font();
+    const PdfSizedFont& font = m_fonts.sized(asked);
     PdfFontFace* face = font.face;
     if (!face)
         return false;
@@ -83,6 +84,24 @@ bool PdfEngine::drawTextAsText(const QPointF& p, const QTextItem& textItem)
         sum += advances[size_t(i)];
         if (i < trailing && isJustifiedSpace(c))
             ++spaces;
+    }
+    // Spacing of letters and words set on the font widens the glyphs as the
+    // layout widened them.
+    const double letters = asked.letterSpacing();
+    const double words = asked.wordSpacing();
+    if (letters != 0 || words != 0) {
+        sum = 0;
+        const bool percent = asked.letterSpacingType() == QFont::PercentageSpacing;
+        for (int i = 0; i < count; ++i) {
+            double& a = advances[size_t(i)];
+            if (percent && letters != 0)
+                a *= letters / 100.0;
+            else if (!percent)
+                a += letters;
+            if (text[i] == QLatin1Char(' '))
+                a += words;
+            sum += a;
+        }
     }
     // Where the run is wider than its glyphs (justified text, tabs), the
     // difference goes to the spaces inside the run, or else over all glyphs.
