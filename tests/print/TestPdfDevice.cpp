@@ -1,19 +1,19 @@
+#include "PdfProbe.h"
 #include "print/PageDevice.h"
 #include "print/SheetLayout.h"
 #include "print/SheetPdf.h"
 #include "print/pdf/PdfDevice.h"
 #include "print/pdf/PdfObjects.h"
 #include "print/pdf/TrueTypeSubset.h"
-#include "PdfProbe.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QLinearGradient>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
 #include <QPicture>
 #include <QRawFont>
@@ -57,8 +57,8 @@ void fill(QTextDocument& doc, const QStringList& paragraphs, const QString& fami
 // The text of a page in the order it was drawn.
 QString drawnText(const QString& pdf)
 {
-    return PdfProbe::run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf,
-                                                       QStringLiteral("-")})
+    return PdfProbe::run(QStringLiteral("pdftotext"),
+                         {QStringLiteral("-raw"), pdf, QStringLiteral("-")})
         .simplified();
 }
 
@@ -66,9 +66,9 @@ QString drawnText(const QString& pdf)
 QImage render(const QString& pdf, int page = 1)
 {
     const QString base = pdf + QStringLiteral(".page");
-    PdfProbe::run(QStringLiteral("pdftoppm"), {"-r", "72", "-f", QString::number(page), "-l",
-                                               QString::number(page), "-singlefile", "-png",
-                                               pdf, base});
+    PdfProbe::run(QStringLiteral("pdftoppm"),
+                  {"-r", "72", "-f", QString::number(page), "-l", QString::number(page),
+                   "-singlefile", "-png", pdf, base});
     return QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
 }
 
@@ -271,9 +271,8 @@ void TestPdfDevice::wordsWhereQtsOwnPdfPutsThem_data()
                               .repeated(4);
     QTest::newRow("plain") << "<p>" + words + "</p>";
     QTest::newRow("justified") << "<p align=justify>" + words + "</p>";
-    QTest::newRow("letter spacing")
-        << "<p style='letter-spacing:3px'>" + words + "</p><p style='letter-spacing:150%'>" +
-               words + "</p>";
+    QTest::newRow("letter spacing") << "<p style='letter-spacing:3px'>" + words +
+                                           "</p><p style='letter-spacing:150%'>" + words + "</p>";
     QTest::newRow("word spacing") << "<p style='word-spacing:6px'>" + words + "</p>";
     QTest::newRow("mixed") << "<p>x<sup>2</sup> + <b>жирный</b> <i>курсив</i> <u>черта</u> "
                               "<span style='font-size:20pt'>крупно</span> α≤β</p>";
@@ -298,11 +297,11 @@ void TestPdfDevice::wordsWhereQtsOwnPdfPutsThem()
         const QSize pixels = layout.pageSize();
         QPdfWriter writer(theirs);
         writer.setResolution(QPicture().logicalDpiX());
-        writer.setPageLayout(QPageLayout(
-            QPageSize(QSizeF(pixels.width() * 72.0 / layout.pixelsX(),
-                             pixels.height() * 72.0 / layout.pixelsY()),
-                      QPageSize::Point, QString(), QPageSize::ExactMatch),
-            QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QSizeF(pixels.width() * 72.0 / layout.pixelsX(),
+                                         pixels.height() * 72.0 / layout.pixelsY()),
+                                  QPageSize::Point, QString(), QPageSize::ExactMatch),
+                        QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
         QPainter painter(&writer);
         layout.printSheets(painter, [&writer] { return writer.newPage(); });
     }
@@ -451,10 +450,10 @@ void TestPdfDevice::picturesClipsAndTransparency()
     const auto near = [](QRgb c, int r, int g, int b) {
         return qAbs(qRed(c) - r) < 20 && qAbs(qGreen(c) - g) < 20 && qAbs(qBlue(c) - b) < 20;
     };
-    QVERIFY(near(page.pixel(15, 30), 255, 0, 0));     // opaque half of the picture
-    QVERIFY(near(page.pixel(45, 30), 255, 255, 255)); // its transparent half
-    QVERIFY(near(page.pixel(80, 30), 127, 127, 255)); // blue at half strength
-    QVERIFY(near(page.pixel(120, 30), 0, 0, 0));      // inside the clip
+    QVERIFY(near(page.pixel(15, 30), 255, 0, 0));      // opaque half of the picture
+    QVERIFY(near(page.pixel(45, 30), 255, 255, 255));  // its transparent half
+    QVERIFY(near(page.pixel(80, 30), 127, 127, 255));  // blue at half strength
+    QVERIFY(near(page.pixel(120, 30), 0, 0, 0));       // inside the clip
     QVERIFY(near(page.pixel(140, 30), 255, 255, 255)); // outside it
     QVERIFY(near(page.pixel(60, 70), 0, 255, 0));      // the gradient, moved
     QVERIFY(near(page.pixel(150, 70), 255, 255, 255));

@@ -50,10 +50,9 @@ bool isRect(const QPainterPath& path, QRectF* rect)
                                         path.elementAt(3), path.elementAt(4)};
     if (e[4].x != e[0].x || e[4].y != e[0].y)
         return false;
-    const bool across = e[0].y == e[1].y && e[1].x == e[2].x && e[2].y == e[3].y &&
-                        e[3].x == e[0].x;
-    const bool down = e[0].x == e[1].x && e[1].y == e[2].y && e[2].x == e[3].x &&
-                      e[3].y == e[0].y;
+    const bool across =
+        e[0].y == e[1].y && e[1].x == e[2].x && e[2].y == e[3].y && e[3].x == e[0].x;
+    const bool down = e[0].x == e[1].x && e[1].y == e[2].y && e[2].x == e[3].x && e[3].y == e[0].y;
     if (!across && !down)
         return false;
     *rect = QRectF(QPointF(e[0].x, e[0].y), QPointF(e[2].x, e[2].y)).normalized();
@@ -453,8 +452,8 @@ void PdfEngine::fillByPicture(const QPainterPath& path, const QBrush& brush)
         p.setBrushOrigin(m_matrix.map(QPointF(0, 0)));
         QBrush deviceBrush = brush;
         deviceBrush.setTransform(brush.transform() * QTransform(m_matrix.m11(), m_matrix.m12(),
-                                                                m_matrix.m21(), m_matrix.m22(),
-                                                                0, 0));
+                                                                m_matrix.m21(), m_matrix.m22(), 0,
+                                                                0));
         p.setBrush(deviceBrush);
         p.setOpacity(m_opacity);
         p.drawPath(path);
@@ -470,8 +469,7 @@ void PdfEngine::fillByPicture(const QPainterPath& path, const QBrush& brush)
 
 void PdfEngine::drawPath(const QPainterPath& path)
 {
-    fillAndStroke(m_matrix.map(path), m_brush.style() != Qt::NoBrush,
-                  m_pen.style() != Qt::NoPen);
+    fillAndStroke(m_matrix.map(path), m_brush.style() != Qt::NoBrush, m_pen.style() != Qt::NoPen);
 }
 
 void PdfEngine::drawPolygon(const QPointF* points, int count, PolygonDrawMode mode)
@@ -554,8 +552,7 @@ void PdfEngine::placeImage(const QRectF& rect, const QImage& image, const QRectF
     applyClip();
     setAlpha(m_opacity, m_opacity);
     // The image's unit square, bottom row first, onto the rectangle.
-    const QTransform place(rect.width(), 0, 0, -rect.height(), rect.x(),
-                           rect.y() + rect.height());
+    const QTransform place(rect.width(), 0, 0, -rect.height(), rect.x(), rect.y() + rect.height());
     m_page.append("q ");
     appendMatrix(place * m_matrix);
     m_page.append(" cm /I");
@@ -566,7 +563,8 @@ void PdfEngine::placeImage(const QRectF& rect, const QImage& image, const QRectF
 int PdfEngine::imageObject(const QImage& source)
 {
     const bool alpha = source.hasAlphaChannel();
-    const QImage image = source.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const QImage image =
+        source.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     const int width = image.width();
     const int height = image.height();
     bool gray = true;

@@ -113,5 +113,5 @@ private:
     // Pictures written, by their cache key: the number of their /I name.
     QHash<qint64, int> m_images;
     QHash<qint64, int> m_pixmaps;
-    std::vector<int> m_imageOrder;               // objects of /I1, /I2...
+    std::vector<int> m_imageOrder; // objects of /I1, /I2...
 };

@@ -47,8 +47,7 @@ bool PdfEngine::drawTextAsText(const QPointF& p, const QTextItem& textItem)
 {
     const QString text = textItem.text();
     const int count = int(text.size());
-    if (count == 0 || (textItem.renderFlags() & QTextItem::RightToLeft) ||
-        !setGlyphByGlyph(text))
+    if (count == 0 || (textItem.renderFlags() & QTextItem::RightToLeft) || !setGlyphByGlyph(text))
         return false;
     const QFont asked = textItem.font();
     const PdfSizedFont& font = m_fonts.sized(asked);

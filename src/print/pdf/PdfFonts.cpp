@@ -115,21 +115,20 @@ const PdfSizedFont& PdfFonts::sized(const QFont& font)
     if (entry.raw.isValid()) {
         const QRawFont& raw = entry.raw;
         entry.syntheticBold = font.weight() >= QFont::DemiBold && raw.weight() < QFont::DemiBold;
-        entry.syntheticItalic = font.style() != QFont::StyleNormal &&
-                                raw.style() == QFont::StyleNormal;
+        entry.syntheticItalic =
+            font.style() != QFont::StyleNormal && raw.style() == QFont::StyleNormal;
         const QString key = raw.familyName() + QLatin1Char('\n') + raw.styleName() +
-                            QLatin1Char('\n') + QString::number(raw.weight()) +
-                            QLatin1Char('\n') + QString::number(int(raw.style()));
+                            QLatin1Char('\n') + QString::number(raw.weight()) + QLatin1Char('\n') +
+                            QString::number(int(raw.style()));
         std::unique_ptr<PdfFontFace>& face = m_faces[key];
         if (!face) {
             face = std::make_unique<PdfFontFace>();
             face->raw = raw;
             const QRawFont tables = raw;
-            face->metrics = readTrueTypeMetrics(
-                [&tables](const char* tag) { return tables.fontTable(tag); });
+            face->metrics =
+                readTrueTypeMetrics([&tables](const char* tag) { return tables.fontTable(tag); });
             // A face whose licence forbids embedding is drawn as outlines.
-            face->trueType = !raw.fontTable("glyf").isEmpty() &&
-                             !raw.fontTable("loca").isEmpty();
+            face->trueType = !raw.fontTable("glyf").isEmpty() && !raw.fontTable("loca").isEmpty();
             if (face->metrics.valid && face->metrics.embeddable) {
                 face->used.assign(size_t(face->metrics.glyphCount), 0);
                 // Kept to the thousandth /W is written with.

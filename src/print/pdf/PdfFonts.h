@@ -60,7 +60,7 @@ struct PdfSizedFont
 
     mutable std::vector<quint32> lowGlyphs; // characters below U+0800, +1
     mutable QHash<char16_t, quint32> highGlyphs;
-    mutable std::vector<float> advances;    // by glyph, negative: not known yet
+    mutable std::vector<float> advances; // by glyph, negative: not known yet
 };
 
 // The fonts of one PDF: found once per font asked for, written at its end.

@@ -110,8 +110,7 @@ void PdfObjects::write(int number, const QByteArray& body)
     put(QByteArray("\nendobj\n"));
 }
 
-void PdfObjects::writeStream(int number, const QByteArray& dict, const QByteArray& data,
-                             int level)
+void PdfObjects::writeStream(int number, const QByteArray& dict, const QByteArray& data, int level)
 {
     QByteArray packed;
     if (level > 0)

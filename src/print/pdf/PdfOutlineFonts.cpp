@@ -93,8 +93,8 @@ void PdfFonts::writeOutlineFace(PdfObjects& objects, PdfFontFace& face)
                 appendPdfNumber(outline, e.x);
                 outline.append(' ');
                 appendPdfNumber(outline, -e.y);
-                outline.append(e.isMoveTo()   ? " m\n"
-                               : e.isLineTo() ? " l\n"
+                outline.append(e.isMoveTo()    ? " m\n"
+                               : e.isLineTo()  ? " l\n"
                                : e.isCurveTo() ? " "
                                : (i + 1 < path.elementCount() &&
                                   path.elementAt(i + 1).type == QPainterPath::CurveToDataElement)
