@@ -81,6 +81,19 @@ int darkPixels(const QImage& image, const QRect& area)
     return dark;
 }
 
+// qpdf reads the whole structure and decodes every stream; its exit code is
+// 0 only for a file without errors or warnings.
+QString qpdfComplaints(const QString& pdf)
+{
+    QProcess check;
+    check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+    if (!check.waitForFinished(60000))
+        return QStringLiteral("qpdf did not run");
+    if (check.exitCode() == 0)
+        return QString();
+    return QString::fromUtf8(check.readAllStandardOutput() + check.readAllStandardError());
+}
+
 quint16 be16(const QByteArray& data, int at)
 {
     return qFromBigEndian<quint16>(data.constData() + at);
@@ -201,6 +214,9 @@ void TestPdfDevice::textReadsBackAsWritten_data()
     QTest::newRow("symbols") << "DejaVu Sans"
                              << QStringList{"± × ÷ ≤ ≥ ≠ → ∞ ∑ √ § ° €", "x² + y³ ≈ ½"};
     QTest::newRow("tabs and spaces") << "Liberation Sans" << QStringList{"a\tb\tc", "d  e"};
+    // PostScript outlines: written as fonts of glyph outlines, still text.
+    QTest::newRow("postscript outlines")
+        << "TeX Gyre Termes Math" << QStringList{"sin x + lim y", "∑ ∫ √ ∞ ≤ ≥ → αβγ"};
 }
 
 void TestPdfDevice::textReadsBackAsWritten()
@@ -222,9 +238,13 @@ void TestPdfDevice::textReadsBackAsWritten()
     const QString fonts = PdfProbe::run(QStringLiteral("pdffonts"), {pdf});
     const QStringList rows = fonts.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
     QVERIFY(!rows.isEmpty());
-    for (const QString& row : rows)
-        QVERIFY2(row.contains(QRegularExpression("CID TrueType\\s+Identity-H\\s+yes yes yes")),
-                 qPrintable(row));
+    const bool outlines = family.contains(QLatin1String("Math"));
+    for (const QString& row : rows) {
+        const QString kind = outlines ? QStringLiteral("Type 3\\s+Custom\\s+yes no  yes")
+                                      : QStringLiteral("CID TrueType\\s+Identity-H\\s+yes yes yes");
+        QVERIFY2(row.contains(QRegularExpression(kind)), qPrintable(row));
+    }
+    QCOMPARE(qpdfComplaints(pdf), QString());
 }
 
 void TestPdfDevice::justifiedLinesEndAtTheMargin()
@@ -403,6 +423,7 @@ void TestPdfDevice::crossReferencesPointAtTheirObjects()
     QVERIFY(info.waitForFinished(30000));
     QCOMPARE(info.exitCode(), 0);
     QCOMPARE(info.readAllStandardError(), QByteArray());
+    QCOMPARE(qpdfComplaints(pdf), QString());
     const QSizeF size = PdfProbe::pageSize(pdf, 1);
     QCOMPARE(qRound(size.width()), 842);
     QCOMPARE(qRound(size.height()), 595);
@@ -445,6 +466,7 @@ void TestPdfDevice::picturesClipsAndTransparency()
         p.drawLine(QPointF(0, 50), QPointF(180, 50));
     }
     file.close();
+    QCOMPARE(qpdfComplaints(path), QString());
     const QImage page = render(path);
     QCOMPARE(page.size(), QSize(200, 200));
     const auto near = [](QRgb c, int r, int g, int b) {
