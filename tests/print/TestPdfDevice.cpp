@@ -214,6 +214,9 @@ void TestPdfDevice::textReadsBackAsWritten_data()
     QTest::newRow("symbols") << "DejaVu Sans"
                              << QStringList{"± × ÷ ≤ ≥ ≠ → ∞ ∑ √ § ° €", "x² + y³ ≈ ½"};
     QTest::newRow("tabs and spaces") << "Liberation Sans" << QStringList{"a\tb\tc", "d  e"};
+    // Signs the face lacks are drawn from the face Qt falls back on.
+    QTest::newRow("signs from another face")
+        << "Liberation Serif" << QStringList{"Ответ ✓ верно ★ отлично", "☐ да ☐ нет ♠ ♣"};
     // PostScript outlines: written as fonts of glyph outlines, still text.
     QTest::newRow("postscript outlines")
         << "TeX Gyre Termes Math" << QStringList{"sin x + lim y", "∑ ∫ √ ∞ ≤ ≥ → αβγ"};

@@ -50,11 +50,6 @@ bool PdfEngine::drawTextAsText(const QPointF& p, const QTextItem& textItem)
     if (count == 0 || (textItem.renderFlags() & QTextItem::RightToLeft) || !setGlyphByGlyph(text))
         return false;
     const QFont asked = textItem.font();
-    const PdfSizedFont& font = m_fonts.sized(asked);
-    PdfFontFace* face = font.face;
-    if (!face)
-        return false;
-
     // Glyphs, and where the text's layout put each one.
     std::vector<unsigned>& glyphs = m_glyphs;
     std::vector<double>& advances = m_advances;
@@ -65,25 +60,41 @@ bool PdfEngine::drawTextAsText(const QPointF& p, const QTextItem& textItem)
     int trailing = count;
     while (trailing > 0 && text[trailing - 1].isSpace())
         --trailing;
-    for (int i = 0; i < count; ++i) {
-        const QChar c = text[i];
-        unsigned g = font.glyph(c.unicode());
-        if (g == 0) {
-            // Tabs and other spaces without a glyph of their own show as
-            // the space; any other character the face lacks came from
-            // another font, which only Qt's drawing knows.
-            if (!c.isSpace() || font.space == 0)
-                return false;
-            g = font.space;
-        }
-        if (g >= face->used.size())
+    // The characters in the font asked for; a run the font has no glyphs for
+    // came from the face Qt fell back on.
+    const auto mapGlyphs = [&](const PdfSizedFont& font) {
+        if (!font.face)
             return false;
-        glyphs[size_t(i)] = g;
-        advances[size_t(i)] = font.advance(g);
-        sum += advances[size_t(i)];
-        if (i < trailing && isJustifiedSpace(c))
-            ++spaces;
+        sum = 0;
+        spaces = 0;
+        for (int i = 0; i < count; ++i) {
+            const QChar c = text[i];
+            unsigned g = font.glyph(c.unicode());
+            if (g == 0) {
+                // Tabs and other spaces without a glyph of their own show as
+                // the space.
+                if (!c.isSpace() || font.space == 0)
+                    return false;
+                g = font.space;
+            }
+            if (g >= font.face->used.size())
+                return false;
+            glyphs[size_t(i)] = g;
+            advances[size_t(i)] = font.advance(g);
+            sum += advances[size_t(i)];
+            if (i < trailing && isJustifiedSpace(c))
+                ++spaces;
+        }
+        return true;
+    };
+    const PdfSizedFont* chosen = &m_fonts.sized(asked);
+    if (!mapGlyphs(*chosen)) {
+        chosen = m_fonts.fallback(asked, text);
+        if (!chosen || !mapGlyphs(*chosen))
+            return false;
     }
+    const PdfSizedFont& font = *chosen;
+    PdfFontFace* face = font.face;
     // Spacing of letters and words set on the font widens the glyphs as the
     // layout widened them.
     const double letters = asked.letterSpacing();

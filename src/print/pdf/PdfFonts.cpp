@@ -2,6 +2,8 @@
 
 #include "print/pdf/PdfObjects.h"
 
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <cmath>
 
 namespace {
@@ -110,48 +112,77 @@ const PdfSizedFont& PdfFonts::sized(const QFont& font)
         m_last = &*found;
         return *found;
     }
-    PdfSizedFont entry;
-    entry.raw = QRawFont::fromFont(font);
-    if (entry.raw.isValid()) {
-        const QRawFont& raw = entry.raw;
-        entry.syntheticBold = font.weight() >= QFont::DemiBold && raw.weight() < QFont::DemiBold;
-        entry.syntheticItalic =
-            font.style() != QFont::StyleNormal && raw.style() == QFont::StyleNormal;
-        const QString key = raw.familyName() + QLatin1Char('\n') + raw.styleName() +
-                            QLatin1Char('\n') + QString::number(raw.weight()) + QLatin1Char('\n') +
-                            QString::number(int(raw.style()));
-        std::unique_ptr<PdfFontFace>& face = m_faces[key];
-        if (!face) {
-            face = std::make_unique<PdfFontFace>();
-            face->raw = raw;
-            const QRawFont tables = raw;
-            face->metrics =
-                readTrueTypeMetrics([&tables](const char* tag) { return tables.fontTable(tag); });
-            // A face whose licence forbids embedding is drawn as outlines.
-            face->trueType = !raw.fontTable("glyf").isEmpty() && !raw.fontTable("loca").isEmpty();
-            if (face->metrics.valid && face->metrics.embeddable) {
-                face->used.assign(size_t(face->metrics.glyphCount), 0);
-                // Kept to the thousandth /W is written with.
-                face->widths.resize(size_t(face->metrics.glyphCount));
-                for (int g = 0; g < face->metrics.glyphCount; ++g)
-                    face->widths[size_t(g)] = std::round(face->metrics.advance(unsigned(g)) *
-                                                         1000000.0 / face->metrics.unitsPerEm) /
-                                              1000.0;
-                if (!face->trueType)
-                    face->codes.assign(size_t(face->metrics.glyphCount), 0);
-                face->name = "F" + QByteArray::number(int(m_order.size()) + 1);
-                m_order.push_back(face.get());
-            }
-        }
-        if (!face->name.isEmpty()) {
-            entry.face = face.get();
-            const QList<quint32> space = raw.glyphIndexesForString(QStringLiteral(" "));
-            entry.space = space.isEmpty() ? 0 : space.first();
-        }
-    }
+    PdfSizedFont entry = sizedFrom(QRawFont::fromFont(font), font);
     m_lastFont = font;
     m_last = &*m_sized.insert(font, entry);
     return *m_last;
+}
+
+PdfSizedFont PdfFonts::sizedFrom(const QRawFont& raw, const QFont& font)
+{
+    PdfSizedFont entry;
+    entry.raw = raw;
+    if (!raw.isValid())
+        return entry;
+    entry.syntheticBold = font.weight() >= QFont::DemiBold && raw.weight() < QFont::DemiBold;
+    entry.syntheticItalic = font.style() != QFont::StyleNormal && raw.style() == QFont::StyleNormal;
+    const QString key = raw.familyName() + QLatin1Char('\n') + raw.styleName() +
+                        QLatin1Char('\n') + QString::number(raw.weight()) + QLatin1Char('\n') +
+                        QString::number(int(raw.style()));
+    std::unique_ptr<PdfFontFace>& face = m_faces[key];
+    if (!face) {
+        face = std::make_unique<PdfFontFace>();
+        face->raw = raw;
+        face->metrics = readTrueTypeMetrics([&raw](const char* tag) { return raw.fontTable(tag); });
+        // A face whose licence forbids embedding is drawn as outlines.
+        face->trueType = !raw.fontTable("glyf").isEmpty() && !raw.fontTable("loca").isEmpty();
+        if (face->metrics.valid && face->metrics.embeddable) {
+            face->used.assign(size_t(face->metrics.glyphCount), 0);
+            // Kept to the thousandth /W is written with.
+            face->widths.resize(size_t(face->metrics.glyphCount));
+            for (int g = 0; g < face->metrics.glyphCount; ++g)
+                face->widths[size_t(g)] =
+                    std::round(face->metrics.advance(unsigned(g)) * 1000000.0 /
+                               face->metrics.unitsPerEm) /
+                    1000.0;
+            if (!face->trueType)
+                face->codes.assign(size_t(face->metrics.glyphCount), 0);
+            face->name = "F" + QByteArray::number(int(m_order.size()) + 1);
+            m_order.push_back(face.get());
+        }
+    }
+    if (!face->name.isEmpty()) {
+        entry.face = face.get();
+        const QList<quint32> space = raw.glyphIndexesForString(QStringLiteral(" "));
+        entry.space = space.isEmpty() ? 0 : space.first();
+    }
+    return entry;
+}
+
+const PdfSizedFont* PdfFonts::fallback(const QFont& font, const QString& text)
+{
+    // Laid out alone, the text takes its glyphs from the face Qt falls back
+    // on, as it did in the page's layout.
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1)
+        return nullptr;
+    const QRawFont raw = runs.first().rawFont();
+    if (!raw.isValid())
+        return nullptr;
+    const QString key = raw.familyName() + QLatin1Char('\n') + raw.styleName() +
+                        QLatin1Char('\n') + QString::number(raw.weight()) + QLatin1Char('\n') +
+                        QString::number(int(raw.style())) + QLatin1Char('\n') +
+                        QString::number(raw.pixelSize()) + QLatin1Char('\n') +
+                        QString::number(font.weight()) + QLatin1Char('\n') +
+                        QString::number(int(font.style()));
+    auto found = m_fallbacks.find(key);
+    if (found == m_fallbacks.end())
+        found = m_fallbacks.insert(key, sizedFrom(raw, font));
+    return &*found;
 }
 
 void PdfFonts::write(PdfObjects& objects)

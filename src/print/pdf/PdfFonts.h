@@ -73,16 +73,21 @@ public:
     PdfFonts& operator=(const PdfFonts&) = delete;
 
     const PdfSizedFont& sized(const QFont& font);
+    // The face Qt draws `text` in when the font lacks its characters, or
+    // null; kept apart from the font's own.
+    const PdfSizedFont* fallback(const QFont& font, const QString& text);
     // Reserves the objects of the faces used and writes them.
     void write(PdfObjects& objects);
     // The font resources: "/F1 7 0 R/F2 9 0 R".
     QByteArray resources() const;
 
 private:
+    PdfSizedFont sizedFrom(const QRawFont& raw, const QFont& font);
     void writeFace(PdfObjects& objects, PdfFontFace& face, int index);
     void writeOutlineFace(PdfObjects& objects, PdfFontFace& face);
 
     QHash<QFont, PdfSizedFont> m_sized;
+    QHash<QString, PdfSizedFont> m_fallbacks;
     // Runs of text mostly come in the font of the run before.
     QFont m_lastFont;
     const PdfSizedFont* m_last = nullptr;
