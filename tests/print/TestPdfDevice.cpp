@@ -118,6 +118,7 @@ private slots:
     void crossReferencesPointAtTheirObjects();
     void picturesClipsAndTransparency();
     void shapedScriptIsDrawn();
+    void stretchedFontAsQtDrawsIt();
     void failedWriteIsReported();
 
 private:
@@ -505,6 +506,49 @@ void TestPdfDevice::shapedScriptIsDrawn()
     const QImage page = render(pdf);
     // The first line, 10 mm from the top: ink across its width.
     QVERIFY(darkPixels(page, QRect(20, 28, 560, 18)) > 60);
+}
+
+void TestPdfDevice::stretchedFontAsQtDrawsIt()
+{
+    // Metafile text comes in fonts stretched to a width: the ink covers what
+    // it covers in Qt's own PDF.
+    const auto draw = [](QPainter& p) {
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPixelSize(30);
+        font.setStretch(50);
+        p.setFont(font);
+        p.drawText(QPointF(10, 50), QStringLiteral("WWWWWWWWWW"));
+    };
+    const QString ours = m_dir.filePath("stretch-ours.pdf");
+    {
+        QFile file(ours);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        PdfDevice pdf(file, QSizeF(400, 100), 72);
+        QPainter p(&pdf);
+        draw(p);
+    }
+    const QString theirs = m_dir.filePath("stretch-qt.pdf");
+    {
+        QPdfWriter writer(theirs);
+        writer.setResolution(72);
+        writer.setPageLayout(QPageLayout(
+            QPageSize(QSizeF(400, 100), QPageSize::Point, QString(), QPageSize::ExactMatch),
+            QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
+        QPainter p(&writer);
+        draw(p);
+    }
+    const auto inkRight = [](const QImage& page) {
+        int right = -1;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (qGray(page.pixel(x, y)) < 128)
+                    right = std::max(right, x);
+        return right;
+    };
+    const int a = inkRight(render(ours));
+    const int b = inkRight(render(theirs));
+    QVERIFY(b > 100);
+    QVERIFY2(qAbs(a - b) <= 2, qPrintable(QStringLiteral("%1 %2").arg(a).arg(b)));
 }
 
 void TestPdfDevice::failedWriteIsReported()

@@ -50,6 +50,10 @@ bool PdfEngine::drawTextAsText(const QPointF& p, const QTextItem& textItem)
     if (count == 0 || (textItem.renderFlags() & QTextItem::RightToLeft) || !setGlyphByGlyph(text))
         return false;
     const QFont asked = textItem.font();
+    // A font stretched wider or narrower (metafile text) is drawn by Qt,
+    // which stretches the outlines.
+    if (asked.stretch() != QFont::AnyStretch && asked.stretch() != QFont::Unstretched)
+        return false;
     // Glyphs, and where the text's layout put each one.
     std::vector<unsigned>& glyphs = m_glyphs;
     std::vector<double>& advances = m_advances;
