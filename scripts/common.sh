@@ -9,7 +9,7 @@ VARNOQ_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libgl-dev fonts-liberation2 fonts-dejavu-core fonts-texgyre-math xvfb xauth
-  poppler-utils cups-daemon cups-client
+  poppler-utils qpdf cups-daemon cups-client zlib1g-dev
   # Formulas are checked against LibreOffice for real (its formula module too).
   python3 libreoffice-writer-nogui libreoffice-math-nogui
   # The Debian package: dependencies from dpkg-shlibdeps, checked metadata.

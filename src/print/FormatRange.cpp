@@ -197,6 +197,20 @@ RowBand rowBand(QAbstractTextDocumentLayout& layout, const QTextTable& table, in
     return band;
 }
 
+// Whether a paragraph is drawn by its own layout alone, as the document's
+// layout draws it: in the main text, not a list item, without a background
+// or a rule below it.
+bool plainBlock(const QTextDocument& doc, const QTextBlock& block)
+{
+    if (block.textList())
+        return false;
+    const QTextBlockFormat format = block.blockFormat();
+    if (format.background().style() != Qt::NoBrush ||
+        format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+        return false;
+    return doc.frameAt(block.position()) == doc.rootFrame();
+}
+
 } // namespace
 
 // Lines placed on the page from one document, one after the other: their
@@ -306,11 +320,12 @@ void FormatRange::drawRun(QPainter* painter, const QTextDocument& doc, const Run
     const double shift = run.pageTop - run.top;
     painter->translate(0, shift);
     double top = run.top;
+    QTextBlock from = doc.findBlockByNumber(run.block);
     if (run.line > 0) {
         // The document's layout draws a paragraph's line above its clip too,
         // and a PDF would hold it twice: a run that begins inside a paragraph
         // draws that paragraph's own lines itself.
-        const QTextBlock block = doc.findBlockByNumber(run.block);
+        const QTextBlock block = from;
         const QTextLayout* lines = block.layout();
         painter->setPen(Qt::black);
         double blockEnd = top;
@@ -323,16 +338,46 @@ void FormatRange::drawRun(QPainter* painter, const QTextDocument& doc, const Run
         }
         // Lines after the paragraph were placed, so the next one is laid
         // out; the rest of the run begins at its first line.
-        const QTextBlock next = block.next();
-        top = blockEnd < run.bottom - bandInset && next.isValid() ? next.layout()->position().y()
+        from = block.next();
+        top = blockEnd < run.bottom - bandInset && from.isValid() ? from.layout()->position().y()
                                                                   : run.bottom;
     }
     if (top < run.bottom - bandInset) {
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.palette.setColor(QPalette::Text, Qt::black);
-        context.clip = QRectF(-width, top + bandInset, 3 * width,
-                              std::max(run.bottom - top - 2 * bandInset, bandInset));
-        doc.documentLayout()->draw(painter, context);
+        QRectF clip(-width, top + bandInset, 3 * width,
+                    std::max(run.bottom - top - 2 * bandInset, bandInset));
+        // Plain paragraphs of the main text are drawn from their own layouts:
+        // the document's layout would go through every paragraph from the
+        // start of the text to find the first one in the band, for every
+        // logical page. From the first paragraph that is not plain (a table,
+        // a list, a background) on, the document's layout draws.
+        QTextBlock block = from;
+        bool rest = false;
+        double plainBottom = clip.top() - bandInset; // the last plain paragraph's foot
+        for (; block.isValid(); block = block.next()) {
+            if (!plainBlock(doc, block)) {
+                rest = true;
+                break;
+            }
+            const QTextLayout* lines = block.layout();
+            const QRectF rect = lines->boundingRect().translated(lines->position());
+            if (rect.top() > clip.bottom())
+                break;
+            plainBottom = std::max(plainBottom, rect.bottom());
+            if (!block.isVisible() || rect.bottom() < clip.top())
+                continue;
+            painter->setPen(Qt::black);
+            lines->draw(painter, QPointF(), {}, clip);
+        }
+        if (rest) {
+            // Below the paragraphs drawn.
+            clip.setTop(plainBottom + bandInset);
+            if (clip.height() > 0) {
+                QAbstractTextDocumentLayout::PaintContext context;
+                context.palette.setColor(QPalette::Text, Qt::black);
+                context.clip = clip;
+                doc.documentLayout()->draw(painter, context);
+            }
+        }
     }
     painter->translate(0, -shift);
 }

@@ -90,6 +90,8 @@ void SheetLayout::readText()
     m_returns.clear();
     m_blockStarts.clear();
     const QTextDocument& copy = m_range->document();
+    // Each paragraph break becomes two characters: room for all at once.
+    m_docText.reserve(copy.characterCount() + copy.blockCount());
     for (QTextBlock block = copy.begin(); block.isValid(); block = block.next()) {
         if (block != copy.begin()) {
             m_returns.push_back(int(m_docText.size()));
@@ -223,7 +225,7 @@ int SheetLayout::markerCut(int start, int stop) const
     int from = textIndex(start);
     const int windowLength = textIndex(std::max(stop, start)) - from + 2 * length;
     for (;;) {
-        const QString window = m_docText.mid(from - 1, windowLength);
+        const QStringView window = QStringView(m_docText).mid(from - 1, windowLength);
         const int p = int(window.indexOf(PageMark)) + 1;
         if (p == 0)
             return -1;

@@ -1,15 +1,12 @@
 #include "print/SheetPdf.h"
 
 #include "print/SheetLayout.h"
+#include "print/pdf/PdfDevice.h"
 
 #include "base/SaveFile.h"
 
 #include <QBuffer>
-
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPicture>
 
 int writeSheetsPdf(SheetLayout& layout, QIODevice& out)
@@ -18,20 +15,16 @@ int writeSheetsPdf(SheetLayout& layout, QIODevice& out)
     const QSize pixels = layout.pageSize();
     const QSizeF points(pixels.width() * 72.0 / layout.pixelsX(),
                         pixels.height() * 72.0 / layout.pixelsY());
-    QPdfWriter writer(&out);
-    writer.setCreator(QStringLiteral("Varnoq"));
     // At the sheet picture's resolution the sheets are drawn straight onto
     // the pages; the geometry is the printer's all the same.
-    writer.setResolution(QPicture().logicalDpiX());
-    writer.setPageLayout(QPageLayout(
-        QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch),
-        QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
+    PdfDevice pdf(out, points, QPicture().logicalDpiX());
+    pdf.setCreator(QStringLiteral("Varnoq"));
     QPainter painter;
-    if (!painter.begin(&writer))
+    if (!painter.begin(&pdf))
         return 0;
-    const int pages = layout.printSheets(painter, [&writer] { return writer.newPage(); });
+    const int pages = layout.printSheets(painter, [&pdf] { return pdf.newPage(); });
     painter.end();
-    return pages;
+    return pdf.ok() ? pages : 0;
 }
 
 int saveSheetsPdf(SheetLayout& layout, const QString& path)
