@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 
 namespace {
 
@@ -111,6 +112,14 @@ void registerHandler(QTextDocument* document)
 namespace {
 
 // Calls `visit` with a cursor selecting each object character of the document.
+// Whether any format of the document passes: its formats are few, its text
+// may be megabytes, so a document without the object sought is not read.
+template <typename Test> bool anyFormat(const QTextDocument* document, Test test)
+{
+    const QList<QTextFormat> formats = document->allFormats();
+    return std::any_of(formats.begin(), formats.end(), test);
+}
+
 template <typename Visit> void forEachObject(QTextDocument* document, Visit visit)
 {
     const QString text = document->toPlainText();
@@ -140,13 +149,18 @@ bool isMathGroup(const QByteArray& group)
 
 int adoptFormulas(QTextDocument* document)
 {
+    const auto adoptable = [](const QTextFormat& format) {
+        return format.objectType() != objectType &&
+               isMathGroup(format.property(RichText::ObjectRtf).toByteArray());
+    };
+    if (!anyFormat(document, adoptable))
+        return 0;
     int adopted = 0;
     QTextCursor edit(document);
     edit.beginEditBlock();
     forEachObject(document, [&](QTextCursor& cursor) {
         QTextCharFormat format = cursor.charFormat();
-        if (format.objectType() == objectType ||
-            !isMathGroup(format.property(RichText::ObjectRtf).toByteArray()))
+        if (!adoptable(format))
             return;
         format.setObjectType(objectType);
         format.setProperty(RichText::ObjectClass, officeMathClass);
@@ -163,6 +177,8 @@ int adoptFormulas(QTextDocument* document)
 
 void refreshPictures(QTextDocument* document)
 {
+    if (!anyFormat(document, [](const QTextFormat& format) { return isFormula(format); }))
+        return;
     QTextCursor edit(document);
     edit.beginEditBlock();
     forEachObject(document, [&](QTextCursor& cursor) {
