@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <charconv>
 #include <cstring>
 #include <utility>
 
@@ -66,4 +67,62 @@ private:
     char* m_data = nullptr;
     qsizetype m_size = 0;
     qsizetype m_capacity = 0;
+};
+
+// Control words into an output: a word needs a delimiter before the text that
+// follows it, a blank only where literal text comes next.
+struct RtfWords
+{
+    RtfOutput& out;
+    bool pendingSpace = false;
+
+    void word(const char* name)
+    {
+        out.put('\\');
+        out.put(name);
+        pendingSpace = true;
+    }
+    void word(const char* name, int value)
+    {
+        word(name);
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        out.put(digits, end - digits);
+    }
+    void symbol(const char* text)
+    {
+        out.put(text);
+        pendingSpace = false;
+    }
+    void hexByte(uchar byte)
+    {
+        static const char hex[] = "0123456789abcdef";
+        const char escape[4] = {'\\', '\'', hex[byte >> 4], hex[byte & 15]};
+        out.put(escape, 4);
+        pendingSpace = false;
+    }
+    void literal(char c)
+    {
+        delimit();
+        out.put(c);
+    }
+    void newline()
+    {
+        delimit();
+        out.put("\r\n", 2);
+    }
+    void raw(const QByteArray& bytes)
+    {
+        out.put(bytes);
+        pendingSpace = false;
+    }
+
+private:
+    void delimit()
+    {
+        if (pendingSpace) {
+            out.put(' ');
+            pendingSpace = false;
+        }
+    }
 };

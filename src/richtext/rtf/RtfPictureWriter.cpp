@@ -9,55 +9,17 @@
 #include <QImageReader>
 #include <QTextFormat>
 #include <QtEndian>
-#include <charconv>
 #include <climits>
 #include <cmath>
 
 namespace RtfPictureWriter {
 
-namespace {
-
 using RichText::PictureKind;
 using namespace RtfWriterSupport;
 
-// Control words with the delimiter a word needs before a line end.
-struct Words
-{
-    RtfOutput& out;
-    bool pendingSpace = false;
-
-    void word(const char* name)
-    {
-        out.put('\\');
-        out.put(name);
-        pendingSpace = true;
-    }
-    void word(const char* name, int value)
-    {
-        word(name);
-        char digits[16];
-        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        out.put(digits, end - digits);
-    }
-    void symbol(const char* text)
-    {
-        out.put(text);
-        pendingSpace = false;
-    }
-    void newline()
-    {
-        if (pendingSpace)
-            out.put(' ');
-        pendingSpace = false;
-        out.put("\r\n", 2);
-    }
-};
-
-} // namespace
-
 void write(RtfOutput& out, const QTextImageFormat& format, const QImage& image)
 {
-    Words w{out};
+    RtfWords w{out};
     auto kind = PictureKind(format.intProperty(RichText::OriginalPictureKind));
     QByteArray data = format.property(RichText::OriginalPictureData).toByteArray();
 

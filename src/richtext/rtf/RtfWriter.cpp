@@ -120,52 +120,13 @@ public:
 
 private:
     // --- output primitives: a control word needs a delimiter before literal text
-    void word(const char* name)
-    {
-        m_out.put('\\');
-        m_out.put(name);
-        m_pendingSpace = true;
-    }
-    void word(const char* name, int value)
-    {
-        word(name);
-        char digits[16];
-        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        m_out.put(digits, end - digits);
-    }
-    void symbol(const char* text)
-    {
-        m_out.put(text);
-        m_pendingSpace = false;
-    }
-    void hexByte(uchar byte)
-    {
-        static const char hex[] = "0123456789abcdef";
-        const char escape[4] = {'\\', '\'', hex[byte >> 4], hex[byte & 15]};
-        m_out.put(escape, 4);
-        m_pendingSpace = false;
-    }
-    void literal(char c)
-    {
-        if (m_pendingSpace) {
-            m_out.put(' ');
-            m_pendingSpace = false;
-        }
-        m_out.put(c);
-    }
-    void newline()
-    {
-        if (m_pendingSpace) {
-            m_out.put(' ');
-            m_pendingSpace = false;
-        }
-        m_out.put("\r\n", 2);
-    }
-    void raw(const QByteArray& bytes)
-    {
-        m_out.put(bytes);
-        m_pendingSpace = false;
-    }
+    void word(const char* name) { m_words.word(name); }
+    void word(const char* name, int value) { m_words.word(name, value); }
+    void symbol(const char* text) { m_words.symbol(text); }
+    void hexByte(uchar byte) { m_words.hexByte(byte); }
+    void literal(char c) { m_words.literal(c); }
+    void newline() { m_words.newline(); }
+    void raw(const QByteArray& bytes) { m_words.raw(bytes); }
 
     // --- tables, filled while the body is written
     int fontIndex(const QString& face)
@@ -180,7 +141,7 @@ private:
         m_fontKinds.push_back(kind);
 
         m_out.swap(m_fontTable);
-        const bool pending = m_pendingSpace;
+        const bool pending = m_words.pendingSpace;
         m_out.put('{');
         word("f", index);
         word(symbolFace ? "ftech" : "fnil");
@@ -191,7 +152,7 @@ private:
         }
         symbol(";}");
         m_out.swap(m_fontTable);
-        m_pendingSpace = pending;
+        m_words.pendingSpace = pending;
         return index;
     }
 
@@ -345,7 +306,7 @@ private:
         if (!section.isEmpty()) {
             raw(section);
             // A word at its end needs a delimiter before text; a group does not.
-            m_pendingSpace = !section.endsWith('}');
+            m_words.pendingSpace = !section.endsWith('}');
         }
         newline();
     }
@@ -720,7 +681,7 @@ private:
     void writePicture(const QTextImageFormat& format)
     {
         RtfPictureWriter::write(m_out, format, resourceImage(format.name()));
-        m_pendingSpace = false;
+        m_words.pendingSpace = false;
     }
 
     const QTextDocument& m_doc;
@@ -731,7 +692,7 @@ private:
     bool m_paraWritten = false;
     const Cp1251Table& m_cp;
     Output m_out;
-    bool m_pendingSpace = false;
+    RtfWords m_words{m_out};
     FontKind m_fontKind = FontKind::Text;
 
     QString m_defaultFace;
