@@ -1,6 +1,7 @@
 #include "print/FormatRange.h"
 
 #include "formula/FormulaObject.h"
+#include "print/TextShaping.h"
 #include "richtext/Holder.h"
 #include "richtext/RichTextFormat.h"
 #include "richtext/TableLines.h"
@@ -39,31 +40,6 @@ std::pair<double, double> lineBand(const QTextLayout& lines, int i, const QTextB
     else if (format.lineHeightType() != QTextBlockFormat::SingleHeight)
         height = format.lineHeight(line.height(), 1.0);
     return {top, height};
-}
-
-// Whether a paragraph's text needs the shaper: letters of joined scripts
-// such as Arabic, combining marks, joiners and characters outside the basic
-// plane do; Latin, Greek and Cyrillic letters, digits, punctuation and
-// spaces are set glyph after glyph.
-bool needsShaping(const QString& text)
-{
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x0300 || (u >= 0x0400 && u <= 0x0482) || (u >= 0x048A && u <= 0x052F))
-            continue;
-        if (c.isSurrogate() || c.isMark() || c.category() == QChar::Other_Format)
-            return true;
-        switch (c.script()) {
-        case QChar::Script_Common:
-        case QChar::Script_Latin:
-        case QChar::Script_Greek:
-        case QChar::Script_Cyrillic:
-            continue;
-        default:
-            return true;
-        }
-    }
-    return false;
 }
 
 // A copy of the text for laying out: paragraph by paragraph, each run of

@@ -1,5 +1,7 @@
 #include "print/pdf/PdfEngine.h"
 
+#include "print/TextShaping.h"
+
 #include <QTextItem>
 #include <charconv>
 #include <cmath>
@@ -13,26 +15,8 @@ namespace {
 // shaper, whose glyphs only Qt's own drawing knows.
 bool setGlyphByGlyph(const QString& text)
 {
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        // A soft hyphen shows only where a line breaks, as the shaper decides.
-        if (u == 0x00AD)
-            return false;
-        if (u < 0x0300 || (u >= 0x0400 && u <= 0x0482) || (u >= 0x048A && u <= 0x052F))
-            continue;
-        if (c.isSurrogate() || c.isMark() || c.category() == QChar::Other_Format)
-            return false;
-        switch (c.script()) {
-        case QChar::Script_Common:
-        case QChar::Script_Latin:
-        case QChar::Script_Greek:
-        case QChar::Script_Cyrillic:
-            continue;
-        default:
-            return false;
-        }
-    }
-    return true;
+    // A soft hyphen shows only where a line breaks, as the shaper decides.
+    return !text.contains(QChar(0x00AD)) && !needsShaping(text);
 }
 
 // Whether a character is one of the spaces justified text widens.
