@@ -249,20 +249,6 @@ QByteArray body(const QTextDocument& doc)
     return DocxBodyWriter::write(doc, images, source.kind == PackageFormat::Source::Kind::Docx).body.toUtf8();
 }
 
-namespace {
-
-// What the writer makes of the package just as it was read.
-QByteArray bodyAtLoad(const QTextDocument& doc, const PackageFormat::Source& source)
-{
-    QTextDocument original;
-    original.setDefaultFont(doc.defaultFont());
-    DocxReader::read(source.bytes, original, QString());
-    PackageFormat::setSource(original, source);
-    return body(original);
-}
-
-} // namespace
-
 QByteArray write(const QTextDocument& doc)
 {
     const PackageFormat::Source source = PackageFormat::source(doc);
@@ -272,7 +258,7 @@ QByteArray write(const QTextDocument& doc)
     const QString main = mainPart(package);
     const DocxBodyWriter::Result w = DocxBodyWriter::write(doc, imageRels(package, main), true);
     const QByteArray body = w.body.toUtf8();
-    if (body == bodyAtLoad(doc, source))
+    if (body == PackageFormat::bodyAtLoad(doc, source, DocxReader::read, DocxWriter::body))
         return source.bytes;
 
     // The main part again: its root element and section settings as they

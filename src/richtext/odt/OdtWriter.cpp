@@ -522,20 +522,6 @@ QByteArray body(const QTextDocument& doc)
     return content(writer);
 }
 
-namespace {
-
-// What the writer makes of the package just as it was read.
-QByteArray bodyAtLoad(const QTextDocument& doc, const PackageFormat::Source& source)
-{
-    QTextDocument original;
-    original.setDefaultFont(doc.defaultFont());
-    OdtReader::read(source.bytes, original, QString());
-    PackageFormat::setSource(original, source);
-    return body(original);
-}
-
-} // namespace
-
 QByteArray write(const QTextDocument& doc)
 {
     const PackageFormat::Source source = PackageFormat::source(doc);
@@ -545,7 +531,8 @@ QByteArray write(const QTextDocument& doc)
     BodyWriter writer(doc, partNames(package.get()));
     writer.frame(doc.rootFrame());
     const QByteArray newContent = content(writer);
-    if (package && newContent == bodyAtLoad(doc, source))
+    if (package &&
+        newContent == PackageFormat::bodyAtLoad(doc, source, OdtReader::read, OdtWriter::body))
         return source.bytes;
 
     ZipWriter zip;

@@ -23,7 +23,8 @@ RtfPicture pictureFromFile(const QByteArray& bytes, double widthPx, double heigh
         picture.kind = PictureKind::Jpeg;
     else if (bytes.size() > 44 && bytes.mid(40, 4) == " EMF")
         picture.kind = PictureKind::Emf;
-    else if (bytes.startsWith("\xD7\xCD\xC6\x9A") || bytes.startsWith(QByteArray("\x01\x00\x09\x00", 4)) ||
+    else if (bytes.startsWith("\xD7\xCD\xC6\x9A") ||
+             bytes.startsWith(QByteArray("\x01\x00\x09\x00", 4)) ||
              bytes.startsWith(QByteArray("\x02\x00\x09\x00", 4)))
         picture.kind = PictureKind::Wmf;
     else if (bytes.startsWith("BM") && bytes.size() > 14) {
@@ -41,8 +42,8 @@ RtfPicture pictureFromFile(const QByteArray& bytes, double widthPx, double heigh
 
 double lengthToPixels(const QString& length)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^\\s*(-?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?)\\s*(cm|mm|in|inch|pt|pc|px)?\\s*$"));
+    static const QRegularExpression pattern(QStringLiteral(
+        "^\\s*(-?[0-9]*\\.?[0-9]+(?:[eE][-+]?[0-9]+)?)\\s*(cm|mm|in|inch|pt|pc|px)?\\s*$"));
     const QRegularExpressionMatch match = pattern.match(length);
     if (!match.hasMatch())
         return 0;
@@ -82,6 +83,15 @@ Source source(const QTextDocument& doc)
     if (source.bytes.isEmpty())
         source.kind = Source::Kind::None;
     return source;
+}
+
+QByteArray bodyAtLoad(const QTextDocument& doc, const Source& source, Reader read, BodyWriter body)
+{
+    QTextDocument original;
+    original.setDefaultFont(doc.defaultFont());
+    read(source.bytes, original, QString());
+    setSource(original, source);
+    return body(original);
 }
 
 } // namespace PackageFormat

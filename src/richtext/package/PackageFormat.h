@@ -39,6 +39,14 @@ struct Source
 void setSource(QTextDocument& doc, const Source& source);
 Source source(const QTextDocument& doc);
 
+// What a writer's body makes of the package just as it was read: the
+// source's bytes read afresh (with doc's default font) into a scratch
+// document that keeps the same source. A save compares it with the body it
+// writes to know whether the document was edited.
+using Reader = void (*)(const QByteArray& bytes, QTextDocument& doc, const QString& path);
+using BodyWriter = QByteArray (*)(const QTextDocument& doc);
+QByteArray bodyAtLoad(const QTextDocument& doc, const Source& source, Reader read, BodyWriter body);
+
 // The {\mmath ...} group of a formula character, empty for any other: a
 // formula read from a file and one made in the formula window alike.
 QByteArray formulaGroup(const QTextFormat& format);
