@@ -54,16 +54,6 @@ QTextCharFormat questionFormat(const QTextDocument& holder, const ProjectRec& pr
 
 namespace {
 
-void format(QTextDocument& holder, const ProjectRec& project, quint32 color,
-            const QString& styleName)
-{
-    Holder::mergeAll(holder, questionFormat(holder, project, color, styleName));
-}
-
-} // namespace
-
-namespace {
-
 bool isLeadCode(int code)
 {
     return code == 34 || (code >= 65 && code <= 122) || (code >= 192 && code <= 255);
@@ -118,16 +108,6 @@ int charStr(const QTextBlock& block, const std::optional<QString>& givenFace)
     return count;
 }
 
-bool resLoad(QTextDocument& holder, const QString& path, const ProjectRec& project, quint32 color,
-             const QString& styleName)
-{
-    if (!fileExists(path))
-        return false;
-    DocumentFile::load(holder, path);
-    format(holder, project, color, styleName);
-    return true;
-}
-
 std::optional<QTextCharFormat> loadQuestions(QTextDocument& holder, const QString& path,
                                              const ProjectRec& project, quint32 color,
                                              const QString& styleName)
@@ -138,9 +118,20 @@ std::optional<QTextCharFormat> loadQuestions(QTextDocument& holder, const QStrin
     return questionFormat(holder, project, color, styleName);
 }
 
+bool resLoad(QTextDocument& holder, const QString& path, const ProjectRec& project, quint32 color,
+             const QString& styleName)
+{
+    const std::optional<QTextCharFormat> format =
+        loadQuestions(holder, path, project, color, styleName);
+    if (format)
+        Holder::mergeAll(holder, *format);
+    return format.has_value();
+}
+
 void formatQuestions(const ProjectRec& project, QTextDocument& holder)
 {
-    format(holder, project, quint32(project.FontColor), project.FontStyle);
+    Holder::mergeAll(
+        holder, questionFormat(holder, project, quint32(project.FontColor), project.FontStyle));
 }
 
 namespace {
