@@ -310,24 +310,13 @@ void PdfEngine::appendPath(const QPainterPath& path)
     }
 }
 
-void PdfEngine::setFillColor(const QColor& color)
+void PdfEngine::setColor(std::optional<QRgb>& written, const QColor& color, const char* op)
 {
     const QRgb rgb = color.rgb();
-    if (m_written.fillSet && m_written.fill == rgb)
+    if (written == rgb)
         return;
-    appendColor(m_page, color, " rg\n");
-    m_written.fill = rgb;
-    m_written.fillSet = true;
-}
-
-void PdfEngine::setStrokeColor(const QColor& color)
-{
-    const QRgb rgb = color.rgb();
-    if (m_written.strokeSet && m_written.stroke == rgb)
-        return;
-    appendColor(m_page, color, " RG\n");
-    m_written.stroke = rgb;
-    m_written.strokeSet = true;
+    appendColor(m_page, color, op);
+    written = rgb;
 }
 
 void PdfEngine::setAlpha(double fill, double stroke)

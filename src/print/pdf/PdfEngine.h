@@ -10,6 +10,7 @@
 #include <QPen>
 #include <QSizeF>
 #include <QTransform>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,8 +60,10 @@ private:
     void appendPath(const QPainterPath& devicePath);
     void fillAndStroke(const QPainterPath& devicePath, bool fill, bool stroke);
     void fillByPicture(const QPainterPath& devicePath, const QBrush& brush);
-    void setFillColor(const QColor& color);
-    void setStrokeColor(const QColor& color);
+    void setFillColor(const QColor& color) { setColor(m_written.fill, color, " rg\n"); }
+    void setStrokeColor(const QColor& color) { setColor(m_written.stroke, color, " RG\n"); }
+    // Writes the colour with its operator unless it is the one written last.
+    void setColor(std::optional<QRgb>& written, const QColor& color, const char* op);
     void setAlpha(double fill, double stroke);
     void setStroke(const QPen& pen);
     void appendMatrix(const QTransform& m);
@@ -93,10 +96,8 @@ private:
     struct Written
     {
         bool inClip = false;
-        QRgb fill = 0;
-        bool fillSet = false;
-        QRgb stroke = 0;
-        bool strokeSet = false;
+        std::optional<QRgb> fill; // none: not written since the clip began
+        std::optional<QRgb> stroke;
         QByteArray strokeStyle; // width, dashes, caps, joins as written
         QByteArray alpha;       // the graphics state name in use, empty: opaque
         const PdfFontFace* font = nullptr;
