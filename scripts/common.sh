@@ -4,6 +4,15 @@ set -euo pipefail
 
 VARNOQ_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+# Our file names are Russian (Демо.zpj, Алгебра.vop): tar inside CPack, CMake
+# and the tools the tests read from all need a UTF-8 locale to handle them. A
+# fresh root as root has none (LANG unset, the C locale); C.UTF-8 is always
+# there. A UTF-8 locale the user already has is kept.
+case "$(locale charmap 2>/dev/null || true)" in
+  UTF-8) ;;
+  *) export LC_ALL=C.UTF-8 ;;
+esac
+
 # Everything the program, its build and its tests need, from Debian 12.
 VARNOQ_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
@@ -12,8 +21,9 @@ VARNOQ_PACKAGES=(
   poppler-utils qpdf cups-daemon cups-client zlib1g-dev
   # Formulas are checked against LibreOffice for real (its formula module too).
   python3 libreoffice-writer-nogui libreoffice-math-nogui
-  # The Debian package: dependencies from dpkg-shlibdeps, checked metadata.
-  dpkg-dev appstream desktop-file-utils
+  # The Debian package: dependencies from dpkg-shlibdeps (CPack's DEB
+  # generator also needs `file`), checked metadata, lintian.
+  dpkg-dev file appstream desktop-file-utils lintian
   # Word and OpenDocument question files are ZIP packages.
   libquazip1-qt6-dev libquazip1-qt6-1
 )

@@ -499,6 +499,11 @@ private slots:
         const QString path = m_tmp.filePath(QStringLiteral("lo.rtf"));
         DocumentFile::save(doc, path);
         QProcess lo;
+        // --cat writes in the locale's encoding: under the C locale a root
+        // shell has, every Russian letter would come out as '?'.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        lo.setProcessEnvironment(env);
         lo.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + m_tmp.filePath("lo"),
                            QStringLiteral("--headless"), QStringLiteral("--cat"), path});
         QVERIFY(lo.waitForFinished(180000));
