@@ -37,4 +37,17 @@ inline const QString personalBaseFailed = QStringLiteral(
 inline const QString personalBaseNotRecorded = QStringLiteral(
     "Базовая папка «%1» создана, но её не удалось записать в настройки: при следующем запуске "
     "программа снова будет искать её.");
+// The recorded base folder is gone (deleted, or the package removed and
+// installed again while the settings stayed). %1 the folder.
+inline const QString baseLostQuestion = QStringLiteral(
+    "Базовая папка «%1» не найдена: она удалена или недоступна. Создать её заново из "
+    "примеров? Если нет, выберите другую папку в окне «Параметры Проекта».");
+inline const QString baseLostRecreated =
+    QStringLiteral("Базовая папка «%1» не найдена и создана заново из примеров.");
+inline const QString baseLostNotRecreated = QStringLiteral(
+    "Базовая папка «%1» не найдена, и создать её заново не удалось. Выберите базовую папку "
+    "в окне «Параметры Проекта».");
+inline const QString baseLostNoDemo = QStringLiteral(
+    "Базовая папка «%1» не найдена: она удалена или недоступна. Выберите базовую папку в "
+    "окне «Параметры Проекта».");
 } // namespace AppTexts

@@ -4,6 +4,7 @@
 #include "base/AppFolders.h"
 #include "base/Errors.h"
 #include "base/OptionsRec.h"
+#include "base/Prompts.h"
 #include "project/ProjectRec.h"
 #include "project/ProjectTexts.h"
 #include "project/StoredPath.h"
@@ -76,20 +77,72 @@ QString FirstStart::demoDir(const QString& executableDir)
     return QFileInfo(dir).isDir() ? dir : QString();
 }
 
-FirstStart::Result FirstStart::prepare(const QString& executableDir, const QString& homeDir)
+namespace {
+
+QString withoutSeparator(QString dir)
+{
+    while (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
+        dir.chop(1);
+    return dir;
+}
+
+// The demo copied to base and its records pointed at the copies; false
+// when a file could not be written.
+bool copyDemo(const QString& demo, const QString& base)
+{
+    try {
+        if (!copyTree(demo, base))
+            return false;
+        pointRecordsAt(base + QLatin1Char('/'));
+    } catch (const VarnoqError&) {
+        return false;
+    }
+    return true;
+}
+
+FirstStart::Result recreateLost(const QString& demo, const QString& lost, const QString& personal,
+                                Prompts* prompts)
+{
+    FirstStart::Result result;
+    const QString shown = QDir::toNativeSeparators(lost);
+    if (demo.isEmpty() || (!prompts && lost != personal)) {
+        result.message = AppTexts::baseLostNoDemo.arg(shown);
+        return result;
+    }
+    if (prompts &&
+        prompts->question(AppTexts::baseLostQuestion.arg(shown), false) != Prompts::Answer::Yes)
+        return result;
+    // Only the folder itself is made: a missing parent is a share that is not
+    // there, and its path must not fill up with a local copy.
+    if (!QFileInfo(QFileInfo(lost).absolutePath()).isDir() || !copyDemo(demo, lost)) {
+        result.message = AppTexts::baseLostNotRecreated.arg(shown);
+        return result;
+    }
+    result.baseDir = lost + QLatin1Char('/');
+    result.created = true;
+    result.message = AppTexts::baseLostRecreated.arg(shown);
+    return result;
+}
+
+} // namespace
+
+FirstStart::Result FirstStart::prepare(const QString& executableDir, const QString& homeDir,
+                                       Prompts* prompts)
 {
     Result result;
     const QString demo = demoDir(executableDir);
-    if (demo.isEmpty() || !AppFolders::getInstallDir().isEmpty())
-        return result;
     const QString base = QDir(homeDir).filePath(AppTexts::personalBaseName);
+    const QString recorded = withoutSeparator(AppFolders::getInstallDir());
+    if (!recorded.isEmpty()) {
+        if (QFileInfo(recorded).isDir())
+            return result;
+        return recreateLost(demo, recorded, base, prompts);
+    }
+    if (demo.isEmpty())
+        return result;
     const QString shown = QDir::toNativeSeparators(base);
     if (!QFileInfo::exists(base)) {
-        try {
-            if (!copyTree(demo, base))
-                throw FileError::cannotWrite(shown, QString());
-            pointRecordsAt(base + QLatin1Char('/'));
-        } catch (const VarnoqError&) {
+        if (!copyDemo(demo, base)) {
             // The demo itself still opens, read-only; the user is told why.
             result.baseDir = demo + QLatin1Char('/');
             result.message = AppTexts::personalBaseFailed.arg(shown);
@@ -107,7 +160,7 @@ FirstStart::Result FirstStart::prepare(const QString& executableDir, const QStri
     return result;
 }
 
-FirstStart::Result FirstStart::prepare()
+FirstStart::Result FirstStart::prepare(Prompts* prompts)
 {
-    return prepare(QCoreApplication::applicationDirPath(), QDir::homePath());
+    return prepare(QCoreApplication::applicationDirPath(), QDir::homePath(), prompts);
 }

@@ -1,6 +1,7 @@
 #include "app/AppLocale.h"
 #include "app/FirstStart.h"
 #include "app/MainWindow.h"
+#include "app/PromptsQt.h"
 #include "app/SingleInstance.h"
 #include "base/AppFolders.h"
 #include "base/BaseTexts.h"
@@ -34,14 +35,20 @@ int main(int argc, char* argv[])
     // and Russian dates and sizes, whatever the environment's language.
     AppLocale::install(app);
 
-    // An installed program's first start for this user makes the base folder.
-    const FirstStart::Result first = FirstStart::prepare();
+    // An installed program's first start for this user makes the base folder;
+    // a recorded one that has gone is offered to be made again.
+    PromptsQt startPrompts(nullptr);
+    const FirstStart::Result first = FirstStart::prepare(&startPrompts);
     MainWindow window(first.baseDir.isEmpty() ? AppFolders::baseDir() : first.baseDir);
     QObject::connect(&instance, &SingleInstance::handedOff, &window, &MainWindow::handOff);
     window.showMaximized();
-    if (!first.message.isEmpty())
-        QTimer::singleShot(0, &window, [&window, &first] {
+    // A file given to this start (a double click in a file manager) is
+    // opened after the usual start-up, as a later start would hand it over.
+    QTimer::singleShot(0, &window, [&window, &first, path] {
+        if (!first.message.isEmpty())
             QMessageBox::information(&window, BaseTexts::appTitle, first.message);
-        });
+        if (!path.isEmpty())
+            window.handOff(path);
+    });
     return app.exec();
 }

@@ -22,6 +22,11 @@ struct CliStreams
 // Runs `varnoqc args...` in-process (args without the program name).
 int runVarnoqc(const QStringList& args, CliStreams io);
 
+// Whether `varnoqc args...` works in the base folder of the settings (and so
+// may have to make the personal one first): not with --base, not for the
+// usage, not for a command that reads only the files it is given.
+bool usesSettingsBase(const QStringList& args);
+
 // Reads "--name value" pairs and flags from an argument list, in any order.
 class CliArgs
 {

@@ -30,6 +30,27 @@ const Command kCommands[] = {
 
 } // namespace
 
+bool usesSettingsBase(const QStringList& args)
+{
+    if (args.isEmpty() || args.first() == QLatin1String("-h") ||
+        args.first() == QLatin1String("help"))
+        return false;
+    for (const QString& arg : args) {
+        if (arg == QLatin1String("--help") || arg == QLatin1String("--base") ||
+            arg.startsWith(QLatin1String("--base=")))
+            return false;
+    }
+    const QString& command = args.first();
+    if (command == QLatin1String("project"))
+        return args.value(1) == QLatin1String("new"); // the template of a new project
+    if (command == QLatin1String("convert"))          // a PDF takes the sheet settings of the base
+        return args.value(2).endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+    for (const char* name : {"base", "compile", "redraw", "print", "pages"})
+        if (command == QLatin1String(name))
+            return true;
+    return false;
+}
+
 int runVarnoqc(const QStringList& args, CliStreams io)
 {
     try {

@@ -30,11 +30,16 @@ int main(int argc, char* argv[])
     QTextStream err(stderr);
     out.setEncoding(QStringConverter::Utf8);
     err.setEncoding(QStringConverter::Utf8);
-    // An installed tool started by a user with no base folder makes one.
-    const FirstStart::Result first = FirstStart::prepare();
-    if (!first.message.isEmpty())
-        err << first.message << '\n';
-    const int status = runVarnoqc(app.arguments().mid(1), CliStreams{out, err});
+    // An installed tool started by a user with no base folder makes one, or
+    // makes it again when it is gone; only a command that works in it does,
+    // so a script naming its own folder leaves no ~/Varnoq behind.
+    const QStringList args = app.arguments().mid(1);
+    if (usesSettingsBase(args)) {
+        const FirstStart::Result first = FirstStart::prepare();
+        if (!first.message.isEmpty())
+            err << first.message << '\n';
+    }
+    const int status = runVarnoqc(args, CliStreams{out, err});
     out.flush();
     err.flush();
     return status;

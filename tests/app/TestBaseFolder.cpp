@@ -43,7 +43,8 @@ class TestBaseFolder : public QObject
     }
 
     // An installed program: usr/bin and the demo under usr/share/varnoq/demo,
-    // whose records name the folder the demo was made in.
+    // whose records name their files relative to the base folder, as the
+    // package holds them.
     QString installed()
     {
         const QString demo = m_root + "/usr/share/varnoq/demo/";
@@ -52,13 +53,13 @@ class TestBaseFolder : public QObject
             QDir().mkpath(demo + sub);
         writeFile(demo + "Vops/Алгебра.vop", "1. Вопрос\n");
         writeFile(demo + "Shablons/DEMO.hbl", "Шапка\n");
-        ProjectRec rec = defaultProjectRec("/build/bin/");
-        rec.Files[0] = "/build/bin/Vops/Алгебра.vop";
+        ProjectRec rec = defaultProjectRec(QString());
+        rec.Files[0] = "Vops\\Алгебра.vop";
         rec.FileCount = 1;
-        rec.TemplateFile = "/build/bin/Shablons/DEMO.hbl";
+        rec.TemplateFile = "Shablons\\DEMO.hbl";
         writeProject(demo + "Projects/Демо.zpj", rec);
         OptionsRec options;
-        options.LastProject = "/build/bin/Projects/Демо.zpj";
+        options.LastProject = "Projects\\Демо.zpj";
         options.StartLoad = true;
         writeOptions(demo + "Varnoq.dat", options);
         return m_root + "/usr/bin";
@@ -122,6 +123,69 @@ private slots:
         QVERIFY(FirstStart::prepare(bin, m_root + "/home").baseDir.isEmpty());
         QVERIFY(!QFile::exists(m_root + "/home/Varnoq"));
         QCOMPARE(AppFolders::getInstallDir(), QString("/srv/kafedra/"));
+    }
+
+    // The recorded base folder has gone since (deleted, or the package
+    // removed and installed again with the settings kept).
+    void lostBaseFolder_data()
+    {
+        QTest::addColumn<QString>(
+            "lost");                     // under the test's root; "home/Varnoq" is the personal one
+        QTest::addColumn<bool>("demo");  // an installed program with its demo
+        QTest::addColumn<int>("answer"); // to the question; -1 the command line, no question
+        QTest::addColumn<QString>("told"); // the message's text
+        QTest::addColumn<bool>("made");
+        const int yes = int(Prompts::Answer::Yes);
+        const int no = int(Prompts::Answer::No);
+        QTest::newRow("command line, personal")
+            << "home/Varnoq" << true << -1 << AppTexts::baseLostRecreated << true;
+        QTest::newRow("window, Да")
+            << "home/Varnoq" << true << yes << AppTexts::baseLostRecreated << true;
+        QTest::newRow("window, Нет") << "home/Varnoq" << true << no << QString() << false;
+        QTest::newRow("window, a lost shared folder, Да")
+            << "srv/kafedra" << true << yes << AppTexts::baseLostRecreated << true;
+        // The command line never fills the path of a share that may only be unmounted.
+        QTest::newRow("command line, a shared folder")
+            << "srv/kafedra" << true << -1 << AppTexts::baseLostNoDemo << false;
+        QTest::newRow("window, share not there")
+            << "mnt/gone/kafedra" << true << yes << AppTexts::baseLostNotRecreated << false;
+        QTest::newRow("build folder, no demo")
+            << "home/Varnoq" << false << -1 << AppTexts::baseLostNoDemo << false;
+    }
+    void lostBaseFolder()
+    {
+        QFETCH(QString, lost);
+        QFETCH(bool, demo);
+        QFETCH(int, answer);
+        QFETCH(QString, told);
+        QFETCH(bool, made);
+        const QString bin = demo ? installed() : m_root;
+        const QString home = m_root + "/home";
+        const QString folder = m_root + "/" + lost;
+        QDir().mkpath(m_root + "/srv");
+        QVERIFY(AppFolders::setInstallDir(folder));
+
+        ScriptedPrompts prompts;
+        if (answer >= 0)
+            prompts.answers.push_back(Prompts::Answer(answer));
+        const FirstStart::Result start =
+            FirstStart::prepare(bin, home, answer >= 0 ? &prompts : nullptr);
+        QCOMPARE(prompts.questions,
+                 answer >= 0 ? QStringList{AppTexts::baseLostQuestion.arg(folder)} : QStringList());
+        QCOMPARE(start.message, told.isEmpty() ? QString() : told.arg(folder));
+        QCOMPARE(start.created, made);
+        QCOMPARE(start.baseDir, made ? folder + "/" : QString());
+        QCOMPARE(QFileInfo(folder).isDir(), made);
+        // Whatever happened, the settings still name the folder.
+        QCOMPARE(AppFolders::getInstallDir(), folder + "/");
+        if (made) {
+            // A whole base folder again, its records naming its own files.
+            const ProjectRec rec = readProject(folder + "/Projects/Демо.zpj");
+            QCOMPARE(rec.Files[0], folder + "/Vops/Алгебра.vop");
+            QVERIFY(QFileInfo(folder + "/Tickets").isDir());
+            // Said once.
+            QVERIFY(FirstStart::prepare(bin, home).message.isEmpty());
+        }
     }
 
     void choosingAnotherBaseFolder_data()

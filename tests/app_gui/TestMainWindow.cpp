@@ -8,6 +8,7 @@
 #include "app/ScrollingCaption.h"
 #include "app/SingleInstance.h"
 #include "base/AppFolders.h"
+#include "base/LockFile.h"
 #include "project/FileListView.h"
 #include "project/ParametersPanel.h"
 #include "support/ScriptedPrompts.h"
@@ -555,6 +556,36 @@ private slots:
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
+        first.kill();
+        first.waitForFinished();
+    }
+
+    // A double click on a file in a file manager starts the program with
+    // it: after the usual start-up the file is opened as a hand-over would
+    // open it (its lock file shows it is open).
+    void firstStartOpensTheFileGiven()
+    {
+        QTemporaryDir runtime;
+        QFile::setPermissions(runtime.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QTemporaryDir config;
+        QDir().mkpath(config.filePath("Korvella"));
+        QFile conf(config.filePath("Korvella/Varnoq.conf"));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("[General]\nInstallPath=" + m_base.chopped(1).toUtf8() + "\n");
+        conf.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert("XDG_CONFIG_HOME", config.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        const QString file = vop("Физика.vop", 3);
+
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.start(VARNOQ_BIN_DIR "/varnoq", {file});
+        QVERIFY(first.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(LockFile::lockPathFor(file)), 20000);
         QCOMPARE(first.state(), QProcess::Running);
         first.kill();
         first.waitForFinished();

@@ -1,3 +1,4 @@
+#include "cli/CliCommand.h"
 #include "project/ProjectRec.h"
 #include "support/CliRun.h"
 
@@ -77,6 +78,38 @@ private slots:
             QVERIFY(run.out.contains("--no-numbers"));
             QCOMPARE(run.err, QString());
         }
+    }
+
+    // Only a command that works in the settings' base folder may make the
+    // personal one: a script naming its own folder, or asking for the usage,
+    // leaves no ~/Varnoq behind.
+    void usesSettingsBase_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("uses");
+        QTest::newRow("base") << QStringList{"base"} << true;
+        QTest::newRow("compile") << QStringList{"compile", "Демо.zpj"} << true;
+        QTest::newRow("compile --base")
+            << QStringList{"compile", "Демо.zpj", "--base", "/srv/k"} << false;
+        QTest::newRow("print --base=") << QStringList{"print", "a.vop", "--base=/srv/k"} << false;
+        QTest::newRow("pages") << QStringList{"pages", "a.vop"} << true;
+        QTest::newRow("redraw") << QStringList{"redraw", "t.rtf", "p.zpj", "--ticket", "1"} << true;
+        QTest::newRow("project new") << QStringList{"project", "new", "p.zpj"} << true;
+        QTest::newRow("project show") << QStringList{"project", "show", "p.zpj"} << false;
+        QTest::newRow("convert to PDF") << QStringList{"convert", "a.vop", "a.PDF"} << true;
+        QTest::newRow("convert to RTF") << QStringList{"convert", "a.vop", "a.rtf"} << false;
+        QTest::newRow("text") << QStringList{"text", "a.vop"} << false;
+        QTest::newRow("options new") << QStringList{"options", "new", "V.dat"} << false;
+        QTest::newRow("--help") << QStringList{"--help"} << false;
+        QTest::newRow("compile --help") << QStringList{"compile", "--help"} << false;
+        QTest::newRow("help") << QStringList{"help"} << false;
+        QTest::newRow("nothing") << QStringList{} << false;
+    }
+    void usesSettingsBase()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, uses);
+        QCOMPARE(::usesSettingsBase(args), uses);
     }
 
     void errors_data()
