@@ -6,6 +6,7 @@
 #include "base/Cp1251.h"
 #include "base/Errors.h"
 #include "base/LockFile.h"
+#include "base/SaveFile.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -451,6 +454,57 @@ private slots:
         QCOMPARE(lock.claim(doc, prompts), FileLock::Mode::Edit);
         const std::optional<LockOwner> now = LockFile::holder(doc);
         QVERIFY(now && LockFile::isMine(*now));
+    }
+
+    // A department's folder: its group on every folder with the set-group-id
+    // bit, umask 002. What we write there keeps the folder's group and stays
+    // writable for the group, so that colleagues can overwrite each other's
+    // tickets; a replaced file keeps the group it had.
+    void setGroupIdFolderKeepsItsGroup()
+    {
+        // A group other than our own: root may give any, others one of theirs.
+        gid_t other = 0;
+        if (::geteuid() == 0) {
+            other = 65534;
+        } else {
+            gid_t groups[64];
+            const int n = ::getgroups(64, groups);
+            for (int i = 0; i < n && !other; ++i)
+                if (groups[i] != ::getegid())
+                    other = groups[i];
+        }
+        if (!other || other == ::getegid())
+            QSKIP("no second group to give the shared folder");
+        const QString folder = path("kafedra");
+        QVERIFY(QDir().mkpath(folder));
+        const QByteArray native = QFile::encodeName(folder);
+        QVERIFY(::chown(native.constData(), static_cast<uid_t>(-1), other) == 0);
+        QVERIFY(::chmod(native.constData(), 02775) == 0);
+        struct MaskGuard
+        {
+            mode_t old;
+            ~MaskGuard() { ::umask(old); }
+        } mask{::umask(002)};
+        const auto groupAndMode = [](const QString& file) {
+            struct stat st
+            {
+            };
+            if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+                return std::pair<gid_t, mode_t>(gid_t(-1), 0);
+            return std::pair<gid_t, mode_t>(st.st_gid, st.st_mode & 0777);
+        };
+
+        const QString tickets = folder + "/Билеты.vop";
+        saveBytes(tickets, "{\\rtf1 новые}");
+        QCOMPARE(groupAndMode(tickets), std::make_pair(other, mode_t(0664)));
+        saveBytes(tickets, "{\\rtf1 ещё раз}");
+        QCOMPARE(groupAndMode(tickets), std::make_pair(other, mode_t(0664)));
+        {
+            ScriptedPrompts prompts;
+            FileLock lock;
+            QCOMPARE(lock.claim(tickets, prompts), FileLock::Mode::Edit);
+            QCOMPARE(groupAndMode(LockFile::lockPathFor(tickets)).first, other);
+        }
     }
 
     void lockOfAnotherHostIsNeverStale()
