@@ -12,11 +12,12 @@ BUILD="$VARNOQ_ROOT/build-package"
 # Debian's hardening flags (fortified functions, read-only relocations bound
 # at start); the build paths are mapped away in the debugging information.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+cflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 VARNOQ_TARGETS="varnoq varnoqc stage_base package_data" \
   build_varnoq "$BUILD" -DCMAKE_BUILD_TYPE=Release -DVARNOQ_BENCH=OFF -DVARNOQ_SANITIZE=OFF \
-  "-DCMAKE_CXX_FLAGS=$cflags" "-DCMAKE_EXE_LINKER_FLAGS=$ldflags"
+  "-DCMAKE_CXX_FLAGS=$cxxflags" "-DCMAKE_C_FLAGS=$cflags" "-DCMAKE_EXE_LINKER_FLAGS=$ldflags"
 
 echo "== Checking the AppStream metadata and the desktop entry"
 appstreamcli validate --no-net "$VARNOQ_ROOT/resources/varnoq.metainfo.xml"

@@ -64,6 +64,7 @@ if command -v lintian >/dev/null; then
   # release package of make-package.sh is checked without these exceptions.
   lintian --suppress-tags unstripped-binary-or-object,hardening-no-bindnow,hardening-no-fortify-functions \
     "$deb" >"$work/lintian" 2>&1 || true
+  grep -E '^[EWI]: ' "$work/lintian" || true
   if grep -E '^[EW]: ' "$work/lintian"; then fail "lintian has errors or warnings"; fi
 else
   echo "lintian is not installed: the package is not checked with it"
