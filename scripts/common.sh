@@ -17,7 +17,7 @@ esac
 VARNOQ_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
-  libgl-dev fonts-liberation2 fonts-dejavu-core fonts-texgyre-math xvfb xauth
+  libgl-dev libharfbuzz-dev fonts-liberation2 fonts-dejavu-core fonts-texgyre-math xvfb xauth
   poppler-utils qpdf cups-daemon cups-client zlib1g-dev
   # Formulas are checked against LibreOffice for real (its formula module too).
   python3 libreoffice-writer-nogui libreoffice-math-nogui

@@ -5,7 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -290,6 +293,64 @@ private slots:
         const CliRun printed = run({"print", m_base + "/empty.txt", "--pdf", m_base + "/e.pdf"});
         QCOMPARE(printed.status, 1);
         QVERIFY(!QFile::exists(m_base + "/e.pdf"));
+    }
+
+    // What a reader of our PDFs relies on, for the demo's tickets and for a
+    // question file with formulas: a valid file, every text face embedded
+    // with a Unicode map (TrueType faces as subsets), and the words of the
+    // text extractable.
+    void pdfFontsAndWords_data()
+    {
+        QTest::addColumn<QString>("source"); // empty: the demo project's tickets
+        QTest::newRow("demo tickets") << QString();
+        QTest::newRow("formulas") << QStringLiteral(VARNOQ_TEST_DATA "/formula/quadratic.rtf");
+    }
+    void pdfFontsAndWords()
+    {
+        QFETCH(QString, source);
+        if (source.isEmpty()) {
+            const QString demo = QStringLiteral(VARNOQ_BIN_DIR);
+            source = m_dir.filePath("demo-tickets.vop");
+            const CliRun compiled = varnoqc({"compile", demo + "/Projects/Демо.zpj", "--seed", "7",
+                                             "--out", source, "--base", demo});
+            QVERIFY2(compiled.status == 0, qPrintable(compiled.err));
+        }
+        const QString pdf = m_dir.filePath(QFileInfo(source).completeBaseName() + ".pdf");
+        const CliRun printed = run({"print", source, "--pdf", pdf});
+        QVERIFY2(printed.status == 0, qPrintable(printed.err));
+
+        QProcess check;
+        check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+        QVERIFY(check.waitForFinished(60000));
+        QVERIFY2(check.exitCode() == 0, check.readAllStandardOutput().constData());
+
+        // name, type (one or two words), encoding, emb, sub, uni, object, generation
+        const QStringList fonts = PdfProbe::run(QStringLiteral("pdffonts"), {pdf})
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                      .mid(2);
+        QVERIFY(!fonts.isEmpty());
+        for (const QString& line : fonts) {
+            const QStringList f = line.simplified().split(QLatin1Char(' '));
+            QVERIFY2(f.size() >= 7, qPrintable(line));
+            const QString emb = f[f.size() - 5], sub = f[f.size() - 4], uni = f[f.size() - 3];
+            QVERIFY2(emb == "yes" && uni == "yes", qPrintable(line));
+            if (line.contains("TrueType"))
+                QVERIFY2(sub == "yes" && f[0].contains('+'), qPrintable(line));
+        }
+
+        const CliRun text = varnoqc({"text", source});
+        QCOMPARE(text.status, 0);
+        const QString extracted = PdfProbe::run(QStringLiteral("pdftotext"), {pdf, "-"});
+        QSet<QString> inPdf;
+        const QRegularExpression word(QStringLiteral("\\p{L}+"));
+        for (auto it = word.globalMatch(extracted); it.hasNext();)
+            inPdf.insert(it.next().captured());
+        int words = 0;
+        for (auto it = word.globalMatch(text.out); it.hasNext(); ++words) {
+            const QString w = it.next().captured();
+            QVERIFY2(inPdf.contains(w), qPrintable(w));
+        }
+        QVERIFY(words > 0);
     }
 };
 

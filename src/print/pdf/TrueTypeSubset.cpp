@@ -2,9 +2,29 @@
 
 #include <QtEndian>
 #include <algorithm>
-#include <vector>
+#include <hb-subset.h>
+#include <memory>
 
 namespace {
+
+// HarfBuzz's objects, released when they go out of scope.
+template <typename T, void (*Destroy)(T*)> struct HbDeleter
+{
+    void operator()(T* p) const { Destroy(p); }
+};
+template <typename T, void (*Destroy)(T*)> class HbPtr
+{
+public:
+    explicit HbPtr(T* p) : m_p(p) {}
+    T* get() const { return m_p.get(); }
+    explicit operator bool() const { return bool(m_p); }
+
+private:
+    std::unique_ptr<T, HbDeleter<T, Destroy>> m_p;
+};
+using HbBlob = HbPtr<hb_blob_t, hb_blob_destroy>;
+using HbFace = HbPtr<hb_face_t, hb_face_destroy>;
+using HbInput = HbPtr<hb_subset_input_t, hb_subset_input_destroy>;
 
 unsigned u16(const QByteArray& data, int at)
 {
@@ -23,66 +43,6 @@ quint32 u32(const QByteArray& data, int at)
     if (at < 0 || at + 4 > data.size())
         return 0;
     return qFromBigEndian<quint32>(data.constData() + at);
-}
-
-void put16(QByteArray& data, int at, unsigned value)
-{
-    qToBigEndian<quint16>(quint16(value), data.data() + at);
-}
-
-void put32(QByteArray& data, int at, quint32 value)
-{
-    qToBigEndian<quint32>(value, data.data() + at);
-}
-
-quint32 checksum(const QByteArray& data)
-{
-    quint32 sum = 0;
-    const int whole = int(data.size()) / 4 * 4;
-    for (int i = 0; i < whole; i += 4)
-        sum += u32(data, i);
-    if (whole < data.size()) {
-        unsigned char last[4] = {0, 0, 0, 0};
-        for (int i = whole; i < data.size(); ++i)
-            last[i - whole] = static_cast<unsigned char>(data[i]);
-        sum += qFromBigEndian<quint32>(last);
-    }
-    return sum;
-}
-
-// Glyph offsets into the glyf table, numGlyphs + 1 of them.
-std::vector<quint32> readLoca(const QByteArray& loca, bool longOffsets, int count)
-{
-    std::vector<quint32> offsets(size_t(count) + 1);
-    const int entry = longOffsets ? 4 : 2;
-    if (loca.size() < qsizetype(count + 1) * entry)
-        return {};
-    for (int i = 0; i <= count; ++i)
-        offsets[size_t(i)] = longOffsets ? u32(loca, i * 4) : quint32(u16(loca, i * 2)) * 2;
-    return offsets;
-}
-
-// The glyphs a composite glyph is built of.
-void components(const QByteArray& glyf, quint32 from, quint32 to, std::vector<unsigned>& out)
-{
-    if (to < from + 10 || s16(glyf, int(from)) >= 0)
-        return;
-    int at = int(from) + 10;
-    for (;;) {
-        if (at + 4 > int(to))
-            return;
-        const unsigned flags = u16(glyf, at);
-        out.push_back(u16(glyf, at + 2));
-        at += 4 + ((flags & 0x0001) ? 4 : 2); // ARG_1_AND_2_ARE_WORDS
-        if (flags & 0x0008)                   // WE_HAVE_A_SCALE
-            at += 2;
-        else if (flags & 0x0040) // WE_HAVE_AN_X_AND_Y_SCALE
-            at += 4;
-        else if (flags & 0x0080) // WE_HAVE_A_TWO_BY_TWO
-            at += 8;
-        if (!(flags & 0x0020)) // MORE_COMPONENTS
-            return;
-    }
 }
 
 } // namespace
@@ -133,95 +93,53 @@ TrueTypeMetrics readTrueTypeMetrics(const std::function<QByteArray(const char*)>
 QByteArray trueTypeSubset(const std::function<QByteArray(const char*)>& table,
                           const std::set<unsigned>& glyphs)
 {
-    QByteArray head = table("head");
-    const QByteArray maxp = table("maxp");
-    const QByteArray loca = table("loca");
-    const QByteArray glyf = table("glyf");
-    if (head.size() < 54 || maxp.size() < 6 || glyf.isEmpty() || loca.isEmpty())
-        return QByteArray();
-    const int count = int(u16(maxp, 4));
-    const std::vector<quint32> offsets = readLoca(loca, s16(head, 50) != 0, count);
-    if (offsets.empty())
-        return QByteArray();
-
-    // The glyphs drawn, glyph 0 and every part of a composite glyph.
-    std::vector<char> keep(size_t(count), 0);
-    std::vector<unsigned> pending(glyphs.begin(), glyphs.end());
-    pending.push_back(0);
-    while (!pending.empty()) {
-        const unsigned g = pending.back();
-        pending.pop_back();
-        if (g >= unsigned(count) || keep[g])
-            continue;
-        keep[g] = 1;
-        const quint32 from = offsets[g];
-        const quint32 to = offsets[g + 1];
-        if (to > from && to <= quint32(glyf.size()))
-            components(glyf, from, to, pending);
-    }
-
-    QByteArray newGlyf;
-    QByteArray newLoca(qsizetype(count + 1) * 4, '\0');
-    for (int g = 0; g < count; ++g) {
-        put32(newLoca, g * 4, quint32(newGlyf.size()));
-        const quint32 from = offsets[size_t(g)];
-        const quint32 to = offsets[size_t(g) + 1];
-        if (!keep[size_t(g)] || to <= from || to > quint32(glyf.size()))
-            continue;
-        newGlyf.append(glyf.constData() + from, qsizetype(to - from));
-        while (newGlyf.size() % 4)
-            newGlyf.append('\0');
-    }
-    put32(newLoca, count * 4, quint32(newGlyf.size()));
-    put32(head, 8, 0);  // checkSumAdjustment, set below
-    put16(head, 50, 1); // long offsets in loca
-
-    struct Table
+    // HarfBuzz's subsetter walks a font file's table directory, and Qt gives
+    // us the tables one by one: they are put together into a font file
+    // first, with only the tables a PDF reader uses of an embedded TrueType
+    // font (no layout tables: the text is laid out already).
+    struct Wanted
     {
         const char* tag;
-        QByteArray data;
+        bool needed; // without it there are no TrueType outlines to embed
     };
-    std::vector<Table> tables;
-    const char* kept[] = {"OS/2", "cvt ", "fpgm", "hhea", "hmtx", "maxp", "prep"};
-    for (const char* tag : kept) {
-        QByteArray data = table(tag);
-        if (!data.isEmpty())
-            tables.push_back({tag, std::move(data)});
+    static const Wanted kTables[] = {{"head", true},  {"hhea", true},  {"maxp", true},
+                                     {"loca", true},  {"glyf", true},  {"hmtx", true},
+                                     {"OS/2", false}, {"post", false}, {"cvt ", false},
+                                     {"fpgm", false}, {"prep", false}};
+    HbFace builder(hb_face_builder_create());
+    for (const Wanted& wanted : kTables) {
+        const QByteArray data = table(wanted.tag);
+        if (data.isEmpty()) {
+            if (wanted.needed)
+                return QByteArray();
+            continue;
+        }
+        const char* tag = wanted.tag;
+        HbBlob blob(hb_blob_create(data.constData(), unsigned(data.size()),
+                                   HB_MEMORY_MODE_DUPLICATE, nullptr, nullptr));
+        hb_face_builder_add_table(builder.get(), HB_TAG(tag[0], tag[1], tag[2], tag[3]),
+                                  blob.get());
     }
-    tables.push_back({"glyf", newGlyf});
-    tables.push_back({"head", head});
-    tables.push_back({"loca", newLoca});
-    std::sort(tables.begin(), tables.end(), [](const Table& a, const Table& b) {
-        return std::lexicographical_compare(a.tag, a.tag + 4, b.tag, b.tag + 4);
-    });
+    HbBlob file(hb_face_reference_blob(builder.get()));
+    HbFace face(hb_face_create(file.get(), 0));
 
-    const int n = int(tables.size());
-    int power = 1, log2 = 0;
-    while (power * 2 <= n) {
-        power *= 2;
-        ++log2;
-    }
-    QByteArray font(12 + 16 * n, '\0');
-    put32(font, 0, 0x00010000);
-    put16(font, 4, unsigned(n));
-    put16(font, 6, unsigned(power * 16));
-    put16(font, 8, unsigned(log2));
-    put16(font, 10, unsigned(n * 16 - power * 16));
-    int headAt = -1;
-    for (int i = 0; i < n; ++i) {
-        const Table& t = tables[size_t(i)];
-        const int entry = 12 + 16 * i;
-        font.replace(entry, 4, t.tag, 4);
-        put32(font, entry + 4, checksum(t.data));
-        put32(font, entry + 8, quint32(font.size()));
-        put32(font, entry + 12, quint32(t.data.size()));
-        if (qstrncmp(t.tag, "head", 4) == 0)
-            headAt = int(font.size());
-        font.append(t.data);
-        while (font.size() % 4)
-            font.append('\0');
-    }
-    if (headAt >= 0)
-        put32(font, headAt + 8, 0xB1B0AFBA - checksum(font));
-    return font;
+    HbInput input(hb_subset_input_create_or_fail());
+    if (!input)
+        return QByteArray();
+    hb_set_t* kept = hb_subset_input_glyph_set(input.get());
+    hb_set_add(kept, 0);
+    for (const unsigned g : glyphs)
+        hb_set_add(kept, g);
+    // Glyph ids stay as they are, so the text's glyph ids (the PDF's CIDs)
+    // need no mapping; a PDF is not rendered at screen sizes where hinting
+    // pays for its size.
+    hb_subset_input_set_flags(input.get(),
+                              HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
+    HbFace subset(hb_subset_or_fail(face.get(), input.get()));
+    if (!subset)
+        return QByteArray();
+    HbBlob bytes(hb_face_reference_blob(subset.get()));
+    unsigned length = 0;
+    const char* data = hb_blob_get_data(bytes.get(), &length);
+    return length ? QByteArray(data, qsizetype(length)) : QByteArray();
 }

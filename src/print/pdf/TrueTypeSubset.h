@@ -29,8 +29,8 @@ TrueTypeMetrics readTrueTypeMetrics(const std::function<QByteArray(const char*)>
 
 // A TrueType font holding only the outlines of the glyphs given (with the
 // parts of composite glyphs and glyph 0), every other glyph left empty, so
-// that glyph ids stay as they are. Tables a PDF reader needs are kept, the
-// rest dropped. Empty when the font has no TrueType outlines or its tables
-// are not whole.
+// that glyph ids stay as they are; without hinting. Made by HarfBuzz's
+// subsetter from the tables a PDF reader needs. Empty when the font has no
+// TrueType outlines or HarfBuzz cannot read it.
 QByteArray trueTypeSubset(const std::function<QByteArray(const char*)>& table,
                           const std::set<unsigned>& glyphs);
