@@ -7,11 +7,12 @@ VARNOQ_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Our file names are Russian (Демо.zpj, Алгебра.vop): tar inside CPack, CMake
 # and the tools the tests read from all need a UTF-8 locale to handle them. A
 # fresh root as root has none (LANG unset, the C locale); C.UTF-8 is always
-# there. A UTF-8 locale the user already has is kept.
-case "$(locale charmap 2>/dev/null || true)" in
-  UTF-8) ;;
-  *) export LC_ALL=C.UTF-8 ;;
-esac
+# there. A UTF-8 locale the user already has is kept. LANG comes first, as
+# most shells have it: ccache keys its entries on the locale variables too.
+if [ "$(locale charmap 2>/dev/null || true)" != UTF-8 ]; then
+  export LANG=C.UTF-8
+  [ "$(locale charmap 2>/dev/null || true)" = UTF-8 ] || export LC_ALL=C.UTF-8
+fi
 
 # Everything the program, its build and its tests need, from Debian 12.
 VARNOQ_PACKAGES=(
