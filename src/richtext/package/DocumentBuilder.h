@@ -39,7 +39,7 @@ public:
     // Tables nested deeper than this in one another's cells are read as
     // their cells' paragraphs, one after another, in the cell that holds
     // them: laying out each level costs a pass over all below it.
-    static constexpr int maxTableDepth = 8;
+    static constexpr int maxTableDepth = 4;
 
     // A table of rows × columns; the spans are merged before any cell is
     // filled. Leaves the cursor where it was until enterCell().

@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
-#include <string_view>
-#include <unordered_set>
 #include <vector>
 
 // The parts of a package are large (a bank of a few thousand questions is
@@ -79,7 +77,12 @@ struct XmlTree::Storage
     std::vector<std::unique_ptr<XmlAttribute[]>> attributeBlocks;
     int attributesLeft = 0;
     int attributesInBlock = 0;
-    QSet<QByteArray> names; // every name the nodes point to, once
+    // Every name the nodes point to, once, its bytes in blocks of their own:
+    // a part of many distinct names costs no allocation per name.
+    QSet<QByteArray> names;
+    std::vector<std::unique_ptr<char[]>> nameBlocks;
+    char* nameNext = nullptr;
+    std::size_t nameRoom = 0;
 
     XmlNode* newNode()
     {
@@ -105,11 +108,22 @@ struct XmlTree::Storage
         return first;
     }
 
-    QLatin1String intern(const QByteArray& name)
+    QLatin1String intern(QByteArrayView name)
     {
-        auto it = names.constFind(name);
-        if (it == names.constEnd())
-            it = names.insert(name);
+        auto it = names.constFind(QByteArray::fromRawData(name.data(), name.size()));
+        if (it == names.constEnd()) {
+            const std::size_t size = std::size_t(name.size());
+            if (size > nameRoom) {
+                nameRoom = qMax<std::size_t>(size, 65536);
+                nameBlocks.push_back(std::make_unique<char[]>(nameRoom));
+                nameNext = nameBlocks.back().get();
+            }
+            char* copy = nameNext;
+            nameNext += size;
+            nameRoom -= size;
+            std::memcpy(copy, name.data(), size);
+            it = names.insert(QByteArray::fromRawData(copy, name.size()));
+        }
         return QLatin1String(it->constData(), it->size());
     }
 };
@@ -191,7 +205,7 @@ private:
     Prefix& prefix(QByteArrayView spelt);
     void bind(QByteArrayView spelt, QByteArray uri);
     void unbindTo(std::size_t count);
-    void checkDuplicate(const PendingAttribute& a, qsizetype from);
+    void checkDuplicates(qsizetype from);
 
     XmlTree& m_tree;
     XmlTree::Storage& m_storage;
@@ -208,9 +222,9 @@ private:
     std::vector<Prefix*> m_bindings; // in the order declared, popped as elements end
     std::vector<PendingAttribute> m_pending;
     // An element with more attributes than a glance takes in checks them
-    // for doubles here.
+    // for doubles in a table of their indexes (+1) by hash.
     static constexpr std::size_t kFewAttributes = 16;
-    std::unordered_set<std::string_view> m_attributeSet;
+    std::vector<quint32> m_attributeTable;
     // Names as spelt in the part to their prefixed form.
     QHash<QByteArray, Resolved> m_elementNames;
     QHash<QByteArray, Resolved> m_attributeNames;
@@ -399,6 +413,12 @@ QLatin1String Parser::resolve(const char* raw, qsizetype size, bool attribute)
     if (slot.size == size && std::memcmp(slot.raw, raw, size_t(size)) == 0 &&
         slot.resolved.current())
         return slot.resolved.name;
+    // An unprefixed attribute is in no namespace whatever is declared: its
+    // name is its spelling.
+    if (attribute && !std::memchr(raw, ':', size_t(size))) {
+        slot = Spelling{raw, size, Resolved{m_storage.intern(QByteArrayView(raw, size))}};
+        return slot.resolved.name;
+    }
     QHash<QByteArray, Resolved>& cache = attribute ? m_attributeNames : m_elementNames;
     const QByteArray spelt = QByteArray::fromRawData(raw, size);
     const auto cached = cache.find(spelt);
@@ -442,24 +462,39 @@ QLatin1String Parser::resolve(const char* raw, qsizetype size, bool attribute)
     return resolved.name;
 }
 
-void Parser::checkDuplicate(const PendingAttribute& a, qsizetype from)
+void Parser::checkDuplicates(qsizetype from)
 {
-    const std::string_view name(a.name, std::size_t(a.nameSize));
-    bool twice = false;
-    if (m_pending.size() < kFewAttributes) {
-        for (const PendingAttribute& other : m_pending)
-            twice = twice || std::string_view(other.name, std::size_t(other.nameSize)) == name;
-    } else {
-        if (m_pending.size() == kFewAttributes) {
-            m_attributeSet.clear();
-            for (const PendingAttribute& other : m_pending)
-                m_attributeSet.insert(std::string_view(other.name, std::size_t(other.nameSize)));
-        }
-        twice = !m_attributeSet.insert(name).second;
-    }
-    if (twice)
-        broken(PackageTexts::xmlDuplicateAttribute.arg(QString::fromUtf8(a.name, a.nameSize)),
+    const auto nameOf = [this](std::size_t i) {
+        return QByteArrayView(m_pending[i].name, m_pending[i].nameSize);
+    };
+    const auto twice = [&](std::size_t i) {
+        const QByteArrayView n = nameOf(i);
+        broken(PackageTexts::xmlDuplicateAttribute.arg(QString::fromUtf8(n.data(), n.size())),
                from);
+    };
+    const std::size_t count = m_pending.size();
+    if (count <= kFewAttributes) {
+        for (std::size_t i = 1; i < count; ++i) {
+            for (std::size_t j = 0; j < i; ++j) {
+                if (nameOf(i) == nameOf(j))
+                    twice(i);
+            }
+        }
+        return;
+    }
+    std::size_t size = 64;
+    while (size < count * 2)
+        size *= 2;
+    m_attributeTable.assign(size, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t slot = qHash(nameOf(i)) & (size - 1);
+        while (const quint32 taken = m_attributeTable[slot]) {
+            if (nameOf(taken - 1) == nameOf(i))
+                twice(i);
+            slot = (slot + 1) & (size - 1);
+        }
+        m_attributeTable[slot] = quint32(i + 1);
+    }
 }
 
 void Parser::startTag()
@@ -529,7 +564,6 @@ void Parser::startTag()
         }
         a.valueSize = m_s + m_pos - a.value;
         ++m_pos;
-        checkDuplicate(a, from);
         const QByteArrayView attrName(a.name, a.nameSize);
         if (attrName == "xmlns" || attrName.startsWith("xmlns:")) {
             bind(attrName == "xmlns" ? QByteArrayView() : attrName.sliced(6),
@@ -539,6 +573,7 @@ void Parser::startTag()
         }
         m_pending.push_back(a);
     }
+    checkDuplicates(from);
     if (int(m_open.size()) >= XmlTree::maxDepth)
         throw PackageError(m_filePath,
                            PackageTexts::xmlTooDeep.arg(m_partName).arg(XmlTree::maxDepth));
