@@ -78,7 +78,9 @@ fuzz_xml_tree)
     cp "$repo"/fuzz/seeds/xml_tree/*.xml "$corpus/"
     for f in "$repo"/tests/data/package/*.docx "$repo"/tests/data/package/*.odt; do
         unzip -Z1 "$f" | grep -E '\.(xml|rels)$' | while read -r part; do
-            unzip -p "$f" "$part" > "$corpus/$(basename "$f")-$(echo "$part" | tr '/ ' '__')"
+            # unzip takes names as patterns: "[Content_Types].xml" needs its brackets escaped.
+            unzip -p "$f" "$(printf '%s' "$part" | sed 's/[][*?]/\\&/g')" \
+                > "$corpus/$(basename "$f")-$(echo "$part" | tr '/ ' '__')"
         done
     done
     maxlen=65536

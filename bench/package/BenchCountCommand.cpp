@@ -84,7 +84,8 @@ int main(int argc, char** argv)
         return measure(argv + 2);
     QGuiApplication app(argc, argv);
     const int rounds = argc > 1 ? QByteArray(argv[1]).toInt() : 5;
-    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 ";
+    QByteArray rtf =
+        "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 ";
     for (int i = 0; i < 7000; ++i)
         rtf += "\\pard Question " + QByteArray::number(i + 1) +
                ": {\\b bold} and {\\i italic} text about H{\\sub 2}O and m{\\super 2}, compute "

@@ -77,10 +77,11 @@ QByteArray docx(const QByteArray& body)
             "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Override "
             "PartName=\"/word/document.xml\" ContentType=\"application/"
             "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>");
-    zip.add(QStringLiteral("_rels/.rels"),
-            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-            "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-            "relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>");
+    zip.add(
+        QStringLiteral("_rels/.rels"),
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>");
     zip.add(QStringLiteral("word/document.xml"),
             "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
             "<w:body>" +
@@ -92,7 +93,8 @@ QByteArray nestedTables(int levels, bool nested)
 {
     QByteArray open, close;
     for (int i = 0; i < levels; ++i) {
-        const QByteArray p = "<w:p><w:r><w:t>Ячейка " + QByteArray::number(i) + "</w:t></w:r></w:p>";
+        const QByteArray p =
+            "<w:p><w:r><w:t>Ячейка " + QByteArray::number(i) + "</w:t></w:r></w:p>";
         if (nested || i == 0) {
             open += "<w:tbl><w:tr><w:tc>" + p;
             close.prepend("<w:p/></w:tc></w:tr></w:tbl>");
@@ -158,27 +160,28 @@ int main(int argc, char** argv)
         ok &= grown <= kMemoryLimitMb;
     }
 
-
     const QByteArray attributes = manyAttributes(300000, false);
     const QByteArray doubled = manyAttributes(300000, true);
     const QByteArray sameSize = ordinaryPart(attributes.size());
     ok &= report("300 000 attributes",
-                 PairTiming::measurePair(rounds, [&] { parse(attributes); }, [&] { parse(sameSize); }));
+                 PairTiming::measurePair(
+                     rounds, [&] { parse(attributes); }, [&] { parse(sameSize); }));
     ok &= report("300 000 attributes, the last twice",
-                 PairTiming::measurePair(rounds, [&] { parse(doubled); }, [&] { parse(sameSize); }));
+                 PairTiming::measurePair(
+                     rounds, [&] { parse(doubled); }, [&] { parse(sameSize); }));
 
     const QByteArray declarations = manyDeclarations(100000, 200000);
     const QByteArray sameSize2 = ordinaryPart(declarations.size());
     ok &= report("100 000 prefixes, 200 000 declaring elements",
-                 PairTiming::measurePair(rounds, [&] { parse(declarations); },
-                                         [&] { parse(sameSize2); }));
+                 PairTiming::measurePair(
+                     rounds, [&] { parse(declarations); }, [&] { parse(sameSize2); }));
 
     const QByteArray deep = nestedTables(40, true);
     const QByteArray flat = nestedTables(40, false);
     std::printf(".docx of tables 40 deep: %lld bytes\n", static_cast<long long>(deep.size()));
     ok &= report("tables 40 deep, read and laid out",
-                 PairTiming::measurePair(rounds, [&] { readAndLayOut(deep); },
-                                         [&] { readAndLayOut(flat); }));
+                 PairTiming::measurePair(
+                     rounds, [&] { readAndLayOut(deep); }, [&] { readAndLayOut(flat); }));
 
     std::printf(ok ? "all within limits\n" : "OVER A LIMIT\n");
     return ok ? 0 : 1;
