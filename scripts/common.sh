@@ -27,6 +27,8 @@ VARNOQ_PACKAGES=(
   dpkg-dev file appstream desktop-file-utils lintian
   # Word and OpenDocument question files are ZIP packages.
   libquazip1-qt6-dev libquazip1-qt6-1
+  # The parts' XML reader is fuzzed against expat.
+  libexpat1-dev
 )
 
 # Runs a command as root: directly when we are root (a minimal Debian has no

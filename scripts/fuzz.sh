@@ -12,6 +12,8 @@
 #           fuzz_linear_notation (seeded with fuzz/seeds/linear_notation),
 #           fuzz_docx_reader, fuzz_odt_reader (seeded with tests/data/package:
 #           each file whole and its main XML part alone)
+#           fuzz_xml_tree (seeded with fuzz/seeds/xml_tree and the XML parts
+#           of tests/data/package)
 #
 # Findings land in build-fuzz/findings/TARGET/; the grown corpus stays in
 # build-fuzz/corpus/TARGET/ for the next run.
@@ -71,6 +73,17 @@ fuzz_docx_reader|fuzz_odt_reader)
         { printf '\000'; unzip -p "$f" "$part"; } > "$corpus/part-$name"
     done
     maxlen=262144
+    ;;
+fuzz_xml_tree)
+    cp "$repo"/fuzz/seeds/xml_tree/*.xml "$corpus/"
+    for f in "$repo"/tests/data/package/*.docx "$repo"/tests/data/package/*.odt; do
+        unzip -Z1 "$f" | grep -E '\.(xml|rels)$' | while read -r part; do
+            # unzip takes names as patterns: "[Content_Types].xml" needs its brackets escaped.
+            unzip -p "$f" "$(printf '%s' "$part" | sed 's/[][*?]/\\&/g')" \
+                > "$corpus/$(basename "$f")-$(echo "$part" | tr '/ ' '__')"
+        done
+    done
+    maxlen=65536
     ;;
 fuzz_formula_reader)
     seeds="$repo/tests/data/formula"

@@ -7,6 +7,8 @@
 #include "richtext/RichTextFormat.h"
 #include "richtext/package/DocumentBuilder.h"
 #include "richtext/package/PackageFormat.h"
+#include "richtext/package/XmlEscape.h"
+#include "richtext/package/XmlTree.h"
 #include "richtext/package/ZipPackage.h"
 
 #include <QFile>
@@ -106,6 +108,8 @@ private slots:
     void headersIntoNewPackages();
     void nestedTableThroughEveryFormat_data();
     void nestedTableThroughEveryFormat();
+    void noForbiddenCharacterWritten_data();
+    void noForbiddenCharacterWritten();
 };
 
 void TestPackageWriters::uneditedGoesBackByteForByte_data()
@@ -306,6 +310,56 @@ void TestPackageWriters::nestedTableThroughEveryFormat()
     DocumentFile::load(again, path);
     QCOMPARE(tableShapes(again.rootFrame()), QString("2x2(3x2)"));
     QCOMPARE(summarize(again).lines, summarize(doc).lines);
+}
+
+void TestPackageWriters::noForbiddenCharacterWritten_data()
+{
+    QTest::addColumn<QString>("to");
+    for (const char* to : {"out.docx", "out.odt", "out.rtf"})
+        QTest::newRow(to) << to;
+}
+
+// Characters XML forbids (NUL, other controls, U+FFFE, U+FFFF) in text, a
+// formula's run, a font's name and a note: each writer leaves out what its
+// format cannot hold, and everything it wrote reads back.
+void TestPackageWriters::noForbiddenCharacterWritten()
+{
+    QFETCH(QString, to);
+    const QByteArray rtf =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}{\\f1 Bad\\u1?\\u65535?Face;}}"
+        "\\pard a\\u0?b\\u1?c\\u65535?d\\u65534?e{\\f1 face}\\par"
+        "\\pard {\\mmath {\\*\\moMath {\\mr x\\u0?y\\u65535?z\\u2?w}}} after\\par"
+        "\\pard n{\\footnote \\pard Note\\u65535?\\u3? text\\par}\\par}";
+    QTextDocument doc;
+    DocumentFile::read(doc, rtf, "q.rtf");
+    const auto clean = [](const QString& text) {
+        QString out;
+        for (const QChar c : text) {
+            if (XmlEscape::allowed(c.unicode()))
+                out += c;
+        }
+        return out;
+    };
+    const QByteArray saved = DocumentFile::encode(doc, to);
+    if (!to.endsWith(".rtf")) {
+        ZipPackage package(saved, to);
+        for (const QString& name : package.names()) {
+            if (!name.endsWith(".xml") && !name.endsWith(".rels"))
+                continue;
+            const QByteArray part = package.read(name);
+            const QString text = QString::fromUtf8(part);
+            QVERIFY2(clean(text) == text, qPrintable(name));
+            XmlTree::parse(part, name, to);
+        }
+    }
+    QTextDocument again;
+    DocumentFile::read(again, saved, to);
+    QCOMPARE(clean(again.toPlainText()), clean(doc.toPlainText()));
+    const Summary before = summarize(doc);
+    const Summary after = summarize(again);
+    QCOMPARE(after.formulas.size(), 1);
+    QCOMPARE(clean(after.formulas.first()), clean(before.formulas.first()));
+    QCOMPARE(after.notes, 1);
 }
 
 QTEST_MAIN(TestPackageWriters)

@@ -18,6 +18,7 @@ private slots:
     void utf16();
     void refuses_data();
     void refuses();
+    void shortValues();
 };
 
 namespace {
@@ -76,6 +77,24 @@ void TestXmlTree::reads_data()
         << QByteArray("\xEF\xBB\xBF<!-- c --><a>x<![CDATA[<&>]]>y<!-- in --><?pi z?><b/> </a><!-- "
                       "end -->\n")
         << "a(\"x<&>y\" b \" \")";
+    // Only the document's first bytes can be a byte order mark; anywhere
+    // else U+FEFF is a character of the text.
+    QTest::newRow("U+FEFF in text and values")
+        << QByteArray(
+               "\xEF\xBB\xBF<a v=\"\xEF\xBB\xBFx\" w=\"&amp;\xEF\xBB\xBF\">\xEF\xBB\xBFt&amp;"
+               "\xEF\xBB\xBFu<b/>\xEF\xBB\xBF</a>")
+        << QString::fromUtf16(u"a[v=\uFEFFx w=&\uFEFF](\"\uFEFFt&\uFEFFu\" b \"\uFEFF\")");
+    QTest::newRow("character references with leading zeros")
+        << QByteArray("<a v=\"&#x00000000041;\">&#0000000065;&#x000000000000000000042;</a>")
+        << "a[v=A](\"AB\")";
+    QTest::newRow("empty cdata and line ends in cdata")
+        << QByteArray("<a><![CDATA[]]><b><![CDATA[]]></b><![CDATA[x\r\ny\rz]]></a>")
+        << "a(b \"x\ny\nz\")";
+    // A declaration met after a name was read gives the same spelling
+    // another meaning below it, and the old one back after it.
+    QTest::newRow("default namespace declared below")
+        << QByteArray("<a><b c=\"1\"/><d xmlns=\"urn:x\"><b c=\"2\"/></d><b c=\"3\"/></a>")
+        << "a(b[c=1] ?:d(?:b[c=2]) b[c=3])";
     QTest::newRow("xml namespace and single quotes")
         << QByteArray("<a xml:space='preserve' b = 'c\"d' ></a >")
         << "a[xml:space=preserve b=c\"d]";
@@ -158,6 +177,13 @@ void TestXmlTree::refuses_data()
     QTest::newRow("name with a brace") << QByteArray("<a{b/>") << "неверно записанный тег";
     QTest::newRow("two colons") << QByteArray("<a xmlns:x=\"u\"><x:b:c/></a>")
                                 << "недопустимое имя";
+    QTest::newRow("control character in cdata")
+        << QByteArray("<a><![CDATA[x\x02]]></a>") << "недопустимый символ";
+    QByteArray many = "<a";
+    for (int i = 0; i < 40; ++i)
+        many += " n" + QByteArray::number(i) + "=\"\"";
+    QTest::newRow("duplicate among many attributes") << many + " n7=\"\"/>"
+                                                     << "атрибут «n7» указан дважды";
     QTest::newRow("unclosed comment") << QByteArray("<a><!-- x</a>") << "незакрытый комментарий";
     QTest::newRow("unclosed cdata") << QByteArray("<a><![CDATA[x</a>") << "незакрытый комментарий";
     QTest::newRow("dtd") << QByteArray("<!DOCTYPE a [<!ENTITY x \"y\">]><a>&x;</a>") << "(DTD)";
@@ -174,6 +200,29 @@ void TestXmlTree::refuses()
         QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
         QVERIFY2(e.message().contains("word/document.xml"), qPrintable(e.message()));
     }
+}
+
+// Names and labels are cut at read, whatever the part holds, and the
+// characters kept are whole.
+void TestXmlTree::shortValues()
+{
+    const int max = XmlAttribute::maxShortValue;
+    const QByteArray longName = QByteArray("Times").repeated(max);
+    const QByteArray cyrillic = QByteArray("ж").repeated(max * 3);
+    const QByteArray references = QByteArray("&#x1F600;").repeated(max * 2);
+    const QByteArray xml = "<a f=\"" + longName + "\" c=\"" + cyrillic + "\" r=\"" + references +
+                           "\" s=\"Arial&amp;\"/>";
+    const XmlTree tree = XmlTree::parse(xml, "p", "f");
+    QCOMPARE(tree.root.shortAttr(QLatin1String("f")), QString(longName.left(max)));
+    QCOMPARE(tree.root.shortAttr(QLatin1String("c")), QString(max, QChar(0x436)));
+    const QString faces = tree.root.shortAttr(QLatin1String("r"));
+    QVERIFY(faces.size() <= max && faces.size() >= max / 4);
+    QVERIFY(!faces.back().isHighSurrogate());
+    QCOMPARE(faces, QString::fromUtf16(u"\U0001F600").repeated(faces.size() / 2));
+    QCOMPARE(tree.root.shortAttr(QLatin1String("s")), QString("Arial&"));
+    QCOMPARE(tree.root.shortAttr(QLatin1String("none"), "x"), QString("x"));
+    // The whole value is still there for a field that is no name.
+    QCOMPARE(tree.root.attr(QLatin1String("f")).size(), longName.size());
 }
 
 QTEST_GUILESS_MAIN(TestXmlTree)

@@ -341,6 +341,15 @@ void DocxBody::table(const XmlNode& tbl)
             }
         };
     collect(tbl, QLatin1String("w:tr"), rows);
+    if (m_tableDepth >= DocumentBuilder::maxTableDepth) {
+        for (const XmlNode* row : rows) {
+            std::vector<const XmlNode*> tcs;
+            collect(*row, QLatin1String("w:tc"), tcs);
+            for (const XmlNode* tc : tcs)
+                blocks(*tc);
+        }
+        return;
+    }
     std::vector<double> widths;
     if (const XmlNode* grid = tbl.child(QLatin1String("w:tblGrid"))) {
         for (const XmlNode& col : grid->children) {
@@ -430,7 +439,6 @@ void DocxBody::table(const XmlNode& tbl)
         if (cell.rowSpan > 1 || cell.columnSpan > 1)
             table->mergeCells(cell.row, cell.column, cell.rowSpan, cell.columnSpan);
     }
-    // Nested tables beyond any real document's depth are read as their text.
     ++m_tableDepth;
     for (const Cell& cell : cells) {
         m_builder.enterCell(table, cell.row, cell.column);

@@ -5,6 +5,7 @@
 #include "richtext/docx/RtfMathToOmml.h"
 #include "richtext/package/DocumentBuilder.h"
 #include "richtext/package/PackageFormat.h"
+#include "richtext/package/XmlEscape.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -22,7 +23,7 @@ namespace {
 
 QString esc(const QString& text)
 {
-    return text.toHtmlEscaped();
+    return XmlEscape::escape(text);
 }
 
 QString twips(double pixels)
@@ -281,7 +282,8 @@ private:
         };
         for (qsizetype i = 0; i < text.size(); ++i) {
             const char16_t c = text.at(i).unicode();
-            const bool special = c < 0x20 || c == 0x2028 || c == QChar::ObjectReplacementCharacter;
+            const bool special = !XmlEscape::allowed(c) || c < 0x20 || c == 0x2028 ||
+                                 c == QChar::ObjectReplacementCharacter;
             const bool escaped = c == u'<' || c == u'>' || c == u'&' || c == u'"';
             if (!special && !escaped) {
                 if (!inText) {

@@ -75,7 +75,7 @@ QTextListFormat levelFormat(const XmlNode& lvl, int level)
                            qBound(0, intAttr(*start, QLatin1String("w:val"), 1), 32767));
     if (const XmlNode* text = lvl.child(QLatin1String("w:lvlText"));
         text && format.style() != QTextListFormat::ListDisc) {
-        const QString label = text->attr(QLatin1String("w:val"));
+        const QString label = text->shortAttr(QLatin1String("w:val"));
         const qsizetype first = label.indexOf(u'%');
         const qsizetype last = label.lastIndexOf(u'%');
         if (first >= 0 && last + 1 < label.size()) {
@@ -120,11 +120,11 @@ void DocxStyles::applyRun(const XmlNode& rPr, QTextCharFormat& f)
             if (half > 0 && half <= 3276)
                 f.setFontPointSize(half / 2.0);
         } else if (n == QLatin1String("w:rFonts")) {
-            QString family = p.attr(QLatin1String("w:ascii"));
+            QString family = p.shortAttr(QLatin1String("w:ascii"));
             if (family.isEmpty())
-                family = p.attr(QLatin1String("w:hAnsi"));
+                family = p.shortAttr(QLatin1String("w:hAnsi"));
             if (family.isEmpty())
-                family = p.attr(QLatin1String("w:cs"));
+                family = p.shortAttr(QLatin1String("w:cs"));
             if (!family.isEmpty())
                 f.setFontFamilies(QStringList{family});
         } else if (n == QLatin1String("w:color")) {

@@ -5,6 +5,7 @@
 #include "richtext/docx/DocxReader.h"
 #include "richtext/package/DocumentBuilder.h"
 #include "richtext/package/PackageFormat.h"
+#include "richtext/package/XmlEscape.h"
 #include "richtext/package/XmlTree.h"
 #include "richtext/package/ZipPackage.h"
 
@@ -128,7 +129,7 @@ std::vector<HeaderPart> headerParts(const QTextDocument& doc)
                     body += QLatin1String("<w:tab/>");
                 if (!pieces.at(i).isEmpty())
                     body += QLatin1String("<w:t xml:space=\"preserve\">") +
-                            pieces.at(i).toHtmlEscaped() + QLatin1String("</w:t>");
+                            XmlEscape::escape(pieces.at(i)) + QLatin1String("</w:t>");
             }
             body += QLatin1String("</w:r></w:p>");
         }

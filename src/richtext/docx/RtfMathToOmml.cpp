@@ -1,5 +1,6 @@
 #include "richtext/docx/RtfMathToOmml.h"
 
+#include "richtext/package/XmlEscape.h"
 #include "richtext/rtf/RtfTokenizer.h"
 
 #include <memory>
@@ -126,8 +127,7 @@ std::unique_ptr<Group> parse(const QByteArray& bytes)
 
 QString escape(const QString& text)
 {
-    QString out = text.toHtmlEscaped();
-    return out;
+    return XmlEscape::escape(text);
 }
 
 void write(const Group& g, QString& out, int depth);

@@ -305,6 +305,15 @@ private:
             }
         };
         collect(tbl);
+        if (m_tableDepth >= DocumentBuilder::maxTableDepth) {
+            for (const XmlNode* row : rows) {
+                for (const XmlNode& cell : row->children) {
+                    if (cell.is(QLatin1String("table:table-cell")))
+                        blocks(cell);
+                }
+            }
+            return;
+        }
         struct Cell
         {
             const XmlNode* node;
@@ -358,7 +367,9 @@ private:
             if (cell.column >= columns)
                 continue;
             m_builder.enterCell(table, cell.row, cell.column);
+            ++m_tableDepth;
             blocks(*cell.node);
+            --m_tableDepth;
         }
         m_builder.endTable(table);
     }
@@ -368,6 +379,7 @@ private:
     const OdtStyles& m_styles;
     std::map<std::pair<QString, int>, QTextList*> m_lists;
     bool m_lastWasSpace = true;
+    int m_tableDepth = 0;
 };
 
 void checkType(ZipPackage& package)

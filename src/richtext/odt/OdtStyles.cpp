@@ -47,8 +47,8 @@ void OdtStyles::add(const XmlNode& container)
 {
     for (const XmlNode& node : container.children) {
         if (node.is(QLatin1String("style:font-face"))) {
-            m_fonts.insert(node.attr(QLatin1String("style:name")),
-                           unquote(node.attr(QLatin1String("svg:font-family"))));
+            m_fonts.insert(node.shortAttr(QLatin1String("style:name")),
+                           unquote(node.shortAttr(QLatin1String("svg:font-family"))));
         } else if (node.is(QLatin1String("style:style")) || node.is(QLatin1String("style:default-style"))) {
             Style style;
             style.parent = node.attr(QLatin1String("style:parent-style-name"));
@@ -76,8 +76,8 @@ void OdtStyles::add(const XmlNode& container)
                 QTextListFormat& format = levels[index];
                 if (level.is(QLatin1String("text:list-level-style-number"))) {
                     format.setStyle(listStyle(level.attr(QLatin1String("style:num-format"))));
-                    format.setNumberPrefix(level.attr(QLatin1String("style:num-prefix")));
-                    format.setNumberSuffix(level.attr(QLatin1String("style:num-suffix")));
+                    format.setNumberPrefix(level.shortAttr(QLatin1String("style:num-prefix")));
+                    format.setNumberSuffix(level.shortAttr(QLatin1String("style:num-suffix")));
                     bool ok = false;
                     const int start = level.attr(QLatin1String("text:start-value")).toInt(&ok);
                     if (ok)
@@ -114,7 +114,7 @@ void OdtStyles::applyText(const XmlNode& props, QTextCharFormat& f) const
 {
     for (const XmlAttribute& a : props.attributes) {
         const QLatin1String name = a.name;
-        const QString value = a.value();
+        const QString value = a.shortValue();
         if (name == QLatin1String("fo:font-weight"))
             f.setFontWeight(value == QLatin1String("bold") || value.toInt() >= 600 ? QFont::Bold
                                                                                     : QFont::Normal);
@@ -171,7 +171,7 @@ void OdtStyles::applyParagraph(const XmlNode& props, QTextBlockFormat& f)
 {
     for (const XmlAttribute& a : props.attributes) {
         const QLatin1String name = a.name;
-        const QString value = a.value();
+        const QString value = a.shortValue();
         if (name == QLatin1String("fo:text-align")) {
             if (value == QLatin1String("center"))
                 f.setAlignment(Qt::AlignHCenter);

@@ -7,6 +7,7 @@
 #include "richtext/odt/OmmlToMathml.h"
 #include "richtext/package/DocumentBuilder.h"
 #include "richtext/package/PackageFormat.h"
+#include "richtext/package/XmlEscape.h"
 #include "richtext/package/ZipPackage.h"
 
 #include <QBuffer>
@@ -39,7 +40,7 @@ const QLatin1String kNamespaces(
 
 QString esc(const QString& text)
 {
-    return text.toHtmlEscaped();
+    return XmlEscape::escape(text);
 }
 
 QString cm(double pixels)
@@ -489,7 +490,7 @@ QString masterStyles(const QTextDocument& doc)
             QString body;
             for (const QString& paragraph : RtfText::paragraphs(group)) {
                 QString text = esc(paragraph);
-                text.replace(u'\t', QLatin1String("<text:tab/>"));
+                text.replace(QLatin1String("&#9;"), QLatin1String("<text:tab/>"));
                 text.replace(QLatin1String("  "), QLatin1String(" <text:s/>"));
                 body += QLatin1String("<text:p>") + text + QLatin1String("</text:p>");
             }

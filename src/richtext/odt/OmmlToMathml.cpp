@@ -1,6 +1,7 @@
 #include "richtext/odt/OmmlToMathml.h"
 
 #include "richtext/docx/RtfMathToOmml.h"
+#include "richtext/package/XmlEscape.h"
 #include "richtext/package/XmlTree.h"
 
 namespace OmmlToMathml {
@@ -11,7 +12,7 @@ constexpr int kMaxDepth = 200;
 
 QString esc(const QString& text)
 {
-    return text.toHtmlEscaped();
+    return XmlEscape::escape(text);
 }
 
 QString prop(const XmlNode& node, const char* pr, const char* name, const QString& fallback)

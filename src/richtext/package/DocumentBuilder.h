@@ -36,6 +36,11 @@ public:
     void footnote(const QString& mark, const QByteArray& noteGroup, bool endnote,
                   const QTextCharFormat& around);
 
+    // Tables nested deeper than this in one another's cells are read as
+    // their cells' paragraphs, one after another, in the cell that holds
+    // them: laying out each level costs a pass over all below it.
+    static constexpr int maxTableDepth = 4;
+
     // A table of rows × columns; the spans are merged before any cell is
     // filled. Leaves the cursor where it was until enterCell().
     QTextTable* beginTable(int rows, int columns, const QTextTableFormat& format);

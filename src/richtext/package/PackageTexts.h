@@ -17,6 +17,9 @@ inline const QString entryTooLarge =
     QStringLiteral("часть «%1» при распаковке занимает больше %2 МБ");
 inline const QString packageTooLarge =
     QStringLiteral("части архива при распаковке занимают больше %1 МБ");
+// %1 and %2 the two names.
+inline const QString sameEntryName = QStringLiteral(
+    "в архиве две части с одним именем: «%1» и «%2» (регистр букв в именах частей не различается)");
 inline const QString entryDamaged = QStringLiteral("часть «%1» в архиве повреждена");
 inline const QString missingPart = QStringLiteral("в архиве нет части «%1»");
 // %1 the part holding the link, %2 the link's id, %3 where it points.

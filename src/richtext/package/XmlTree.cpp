@@ -2,6 +2,7 @@
 
 #include "richtext/package/PackageError.h"
 #include "richtext/package/PackageTexts.h"
+#include "richtext/package/XmlDecode.h"
 #include "richtext/package/ZipPackage.h"
 
 #include <QHash>
@@ -9,6 +10,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 // The parts of a package are large (a bank of a few thousand questions is
@@ -20,43 +22,8 @@
 
 namespace {
 
-struct Namespace
-{
-    const char* uri;
-    const char* prefix;
-};
-
-// The namespaces the readers look at. Transitional and strict Office Open XML
-// spell theirs differently and mean the same.
-const Namespace kNamespaces[] = {
-    {"http://schemas.openxmlformats.org/wordprocessingml/2006/main", "w"},
-    {"http://purl.oclc.org/ooxml/wordprocessingml/main", "w"},
-    {"http://schemas.openxmlformats.org/officeDocument/2006/math", "m"},
-    {"http://purl.oclc.org/ooxml/officeDocument/math", "m"},
-    {"http://schemas.openxmlformats.org/officeDocument/2006/relationships", "r"},
-    {"http://purl.oclc.org/ooxml/officeDocument/relationships", "r"},
-    {"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing", "wp"},
-    {"http://purl.oclc.org/ooxml/drawingml/wordprocessingDrawing", "wp"},
-    {"http://schemas.openxmlformats.org/drawingml/2006/main", "a"},
-    {"http://purl.oclc.org/ooxml/drawingml/main", "a"},
-    {"http://schemas.openxmlformats.org/drawingml/2006/picture", "pic"},
-    {"http://purl.oclc.org/ooxml/drawingml/picture", "pic"},
-    {"http://schemas.openxmlformats.org/markup-compatibility/2006", "mc"},
-    {"urn:schemas-microsoft-com:vml", "v"},
-    {"http://schemas.openxmlformats.org/package/2006/relationships", "rel"},
-    {"http://schemas.openxmlformats.org/package/2006/content-types", "ct"},
-    {"urn:oasis:names:tc:opendocument:xmlns:office:1.0", "office"},
-    {"urn:oasis:names:tc:opendocument:xmlns:style:1.0", "style"},
-    {"urn:oasis:names:tc:opendocument:xmlns:text:1.0", "text"},
-    {"urn:oasis:names:tc:opendocument:xmlns:table:1.0", "table"},
-    {"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0", "draw"},
-    {"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0", "fo"},
-    {"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0", "svg"},
-    {"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0", "manifest"},
-    {"http://www.w3.org/1999/xlink", "xlink"},
-    {"http://www.w3.org/1998/Math/MathML", "math"},
-    {"http://www.w3.org/XML/1998/namespace", "xml"},
-};
+using XmlDecode::isBlank;
+using XmlDecode::isForbidden;
 
 const QByteArray kXmlNamespace("http://www.w3.org/XML/1998/namespace");
 
@@ -100,109 +67,6 @@ struct StopTable
 };
 const StopTable kStops;
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// Characters XML forbids anywhere: the C0 controls but tab and line ends.
-bool isForbidden(unsigned char c)
-{
-    return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
-}
-
-bool isXmlChar(uint code)
-{
-    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
-           (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
-}
-
-// The reference starting at `p` ('&'), up to and with its ';': the character
-// it stands for, or 0 when it is none XML knows without a DTD.
-uint reference(const char* p, const char* end, const char** after)
-{
-    const char* semi =
-        static_cast<const char*>(std::memchr(p, ';', size_t(qMin<qsizetype>(end - p, 12))));
-    if (!semi)
-        return 0;
-    *after = semi + 1;
-    const QByteArrayView name(p + 1, semi - p - 1);
-    if (name == "lt")
-        return '<';
-    if (name == "gt")
-        return '>';
-    if (name == "amp")
-        return '&';
-    if (name == "quot")
-        return '"';
-    if (name == "apos")
-        return '\'';
-    if (name.size() < 2 || name.at(0) != '#')
-        return 0;
-    const bool hex = name.at(1) == 'x';
-    const QByteArrayView digits = name.sliced(hex ? 2 : 1);
-    if (digits.isEmpty())
-        return 0;
-    uint code = 0;
-    for (const char c : digits) {
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (hex && c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        if (digit < 0)
-            return 0;
-        code = code * (hex ? 16 : 10) + uint(digit);
-        if (code > 0x10FFFF)
-            return 0;
-    }
-    return isXmlChar(code) ? code : 0;
-}
-
-// Text or an attribute's value with its references resolved; line ends come
-// as '\n', and in attributes every blank is a space.
-QString decodeText(const char* p, qsizetype size, bool attribute)
-{
-    QString out;
-    out.reserve(size);
-    const char* end = p + size;
-    const char* plainFrom = p;
-    const auto flush = [&](const char* upTo) {
-        if (upTo > plainFrom)
-            out += QString::fromUtf8(plainFrom, upTo - plainFrom);
-    };
-    while (p < end) {
-        const char c = *p;
-        if (c == '&') {
-            flush(p);
-            const char* after = p + 1;
-            const uint code = reference(p, end, &after);
-            // The parser checked every reference; none is broken here.
-            if (code > 0xFFFF) {
-                out += QChar(QChar::highSurrogate(code));
-                out += QChar(QChar::lowSurrogate(code));
-            } else if (code) {
-                out += QChar(char16_t(code));
-            }
-            p = after;
-            plainFrom = p;
-        } else if (c == '\r' || (attribute && (c == '\t' || c == '\n'))) {
-            flush(p);
-            if (c == '\r' && p + 1 < end && p[1] == '\n')
-                ++p;
-            out += attribute ? u' ' : u'\n';
-            ++p;
-            plainFrom = p;
-        } else {
-            ++p;
-        }
-    }
-    flush(end);
-    return out;
-}
-
 } // namespace
 
 struct XmlTree::Storage
@@ -213,7 +77,12 @@ struct XmlTree::Storage
     std::vector<std::unique_ptr<XmlAttribute[]>> attributeBlocks;
     int attributesLeft = 0;
     int attributesInBlock = 0;
-    QSet<QByteArray> names; // every name the nodes point to, once
+    // Every name the nodes point to, once, its bytes in blocks of their own:
+    // a part of many distinct names costs no allocation per name.
+    QSet<QByteArray> names;
+    std::vector<std::unique_ptr<char[]>> nameBlocks;
+    char* nameNext = nullptr;
+    std::size_t nameRoom = 0;
 
     XmlNode* newNode()
     {
@@ -239,11 +108,22 @@ struct XmlTree::Storage
         return first;
     }
 
-    QLatin1String intern(const QByteArray& name)
+    QLatin1String intern(QByteArrayView name)
     {
-        auto it = names.constFind(name);
-        if (it == names.constEnd())
-            it = names.insert(name);
+        auto it = names.constFind(QByteArray::fromRawData(name.data(), name.size()));
+        if (it == names.constEnd()) {
+            const std::size_t size = std::size_t(name.size());
+            if (size > nameRoom) {
+                nameRoom = qMax<std::size_t>(size, 65536);
+                nameBlocks.push_back(std::make_unique<char[]>(nameRoom));
+                nameNext = nameBlocks.back().get();
+            }
+            char* copy = nameNext;
+            nameNext += size;
+            nameRoom -= size;
+            std::memcpy(copy, name.data(), size);
+            it = names.insert(QByteArray::fromRawData(copy, name.size()));
+        }
         return QLatin1String(it->constData(), it->size());
     }
 };
@@ -270,10 +150,23 @@ private:
         qsizetype rawNameSize;
         std::size_t bindings; // how many bindings there were before the element's own
     };
-    struct Binding
+    // What a prefix (empty: the default namespace) is bound to here: a
+    // declaration pushes, the end of its element pops. Names resolved
+    // through it stay good while its version does, so a declaration costs
+    // only the names spelt with its own prefix.
+    struct Prefix
     {
-        QByteArray prefix; // empty for the default namespace
-        QByteArray uri;
+        std::vector<QByteArray> uris;
+        quint64 version = 0;
+    };
+    // A name as resolved, and what it was resolved through (none for an
+    // unprefixed attribute or the xml prefix).
+    struct Resolved
+    {
+        QLatin1String name;
+        const Prefix* prefix = nullptr;
+        quint64 version = 0;
+        bool current() const { return !prefix || prefix->version == version; }
     };
     struct PendingAttribute
     {
@@ -309,7 +202,10 @@ private:
                 m_filePath, PackageTexts::xmlTooManyNodes.arg(m_partName).arg(XmlTree::maxNodes));
     }
     QLatin1String resolve(const char* raw, qsizetype size, bool attribute);
-    const QByteArray* uriOf(QByteArrayView prefix) const;
+    Prefix& prefix(QByteArrayView spelt);
+    void bind(QByteArrayView spelt, QByteArray uri);
+    void unbindTo(std::size_t count);
+    void checkDuplicates(qsizetype from);
 
     XmlTree& m_tree;
     XmlTree::Storage& m_storage;
@@ -321,27 +217,25 @@ private:
     int m_nodes = 0;
     bool m_haveRoot = false;
     std::vector<Open> m_open;
-    std::vector<Binding> m_bindings;
+    std::deque<Prefix> m_prefixStore; // stays where it is as it grows
+    QHash<QByteArray, Prefix*> m_prefixes;
+    std::vector<Prefix*> m_bindings; // in the order declared, popped as elements end
     std::vector<PendingAttribute> m_pending;
-    // Names as spelt in the part to their prefixed form, valid while the
-    // bindings stay as they are.
-    QHash<QByteArray, QLatin1String> m_elementNames;
-    QHash<QByteArray, QLatin1String> m_attributeNames;
+    // An element with more attributes than a glance takes in checks them
+    // for doubles in a table of their indexes (+1) by hash.
+    static constexpr std::size_t kFewAttributes = 16;
+    std::vector<quint32> m_attributeTable;
+    // Names as spelt in the part to their prefixed form.
+    QHash<QByteArray, Resolved> m_elementNames;
+    QHash<QByteArray, Resolved> m_attributeNames;
     struct Spelling
     {
         const char* raw = nullptr; // where the part spelt it (the part outlives the parser)
         qsizetype size = 0;
-        QLatin1String name;
+        Resolved resolved;
     };
     static constexpr uint kRecent = 256;
     Spelling m_recent[2][kRecent];
-    void forgetNames()
-    {
-        m_elementNames.clear();
-        m_attributeNames.clear();
-        for (auto& table : m_recent)
-            std::fill(std::begin(table), std::end(table), Spelling());
-    }
 };
 
 void Parser::broken(const QString& reason, qsizetype at) const
@@ -391,7 +285,15 @@ void Parser::run()
             skipPast("]]>");
             if (m_open.empty())
                 broken(PackageTexts::xmlTextOutside, from);
-            const QString content = QString::fromUtf8(m_s + start, m_pos - 3 - start);
+            const qsizetype end = m_pos - 3;
+            if (const char* bad = std::find_if(m_s + start, m_s + end,
+                                               [](char c) { return isForbidden(uchar(c)); });
+                bad != m_s + end)
+                broken(PackageTexts::xmlBadCharacter, bad - m_s);
+            // An empty section adds no text.
+            if (end == start)
+                continue;
+            const QString content = XmlDecode::cdata(m_s + start, end - start);
             XmlNode* last = m_open.back().lastChild;
             if (last && last->isText()) {
                 last->text += content;
@@ -442,7 +344,7 @@ void Parser::text()
             break;
         if (c == '&') {
             const char* after = nullptr;
-            if (!reference(m_s + m_pos, m_s + m_size, &after))
+            if (!XmlDecode::reference(m_s + m_pos, m_s + m_size, &after))
                 broken(PackageTexts::xmlBadReference, m_pos);
             plain = false;
             m_pos = after - m_s;
@@ -459,8 +361,8 @@ void Parser::text()
             broken(PackageTexts::xmlTextOutside, from);
         return;
     }
-    const QString content = plain ? QString::fromUtf8(m_s + from, m_pos - from)
-                                  : decodeText(m_s + from, m_pos - from, false);
+    const QString content = plain ? XmlDecode::utf8(m_s + from, m_pos - from)
+                                  : XmlDecode::text(m_s + from, m_pos - from, false);
     XmlNode* last = m_open.back().lastChild;
     if (last && last->isText()) {
         last->text += content;
@@ -472,13 +374,32 @@ void Parser::text()
     addChild(node);
 }
 
-const QByteArray* Parser::uriOf(QByteArrayView prefix) const
+Parser::Prefix& Parser::prefix(QByteArrayView spelt)
 {
-    for (auto it = m_bindings.rbegin(); it != m_bindings.rend(); ++it) {
-        if (QByteArrayView(it->prefix) == prefix)
-            return &it->uri;
+    const QByteArray key = QByteArray::fromRawData(spelt.data(), spelt.size());
+    if (const auto it = m_prefixes.constFind(key); it != m_prefixes.constEnd())
+        return **it;
+    Prefix* made = &m_prefixStore.emplace_back();
+    m_prefixes.insert(spelt.toByteArray(), made);
+    return *made;
+}
+
+void Parser::bind(QByteArrayView spelt, QByteArray uri)
+{
+    Prefix& p = prefix(spelt);
+    p.uris.push_back(std::move(uri));
+    ++p.version;
+    m_bindings.push_back(&p);
+}
+
+void Parser::unbindTo(std::size_t count)
+{
+    while (m_bindings.size() > count) {
+        Prefix* p = m_bindings.back();
+        m_bindings.pop_back();
+        p->uris.pop_back();
+        ++p->version;
     }
-    return nullptr;
 }
 
 QLatin1String Parser::resolve(const char* raw, qsizetype size, bool attribute)
@@ -489,47 +410,91 @@ QLatin1String Parser::resolve(const char* raw, qsizetype size, bool attribute)
         m_recent[attribute ? 1 : 0][(uint(size) * 31u + uchar(raw[0]) * 7u +
                                      uchar(raw[size / 2]) * 3u + uchar(raw[size - 1])) %
                                     kRecent];
-    if (slot.size == size && std::memcmp(slot.raw, raw, size_t(size)) == 0)
-        return slot.name;
-    QHash<QByteArray, QLatin1String>& cache = attribute ? m_attributeNames : m_elementNames;
+    if (slot.size == size && std::memcmp(slot.raw, raw, size_t(size)) == 0 &&
+        slot.resolved.current())
+        return slot.resolved.name;
+    // An unprefixed attribute is in no namespace whatever is declared: its
+    // name is its spelling.
+    if (attribute && !std::memchr(raw, ':', size_t(size))) {
+        slot = Spelling{raw, size, Resolved{m_storage.intern(QByteArrayView(raw, size))}};
+        return slot.resolved.name;
+    }
+    QHash<QByteArray, Resolved>& cache = attribute ? m_attributeNames : m_elementNames;
     const QByteArray spelt = QByteArray::fromRawData(raw, size);
-    if (const auto it = cache.constFind(spelt); it != cache.constEnd()) {
-        slot = Spelling{raw, size, *it};
-        return *it;
+    const auto cached = cache.find(spelt);
+    if (cached != cache.end() && cached->current()) {
+        slot = Spelling{raw, size, *cached};
+        return cached->name;
     }
     const qsizetype colon = spelt.indexOf(':');
-    const QByteArrayView prefix = colon < 0 ? QByteArrayView() : QByteArrayView(raw, colon);
+    const QByteArrayView prefixSpelt = colon < 0 ? QByteArrayView() : QByteArrayView(raw, colon);
     const QByteArrayView local =
         colon < 0 ? QByteArrayView(raw, size) : QByteArrayView(raw + colon + 1, size - colon - 1);
     if (colon == 0 || local.isEmpty() || local.contains(':'))
         broken(PackageTexts::xmlBadName, m_pos);
     // Unprefixed attributes belong to no namespace; unprefixed elements to
     // the default one.
+    Resolved resolved;
     const QByteArray* uri = nullptr;
-    if (prefix == "xml")
+    if (prefixSpelt == "xml") {
         uri = &kXmlNamespace;
-    else if (colon > 0 || !attribute)
-        uri = uriOf(prefix);
+    } else if (colon > 0 || !attribute) {
+        Prefix& p = prefix(prefixSpelt);
+        resolved.prefix = &p;
+        resolved.version = p.version;
+        uri = p.uris.empty() ? nullptr : &p.uris.back();
+    }
     if (colon > 0 && !uri)
-        broken(PackageTexts::xmlUnboundPrefix.arg(QString::fromUtf8(prefix.data(), prefix.size())),
+        broken(PackageTexts::xmlUnboundPrefix.arg(
+                   QString::fromUtf8(prefixSpelt.data(), prefixSpelt.size())),
                m_pos);
     QByteArray name;
-    if (!uri || uri->isEmpty()) {
+    if (!uri || uri->isEmpty())
         name = local.toByteArray();
-    } else {
-        const char* ours = "?";
-        for (const Namespace& ns : kNamespaces) {
-            if (*uri == ns.uri) {
-                ours = ns.prefix;
-                break;
+    else
+        name = QByteArray(XmlDecode::prefixFor(*uri)) + ':' + local.toByteArray();
+    resolved.name = m_storage.intern(name);
+    if (cached != cache.end())
+        *cached = resolved;
+    else
+        cache.insert(QByteArray(raw, size), resolved);
+    slot = Spelling{raw, size, resolved};
+    return resolved.name;
+}
+
+void Parser::checkDuplicates(qsizetype from)
+{
+    const auto nameOf = [this](std::size_t i) {
+        return QByteArrayView(m_pending[i].name, m_pending[i].nameSize);
+    };
+    const auto twice = [&](std::size_t i) {
+        const QByteArrayView n = nameOf(i);
+        broken(PackageTexts::xmlDuplicateAttribute.arg(QString::fromUtf8(n.data(), n.size())),
+               from);
+    };
+    const std::size_t count = m_pending.size();
+    if (count <= kFewAttributes) {
+        for (std::size_t i = 1; i < count; ++i) {
+            for (std::size_t j = 0; j < i; ++j) {
+                if (nameOf(i) == nameOf(j))
+                    twice(i);
             }
         }
-        name = QByteArray(ours) + ':' + local.toByteArray();
+        return;
     }
-    const QLatin1String interned = m_storage.intern(name);
-    cache.insert(QByteArray(raw, size), interned);
-    slot = Spelling{raw, size, interned};
-    return interned;
+    std::size_t size = 64;
+    while (size < count * 2)
+        size *= 2;
+    m_attributeTable.assign(size, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t slot = qHash(nameOf(i)) & (size - 1);
+        while (const quint32 taken = m_attributeTable[slot]) {
+            if (nameOf(taken - 1) == nameOf(i))
+                twice(i);
+            slot = (slot + 1) & (size - 1);
+        }
+        m_attributeTable[slot] = quint32(i + 1);
+    }
 }
 
 void Parser::startTag()
@@ -585,7 +550,7 @@ void Parser::startTag()
                 broken(PackageTexts::xmlBadTag.arg(QString::fromUtf8(rawName, rawNameSize)), from);
             if (c == '&') {
                 const char* after = nullptr;
-                if (!reference(m_s + m_pos, m_s + m_size, &after))
+                if (!XmlDecode::reference(m_s + m_pos, m_s + m_size, &after))
                     broken(PackageTexts::xmlBadReference, m_pos);
                 a.plain = false;
                 m_pos = after - m_s;
@@ -599,33 +564,22 @@ void Parser::startTag()
         }
         a.valueSize = m_s + m_pos - a.value;
         ++m_pos;
-        for (const PendingAttribute& other : m_pending) {
-            if (other.nameSize == a.nameSize &&
-                std::memcmp(other.name, a.name, size_t(a.nameSize)) == 0)
-                broken(
-                    PackageTexts::xmlDuplicateAttribute.arg(QString::fromUtf8(a.name, a.nameSize)),
-                    from);
-        }
         const QByteArrayView attrName(a.name, a.nameSize);
         if (attrName == "xmlns" || attrName.startsWith("xmlns:")) {
-            Binding binding;
-            binding.prefix = attrName == "xmlns" ? QByteArray() : attrName.sliced(6).toByteArray();
-            binding.uri = a.plain ? QByteArray(a.value, a.valueSize)
-                                  : decodeText(a.value, a.valueSize, true).toUtf8();
-            m_bindings.push_back(std::move(binding));
+            bind(attrName == "xmlns" ? QByteArrayView() : attrName.sliced(6),
+                 a.plain ? QByteArray(a.value, a.valueSize)
+                         : XmlDecode::text(a.value, a.valueSize, true).toUtf8());
             declares = true;
         }
         m_pending.push_back(a);
     }
+    checkDuplicates(from);
     if (int(m_open.size()) >= XmlTree::maxDepth)
         throw PackageError(m_filePath,
                            PackageTexts::xmlTooDeep.arg(m_partName).arg(XmlTree::maxDepth));
     countNode();
-    if (declares) {
-        forgetNames();
-        if (!m_open.empty())
-            m_tree.sameNamesEverywhere = false;
-    }
+    if (declares && !m_open.empty())
+        m_tree.sameNamesEverywhere = false;
     XmlNode* node = nullptr;
     if (m_open.empty()) {
         if (m_haveRoot)
@@ -664,10 +618,7 @@ void Parser::startTag()
     if (empty) {
         node->end = m_pos;
         m_open.pop_back();
-        if (declares) {
-            m_bindings.resize(bindingsBefore);
-            forgetNames();
-        }
+        unbindTo(bindingsBefore);
     }
 }
 
@@ -687,17 +638,19 @@ void Parser::endTag()
     const Open open = m_open.back();
     m_open.pop_back();
     open.node->end = m_pos;
-    if (m_bindings.size() != open.bindings) {
-        m_bindings.resize(open.bindings);
-        forgetNames();
-    }
+    unbindTo(open.bindings);
 }
 
 } // namespace
 
 QString XmlAttribute::value() const
 {
-    return plain ? QString::fromUtf8(raw, rawSize) : decodeText(raw, rawSize, true);
+    return plain ? XmlDecode::utf8(raw, rawSize) : XmlDecode::text(raw, rawSize, true);
+}
+
+QString XmlAttribute::shortValue() const
+{
+    return XmlDecode::textStart(raw, rawSize, true, maxShortValue);
 }
 
 QString XmlNode::attr(QLatin1String n, const QString& fallback) const
@@ -705,6 +658,15 @@ QString XmlNode::attr(QLatin1String n, const QString& fallback) const
     for (const XmlAttribute& a : attributes) {
         if (a.name == n)
             return a.value();
+    }
+    return fallback;
+}
+
+QString XmlNode::shortAttr(QLatin1String n, const QString& fallback) const
+{
+    for (const XmlAttribute& a : attributes) {
+        if (a.name == n)
+            return a.shortValue();
     }
     return fallback;
 }

@@ -18,7 +18,13 @@ struct XmlAttribute
     qsizetype rawSize = 0;
     bool plain = true; // no reference and no blank to normalise
 
+    // Names and other short fields (a font's, a style's, a list label) are
+    // cut to this many characters, the rest never decoded: a hostile part
+    // cannot make every format of a document carry megabytes.
+    static constexpr int maxShortValue = 256;
+
     QString value() const;
+    QString shortValue() const;
 };
 
 // An element's attributes, stored side by side.
@@ -84,6 +90,8 @@ struct XmlNode
     bool is(QLatin1String n) const { return name == n; }
     // The attribute's value, or `fallback` when it is absent.
     QString attr(QLatin1String n, const QString& fallback = QString()) const;
+    // The same for an attribute that names something (see maxShortValue).
+    QString shortAttr(QLatin1String n, const QString& fallback = QString()) const;
     bool hasAttr(QLatin1String n) const;
     // The first child element of that name, or null.
     const XmlNode* child(QLatin1String n) const;

@@ -33,6 +33,13 @@ bool isSafeName(const QString& name)
     return true;
 }
 
+// The archives we write say they were made on Unix (zip's host system 3),
+// where the upper half of a part's external attributes is its file mode: a
+// plain file readable by all and writable by its owner, as an unpacked
+// package's files should be.
+constexpr uint kMadeOnUnix = 3;
+constexpr quint32 kPlainFileMode = 0100644;
+
 } // namespace
 
 struct ZipPackage::Zip
@@ -65,8 +72,13 @@ ZipPackage::ZipPackage(const QByteArray& bytes, const QString& path)
             throw PackageError(path, PackageTexts::badEntryName.arg(name));
         if (m_names.size() >= maxEntries)
             throw PackageError(path, PackageTexts::tooManyEntries.arg(maxEntries));
+        // Names are looked up without regard to case, so two that differ
+        // only in it would leave the part read up to the archive's order.
+        const QString lower = name.toLower();
+        if (const auto it = m_byLowerName.constFind(lower); it != m_byLowerName.constEnd())
+            throw PackageError(path, PackageTexts::sameEntryName.arg(*it, name));
         m_names.append(name);
-        m_byLowerName.insert(name.toLower(), name);
+        m_byLowerName.insert(lower, name);
     }
     if (m_zip->zip.getZipError() != UNZ_OK && m_zip->zip.getZipError() != UNZ_END_OF_LIST_OF_FILE)
         throw PackageError(path, PackageTexts::notZip);
@@ -166,6 +178,7 @@ ZipWriter::ZipWriter() : m_zip(std::make_unique<Zip>())
 {
     m_zip->buffer.open(QIODevice::ReadWrite);
     m_zip->zip.setUtf8Enabled(true);
+    m_zip->zip.setOsCode(kMadeOnUnix);
     m_zip->zip.open(QuaZip::mdCreate);
 }
 
@@ -175,7 +188,7 @@ void ZipWriter::add(const QString& name, const QByteArray& data, bool stored)
 {
     QuaZipNewInfo info(name);
     info.dateTime = QDateTime(QDate(1980, 1, 1), QTime(0, 0));
-    info.externalAttr = 0;
+    info.externalAttr = kPlainFileMode << 16;
     QuaZipFile file(&m_zip->zip);
     file.open(QIODevice::WriteOnly, info, nullptr, 0, stored ? 0 : Z_DEFLATED,
               stored ? 0 : Z_DEFAULT_COMPRESSION);
@@ -188,7 +201,10 @@ void ZipWriter::addRaw(const ZipPackage::RawPart& part)
     QuaZipNewInfo info(part.name);
     info.dateTime = part.dateTime;
     info.uncompressedSize = ulong(part.size);
-    info.externalAttr = part.externalAttr;
+    // A part from an archive made elsewhere carries no mode: it gets ours,
+    // beside the attributes it has.
+    info.externalAttr = (part.externalAttr >> 16) != 0 ? part.externalAttr
+                                                       : part.externalAttr | kPlainFileMode << 16;
     QuaZipFile file(&m_zip->zip);
     file.open(QIODevice::WriteOnly, info, nullptr, part.crc, part.method, part.level, true);
     file.write(part.data);
