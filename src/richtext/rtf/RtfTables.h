@@ -40,7 +40,7 @@ public:
     // Nesting deeper than this is read into the cells of the deepest table.
     // Qt lays a nested cell out twice for each table around it, so printing
     // a cell costs 2^depth; real files nest a few levels.
-    static constexpr int kMaxDepth = 6;
+    static constexpr int kMaxDepth = 5;
     // Cells of all tables of a document (a row definition reused by short
     // rows multiplies them); past them a table's text goes on in its last
     // cell.
