@@ -95,6 +95,9 @@ private:
     QString runText(const QString& text)
     {
         QString out;
+        // The text so far ends in a command's name ("\\alpha"): kept as
+        // the pieces come, so that a long run costs no more than its length.
+        bool endsInCommand = false;
         for (const QChar c : text) {
             const char16_t code = c.unicode();
             QString piece;
@@ -126,14 +129,13 @@ private:
             }
             // Within one run the pieces stay together; only a command needs a
             // space before a letter that follows it.
-            if (!out.isEmpty() && out.back().isLetter() && piece.front().isLetter()) {
-                int at = out.size() - 1;
-                while (at >= 0 && out.at(at).isLetter() && out.at(at).unicode() < 128)
-                    --at;
-                if (at >= 0 && out.at(at) == QLatin1Char('\\'))
-                    out += QLatin1Char(' ');
-            }
+            if (endsInCommand && piece.front().isLetter())
+                out += QLatin1Char(' ');
             out += piece;
+            qsizetype at = piece.size() - 1;
+            while (at >= 0 && piece.at(at).isLetter() && piece.at(at).unicode() < 128)
+                --at;
+            endsInCommand = at >= 0 && at < piece.size() - 1 && piece.at(at) == QLatin1Char('\\');
         }
         return out;
     }

@@ -17,6 +17,7 @@ private slots:
     void errors();
     void samples_data();
     void samples();
+    void longRunKeepsItsCommandsApart();
 };
 
 void TestLinearNotation::constructs_data()
@@ -308,6 +309,19 @@ void TestLinearNotation::samples()
     const auto parsed = LinearNotation::parse(linear);
     QVERIFY2(parsed.ok(), qPrintable(parsed.error));
     QCOMPARE(Math::describe(parsed.formula, true), Math::describe(formula, true));
+}
+
+// One run of letters with Greek letters among them, as long as a hostile
+// file makes it: a command is set off from the letter after it and from
+// nothing else, however long the run (bench/readers times it).
+void TestLinearNotation::longRunKeepsItsCommandsApart()
+{
+    const QByteArray letters(20000, 'b');
+    const QByteArray rtf =
+        "{\\mmath{\\*\\moMath{\\mr \\u945?" + letters + "\\u946?+\\u947?" + letters + "\\u948?}}}";
+    const Math::Formula formula = OmathReader::read(OmathReader::findGroups(rtf).front());
+    const QString b = QString::fromLatin1(letters);
+    QCOMPARE(LinearNotation::write(formula), "\\alpha " + b + "\\beta+\\gamma " + b + "\\delta");
 }
 
 QTEST_GUILESS_MAIN(TestLinearNotation)

@@ -164,6 +164,7 @@ private slots:
     void notMetafilesGiveNull_data();
     void notMetafilesGiveNull();
     void hostileRecordsHitLimits();
+    void edgesCountTowardsTheBudget();
 };
 
 void TestMetafile::symbolFontsMapToUnicode_data()
@@ -474,6 +475,39 @@ void TestMetafile::hostileRecordsHitLimits()
     QVERIFY(!Metafile::render(past, Kind::Wmf, QSize(20, 20), QRectF(), &log).isNull());
     QVERIFY(log.stoppedEarly);
     QCOMPARE(log.records, 2);
+}
+
+// A polygon zigzagging across the picture costs the rasterizer every pixel
+// its edges run through, millions for a few thousand points in an area that
+// costs nothing to fill: such polygons stop the picture, while one of the
+// same points in a corner is drawn.
+void TestMetafile::edgesCountTowardsTheBudget()
+{
+    const auto polygon = [](int points, qint16 height) {
+        QByteArray tail;
+        for (int i = 0; i < points; ++i) {
+            const qint16 xy[2] = {qint16(i * 37 % 1000), qint16(i % 2 ? height : 0)};
+            tail.append(reinterpret_cast<const char*>(xy), 4);
+        }
+        WmfBuilder wmf;
+        wmf.window(0, 0, 1000, 1000).brush(Qt::green).select(0);
+        wmf.record(0x0324, {qint16(points)}, tail);
+        return wmf;
+    };
+    Metafile::RenderLog log;
+    QImage img =
+        Metafile::render(polygon(200, 10).bytes(), Kind::Wmf, QSize(600, 600), QRectF(), &log);
+    QVERIFY(!log.stoppedEarly);
+    QCOMPARE(log.drawn, 1);
+
+    log = Metafile::RenderLog();
+    WmfBuilder zigzags = polygon(7000, 999);
+    for (int i = 0; i < 3; ++i)
+        zigzags.record(0x0324, {2, 0, 0, 999, 999});
+    img = Metafile::render(zigzags.bytes(), Kind::Wmf, QSize(600, 600), QRectF(), &log);
+    QVERIFY(!img.isNull());
+    QVERIFY(log.stoppedEarly);
+    QCOMPARE(log.drawn, 0);
 }
 
 QTEST_MAIN(TestMetafile)

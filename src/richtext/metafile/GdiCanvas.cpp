@@ -92,6 +92,7 @@ GdiCanvas::GdiCanvas(QImage* image, Mapping mapping, RenderLog* log)
     // never need; a hostile one stops here instead of painting for minutes.
     m_areaBudget = std::max(64.0 * area, 16.0e6);
     m_pixelBudget = 32LL * 1024 * 1024;
+    m_edgeBudget = maxEdgeWork;
 }
 
 GdiCanvas::~GdiCanvas()
@@ -117,6 +118,39 @@ bool GdiCanvas::charge(const QRectF& imageRect, qint64 points)
     const qreal area = r.isValid() ? r.width() * r.height() : 0;
     m_areaBudget -= area + 4.0 * qreal(points) + 64.0;
     if (m_areaBudget < 0) {
+        stop();
+        return false;
+    }
+    return true;
+}
+
+bool GdiCanvas::chargeEdges(const QPainterPath& path, const QTransform& t, int fills, int strokes)
+{
+    // The rasterizer's work is in the pixels each edge runs through (a
+    // stroke has an outline on either side); a zigzag of a few thousand
+    // points across the picture is millions of them, in an area that costs
+    // nothing to fill.
+    const int passes = fills + strokes;
+    if (passes == 0 || path.elementCount() < 2)
+        return true;
+    const qreal w = m_image ? m_image->width() : 1;
+    const qreal h = m_image ? m_image->height() : 1;
+    qreal cells = 0;
+    QPointF last = t.map(QPointF(path.elementAt(0).x, path.elementAt(0).y));
+    for (int i = 1; i < path.elementCount(); ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        const QPointF p = t.map(QPointF(e.x, e.y));
+        if (!e.isMoveTo()) {
+            const qreal dx = std::abs(p.x() - last.x());
+            const qreal dy = std::abs(p.y() - last.y());
+            // Past the picture an edge is clipped.
+            cells += (std::isfinite(dx) ? std::min(dx, w) : w) +
+                     (std::isfinite(dy) ? std::min(dy, h) : h) + 1;
+        }
+        last = p;
+    }
+    m_edgeBudget -= cells * passes;
+    if (m_edgeBudget < 0) {
         stop();
         return false;
     }
@@ -576,7 +610,7 @@ void GdiCanvas::drawPath(const QPainterPath& path, bool stroke, bool fill)
     if (pen.style() == Qt::NoPen && brush.style() == Qt::NoBrush)
         return;
     const QRectF area = t.mapRect(path.boundingRect());
-    if (!charge(area, path.elementCount()))
+    if (!charge(area, path.elementCount()) || !chargeEdges(path, t, fill ? 1 : 0, stroke ? 2 : 0))
         return;
     begin();
     applyClip();

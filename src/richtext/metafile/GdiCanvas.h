@@ -75,6 +75,11 @@ public:
     GdiCanvas(const GdiCanvas&) = delete;
     GdiCanvas& operator=(const GdiCanvas&) = delete;
 
+    // The pixels the edges of all paths may run through, whatever the size of
+    // the picture: Qt's rasterizer spends some microseconds on each, so this
+    // holds one picture to about a second.
+    static constexpr qreal maxEdgeWork = 512.0 * 1024;
+
     // False once the painting budget or the data ran out; players stop then.
     bool alive() const { return !m_exhausted; }
     void stop();
@@ -197,6 +202,8 @@ private:
     };
 
     bool charge(const QRectF& imageRect, qint64 points);
+    // The edges' pixels, once for a fill and twice for a stroke.
+    bool chargeEdges(const QPainterPath& path, const QTransform& t, int fills, int strokes);
     void begin();
     void applyClip();
     QPen makePen() const;
@@ -225,6 +232,7 @@ private:
     QPainterPath m_path;
     QRectF m_measured;
     qreal m_areaBudget = 0;
+    qreal m_edgeBudget = 0;
     qint64 m_pixelBudget = 0;
     bool m_exhausted = false;
     bool m_clipDirty = true;

@@ -241,8 +241,10 @@ void RtfListTable::tableWord(RtfGroup& g, RtfWord w, const RtfTokenizer::Token& 
             m_level->nfc = param;
         break;
     case W::Levelstartat:
+        // Word's own bound; a counter that starts near INT_MAX would
+        // overflow on the next item.
         if (m_level)
-            m_level->startAt = param;
+            m_level->startAt = qBound(0, param, 32767);
         break;
     case W::Levelfollow:
         if (m_level)

@@ -17,8 +17,12 @@ using W = RtfWord;
 namespace {
 
 // Every table, row and cell count a hostile file may ask for stays bounded.
-constexpr int kMaxColumns = 64;
-constexpr size_t kMaxCellDefs = 64;
+// Word makes at most 63 columns; cells past the limit go into the row's last
+// cell, in order.
+constexpr int kMaxColumns = 256;
+constexpr size_t kMaxCellDefs = 256;
+// The most rows added to a table at once ahead of its text.
+constexpr int kRowBatch = 1024;
 
 double pixels(int twips)
 {
@@ -123,10 +127,19 @@ void RtfTables::enterCell(int depth)
     depth = qBound(1, depth, kMaxDepth);
     while (int(m_levels.size()) > depth)
         closeLevel();
-    if (m_levels.empty())
+    if (m_levels.empty()) {
         startTable(m_outer.def);
-    else
-        enterLevelCell(m_levels.back());
+    } else if (Level& level = m_levels.back();
+               !level.inRow && full(level) && level.table->columns() <= m_cellsLeft) {
+        // A long table goes on in another one right after it: Qt's work on
+        // a table grows faster than its cells do. They are written back as
+        // one.
+        const RowDef def = m_levels.size() == 1 ? m_outer.def : level.def;
+        closeLevel();
+        startTable(def);
+    } else {
+        enterLevelCell(level);
+    }
     // Each deeper table begins in the cell of the one around it; a table
     // nested in a cell starts without a definition: Word gives it at the
     // row's end.
@@ -149,7 +162,7 @@ void RtfTables::endCell(const RtfParaState& para)
     m_builder.closeBlock(para);
     level.cellsUsed.back() = qMax(level.cellsUsed.back(), level.column + 1);
     level.cellReady = false;
-    level.column = qMin(level.column + 1, kMaxColumns - 1);
+    ++level.column;
 }
 
 void RtfTables::endRow()
@@ -177,7 +190,7 @@ void RtfTables::endNestedRow()
         level.rows.back() = def;
         const int wanted = qMin(int(def.cells.size()), kMaxColumns);
         if (wanted > level.table->columns())
-            level.table->appendColumns(wanted - level.table->columns());
+            widen(level, wanted);
     }
     if (!def.cells.empty())
         level.def = def;
@@ -238,7 +251,11 @@ void RtfTables::startTable(const RowDef& def)
         else
             gap = true;
     }
-    const int columns = qBound(1, int(def.cells.size()), kMaxColumns);
+    // With the cells spent, a table still gets the one cell it needs.
+    int columns = qBound(1, int(def.cells.size()), kMaxColumns);
+    if (columns > m_cellsLeft)
+        columns = 1;
+    m_cellsLeft = qMax<qint64>(0, m_cellsLeft - columns);
     QTextTableFormat format;
     format.setCellSpacing(0);
     format.setBorder(0);
@@ -269,23 +286,68 @@ void RtfTables::startTable(const RowDef& def)
 void RtfTables::startRow(Level& level)
 {
     const RowDef& def = &level == &m_levels.front() ? m_outer.def : level.def;
-    level.table->appendRows(1);
+    QTextTable* table = level.table;
+    if (level.spareRows == 0) {
+        const qint64 columns = table->columns();
+        const int room = int(kMaxTableCells / columns) - table->rows();
+        const int batch = qBound(1, qMin(level.row + 1, room), kRowBatch);
+        if (batch * columns <= m_cellsLeft)
+            level.spareRows = batch;
+        else if (columns <= m_cellsLeft)
+            level.spareRows = 1;
+        if (level.spareRows == 0) {
+            // No cells left for another row: the table's text runs on in
+            // the last cell, after what it holds.
+            level.inRow = true;
+            level.cellReady = false;
+            level.column = table->columns() - 1;
+            level.cellsUsed.back() = table->columns();
+            return;
+        }
+        m_cellsLeft -= level.spareRows * columns;
+        table->appendRows(level.spareRows);
+    }
+    --level.spareRows;
     ++level.row;
     level.rows.push_back(def);
     level.cellsUsed.push_back(0);
     const int wanted = qMin(int(def.cells.size()), kMaxColumns);
-    if (wanted > level.table->columns())
-        level.table->appendColumns(wanted - level.table->columns());
+    if (wanted > table->columns())
+        widen(level, wanted);
     level.inRow = true;
     level.cellReady = false;
     level.column = 0;
 }
 
+bool RtfTables::full(const Level& level)
+{
+    return qint64(level.row + 2) * level.table->columns() > kMaxTableCells;
+}
+
+bool RtfTables::widen(Level& level, int columns)
+{
+    QTextTable* table = level.table;
+    const qint64 cells = qint64(columns - table->columns()) * table->rows();
+    if (columns > kMaxColumns || cells > m_cellsLeft)
+        return false;
+    m_cellsLeft -= cells;
+    table->appendColumns(columns - table->columns());
+    return true;
+}
+
 void RtfTables::moveToCell(Level& level, int column)
 {
-    if (column >= level.table->columns())
-        level.table->appendColumns(column + 1 - level.table->columns());
-    m_builder.cursor().setPosition(level.table->cellAt(level.row, column).firstPosition());
+    if (column >= level.table->columns() && !widen(level, column + 1))
+        column = level.table->columns() - 1;
+    level.column = column;
+    const QTextTableCell cell = level.table->cellAt(level.row, column);
+    QTextCursor& cursor = m_builder.cursor();
+    if (column < level.cellsUsed.back()) {
+        cursor.setPosition(cell.lastPosition());
+        cursor.insertBlock();
+    } else {
+        cursor.setPosition(cell.firstPosition());
+    }
     m_builder.forgetBlockState();
     level.cellReady = true;
 }
@@ -309,8 +371,8 @@ void RtfTables::alignToGrid(Level& level)
         aligned = aligned && row.cells.size() == grid.size();
     if (aligned)
         return;
-    if (int(grid.size()) > table->columns())
-        table->appendColumns(int(grid.size()) - table->columns());
+    if (int(grid.size()) > table->columns() && !widen(level, int(grid.size())))
+        return;
     for (size_t r = 0; r < rows.size() && int(r) < table->rows(); ++r) {
         std::vector<CellDef>& cells = rows[r].cells;
         if (cells.empty() || cells.size() == grid.size())
@@ -344,10 +406,8 @@ void RtfTables::alignToGrid(Level& level)
         const int used = cellsUsed[r];
         const int extra = qMax(0, used - int(cells.size()));
         const int columns = int(spread.size()) + extra;
-        if (columns > kMaxColumns)
+        if (columns > table->columns() && !widen(level, columns))
             continue;
-        if (columns > table->columns())
-            table->appendColumns(columns - table->columns());
         // The text of cell i moves to its first column, the last cell first,
         // so that nothing is moved onto text still to move.
         const int row = int(r);
@@ -372,8 +432,22 @@ void RtfTables::alignToGrid(Level& level)
     }
 }
 
+void RtfTables::merge(QTextTable& table, int row, int column, int rows, int columns)
+{
+    // Each cell taken is moved out of Qt's list of all the table's cells.
+    const qint64 work = qint64(table.rows()) * table.columns() * rows * columns;
+    if (work > m_mergeWorkLeft)
+        return;
+    m_mergeWorkLeft -= work;
+    table.mergeCells(row, column, rows, columns);
+}
+
 void RtfTables::finishTable(Level& level)
 {
+    if (level.spareRows > 0) {
+        level.table->removeRows(level.row + 1, level.spareRows);
+        level.spareRows = 0;
+    }
     alignToGrid(level);
     QTextTable* table = level.table;
     const std::vector<RowDef>& rows = level.rows;
@@ -462,7 +536,7 @@ void RtfTables::finishTable(Level& level)
                    cells[size_t(c + span)].merged)
                 ++span;
             if (span > 1)
-                table->mergeCells(r, c, 1, span);
+                merge(*table, r, c, 1, span);
             c += span - 1;
         }
     }
@@ -472,7 +546,7 @@ void RtfTables::finishTable(Level& level)
         const int used = qMax(int(rows[size_t(r)].cells.size()), cellsUsed[size_t(r)]);
         const QTextTableCell last = table->cellAt(r, table->columns() - 1);
         if (used >= 1 && used < table->columns() && last.row() == r && last.rowSpan() == 1)
-            table->mergeCells(r, used - 1, 1, table->columns() - used + 1);
+            merge(*table, r, used - 1, 1, table->columns() - used + 1);
     }
     for (int c = 0; c < table->columns(); ++c) {
         for (int r = 0; r < table->rows() && r < int(rows.size()); ++r) {
@@ -485,7 +559,7 @@ void RtfTables::finishTable(Level& level)
                    rows[size_t(r + span)].cells[size_t(c)].vmerged)
                 ++span;
             if (span > 1)
-                table->mergeCells(r, c, span, 1);
+                merge(*table, r, c, span, 1);
             r += span - 1;
         }
     }

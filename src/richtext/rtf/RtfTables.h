@@ -38,7 +38,18 @@ public:
     void closing(size_t depth) override;
 
     // Nesting deeper than this is read into the cells of the deepest table.
-    static constexpr int kMaxDepth = 16;
+    // Qt lays a nested cell out twice for each table around it, so printing
+    // a cell costs 2^depth; real files nest a few levels.
+    static constexpr int kMaxDepth = 5;
+    // Cells of all tables of a document (a row definition reused by short
+    // rows multiplies them); past them a table's text goes on in its last
+    // cell.
+    static constexpr qint64 kMaxCells = 1 << 18;
+    // Cells Qt may go over for merges, all merges of a document together.
+    static constexpr qint64 kMaxMergeWork = 1 << 24;
+    // Cells of one table: Qt's work on a table grows faster than its cells,
+    // so a longer table goes on in another right after it.
+    static constexpr qint64 kMaxTableCells = 1 << 14;
 
     // An outermost table is open.
     bool active() const { return !m_levels.empty(); }
@@ -102,6 +113,10 @@ private:
         bool cellReady = false;     // the cursor stands in cell `column` of it
         int row = -1;
         int column = 0;
+        // Rows added to the table ahead of the text, after `row`: every
+        // change of a table's shape costs Qt a pass over all its cells, so
+        // rows come in growing batches and the unused ones go at the end.
+        int spareRows = 0;
     };
 
     static bool definitionOf(DefBeingRead& d, RtfWord w, int param);
@@ -110,6 +125,8 @@ private:
     void enterLevelCell(Level& level);
     void startTable(const RowDef& def);
     void startRow(Level& level);
+    // A cell whose text has ended already (more cells in a row than it may
+    // have columns) takes the next text after its own, as a new paragraph.
     void moveToCell(Level& level, int column);
     // The deepest open table ends; the cursor stands after it.
     void closeLevel();
@@ -117,7 +134,15 @@ private:
     // Rows whose cells end at different edges (a wide cell where another row
     // has two, as Word and LibreOffice write a merged cell) are put on one
     // grid of columns: a wide cell becomes a merged run of columns.
-    static void alignToGrid(Level& level);
+    void alignToGrid(Level& level);
+    // The table gets more columns, when the document's cells allow them.
+    bool widen(Level& level, int columns);
+    // No further row fits into the table.
+    static bool full(const Level& level);
+    // Qt goes over every cell of the table for each cell a merge takes: merges stop
+    // when the document's allowance for that is spent, and the cells they
+    // would have joined stay apart, text and all.
+    void merge(QTextTable& table, int row, int column, int rows, int columns);
 
     RtfDocumentBuilder& m_builder;
     const RtfColorTable& m_colors;
@@ -125,4 +150,8 @@ private:
     DefBeingRead m_nested;       // of a nested row, in {\*\nesttableprops}
     size_t m_nestPropsDepth = 0; // the depth of that group; 0 outside it
     std::vector<Level> m_levels; // the open tables, outermost first
+    // What a file may make the tables cost, whatever its rows and cells ask
+    // for: the cells of all tables, and the cells Qt goes over for merges.
+    qint64 m_cellsLeft = kMaxCells;
+    qint64 m_mergeWorkLeft = kMaxMergeWork;
 };
