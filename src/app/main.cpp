@@ -41,7 +41,10 @@ int main(int argc, char* argv[])
     window.showMaximized();
     if (!first.message.isEmpty())
         QTimer::singleShot(0, &window, [&window, &first] {
-            QMessageBox::information(&window, BaseTexts::appTitle, first.message);
+            QMessageBox box(QMessageBox::Information, BaseTexts::appTitle, first.message,
+                            QMessageBox::Ok, &window);
+            box.setTextFormat(Qt::PlainText); // it names folders
+            box.exec();
         });
     return app.exec();
 }
