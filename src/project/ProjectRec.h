@@ -24,7 +24,10 @@ struct ProjectRec
     }
     // A font size the text can have (Qt refuses 0 and below, with a warning
     // for every piece of text): 1 to 1638 points.
-    static qint32 boundFontSize(qint64 points) { return qint32(std::clamp<qint64>(points, 1, 1638)); }
+    static qint32 boundFontSize(qint64 points)
+    {
+        return qint32(std::clamp<qint64>(points, 1, 1638));
+    }
 
     bool OneFile = false;
     bool NoDuplicates = true;

@@ -266,11 +266,14 @@ private slots:
     {
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("name");
-        QTest::newRow("out of the base folder") << "../../../x" << ".._.._.._x.vop";
-        QTest::newRow("onto a question file") << "../Vops/a" << ".._Vops_a.vop";
+        QTest::newRow("out of the base folder") << "../../../x"
+                                                << ".._.._.._x.vop";
+        QTest::newRow("onto a question file") << "../Vops/a"
+                                              << ".._Vops_a.vop";
         QTest::newRow("onto the options file")
             << QString("../Varnoq.dat") + QChar(0) << ".._Varnoq.dat_.vop";
-        QTest::newRow("device name") << "NUL" << "NUL_.vop";
+        QTest::newRow("device name") << "NUL"
+                                     << "NUL_.vop";
     }
     void captionCannotNameAnotherFile()
     {
@@ -335,8 +338,8 @@ private slots:
         const CliRun run =
             varnoqc({"count", fifo, m_base + "Vops/none.vop", m_base + "Vops/a.vop"});
         QCOMPARE(run.status, 1);
-        QCOMPARE(run.out, "0\t" + fifo + "\n0\t" + m_base + "Vops/none.vop\n3\t" + m_base +
-                              "Vops/a.vop\n");
+        QCOMPARE(run.out,
+                 "0\t" + fifo + "\n0\t" + m_base + "Vops/none.vop\n3\t" + m_base + "Vops/a.vop\n");
         QCOMPARE(run.err.count('\n'), 2);
         QVERIFY(run.err.contains("не обычный файл") && run.err.contains("не найден"));
     }
@@ -348,15 +351,15 @@ private slots:
         QTest::failOnWarning(QRegularExpression("Point size"));
         for (const char* size : {"FontSize=0", "FontSize=-2147483648"}) {
             QCOMPARE(varnoqc({"project", "new", m_project, "--base", m_base, "--set",
-                              "LIndent=2147483647", "--set", "SBefore=-2147483648", "--set",
-                              size, "--set", "UseTemplate=1", "--add", m_base + "Vops/a.vop"})
+                              "LIndent=2147483647", "--set", "SBefore=-2147483648", "--set", size,
+                              "--set", "UseTemplate=1", "--add", m_base + "Vops/a.vop"})
                          .status,
                      0);
             const QString out = m_base + "t.rtf";
-            QCOMPARE(
-                varnoqc({"compile", m_project, "--base", m_base, "--out", out, "--pdf", out + ".pdf"})
-                    .status,
-                0);
+            QCOMPARE(varnoqc({"compile", m_project, "--base", m_base, "--out", out, "--pdf",
+                              out + ".pdf"})
+                         .status,
+                     0);
         }
     }
 

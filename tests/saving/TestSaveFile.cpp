@@ -251,7 +251,8 @@ private slots:
         QVERIFY(QFileInfo(dangling).isSymLink());
         QCOMPARE(readFile(dir.filePath("later.vop")), QByteArray("made"));
 
-        QCOMPARE(entries(dir.path()), (QStringList{"a.vop", "dangling.vop", "later.vop", "link.vop"}));
+        QCOMPARE(entries(dir.path()),
+                 (QStringList{"a.vop", "dangling.vop", "later.vop", "link.vop"}));
     }
 
     // Only a regular file is replaced. A pipe under the name (with nobody
@@ -269,7 +270,8 @@ private slots:
                 saveBytes(target, "piped");
                 QFAIL("a pipe was written to");
             } catch (const FileError& e) {
-                QVERIFY2(e.message().contains(BaseTexts::notRegularTarget), qPrintable(e.message()));
+                QVERIFY2(e.message().contains(BaseTexts::notRegularTarget),
+                         qPrintable(e.message()));
             }
         }
         QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
