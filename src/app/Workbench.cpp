@@ -538,7 +538,7 @@ bool Workbench::loadProject(const QString& path)
         m_prompts.message(ProjectTexts::alreadyListed.arg(OutsideText::oneLine(stored, 300)));
     const QString first = m_list.locate(m_project.Files[0]);
     bool opened = true;
-    if (QFileInfo::exists(first)) {
+    if (OutsideText::isUsablePath(first) && QFileInfo::exists(first)) {
         try {
             claimEditorFile(first);
             m_disk.remember(first);
