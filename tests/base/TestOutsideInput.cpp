@@ -9,12 +9,17 @@
 #include "base/ReadFile.h"
 #include "compiler/CompileRun.h"
 #include "project/ProjectRec.h"
+#include "richtext/DocumentFile.h"
 #include "richtext/Holder.h"
+#include "richtext/PngCheck.h"
 #include "support/ScriptedPrompts.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -23,8 +28,11 @@
 #include <QtTest>
 
 #include <climits>
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -49,6 +57,25 @@ template <typename F> QString fileError(F&& call)
         return e.message();
     }
     return QString();
+}
+
+QByteArray png(const QImage& image)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return buffer.data();
+}
+
+// The chunk whose type starts at typeAt given a checksum that matches it.
+QByteArray withCrc(QByteArray bytes, qsizetype typeAt)
+{
+    const quint32 length = qFromBigEndian<quint32>(bytes.constData() + typeAt - 4);
+    const quint32 crc =
+        crc32(crc32(0, nullptr, 0), reinterpret_cast<const uchar*>(bytes.constData() + typeAt),
+              4 + length);
+    qToBigEndian(crc, bytes.data() + typeAt + 4 + length);
+    return bytes;
 }
 
 } // namespace
@@ -236,6 +263,56 @@ private slots:
         const QString message = fileError([&] { ReadFile::whole(path, limit); });
         QVERIFY2(message.endsWith(": " + BaseTexts::fileOverLimit.arg(1)), qPrintable(message));
         QCOMPARE(ReadFile::head(path, 4), QByteArray("aaaa"));
+    }
+
+    // A damaged PNG inside a document is found before libpng would complain
+    // on stderr: the picture is not shown, and nothing is printed.
+    void damagedPngIsFoundBeforeLibpng()
+    {
+        QImage rgb(300, 7, QImage::Format_RGB32);
+        rgb.fill(Qt::red);
+        QImage gray(5, 5, QImage::Format_Grayscale8);
+        gray.fill(128);
+        QImage mono(17, 3, QImage::Format_Mono);
+        mono.fill(1);
+        QImage indexed = rgb.convertToFormat(QImage::Format_Indexed8);
+        QImage alpha(4, 9, QImage::Format_ARGB32);
+        alpha.fill(QColor(1, 2, 3, 4));
+        for (const QImage& image : {rgb, gray, mono, indexed, alpha})
+            QVERIFY(PngCheck::isWhole(png(image)));
+
+        const QByteArray good = png(rgb);
+        QList<QByteArray> damaged;
+        QByteArray flipped = good;
+        const qsizetype idat = good.indexOf("IDAT");
+        flipped[idat + 10] = char(flipped[idat + 10] ^ 0x55);
+        damaged << flipped;                             // checksum wrong
+        damaged << withCrc(flipped, idat);              // checksum right, data broken
+        damaged << good.left(good.size() - 20);         // cut short
+        damaged << good.left(good.indexOf("IEND") - 4); // no end
+        // libpng prints straight to the process's stderr, not through Qt.
+        QTemporaryDir dir;
+        const QByteArray errName = QFile::encodeName(dir.filePath("stderr"));
+        const int saved = ::dup(2);
+        const int err = ::open(errName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        QVERIFY(saved >= 0 && err >= 0);
+        ::dup2(err, 2);
+        ::close(err);
+        for (const QByteArray& bytes : damaged) {
+            QVERIFY(!PngCheck::isWhole(bytes));
+            QTextDocument doc;
+            DocumentFile::read(
+                doc, "{\\rtf1 a{\\pict\\pngblip\\picw300\\pich7 " + bytes.toHex() + "} b}",
+                "a.rtf");
+            QVERIFY(doc.toPlainText().startsWith("a"));
+        }
+        ::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        QFile printed(dir.filePath("stderr"));
+        QVERIFY(printed.open(QIODevice::ReadOnly));
+        const QByteArray text = printed.readAll();
+        QVERIFY2(!text.contains("libpng"), text.constData());
     }
 
     // Numbers from a record or a command line at the ends of their range: the
