@@ -4,6 +4,8 @@
 #include "app/Workbench.h"
 #include "app/WorkbenchTexts.h"
 #include "base/Errors.h"
+#include "base/OutsideText.h"
+#include "base/Prompts.h"
 #include "compiler/AnswerKey.h"
 #include "compiler/CompileRandom.h"
 #include "compiler/CompilerTexts.h"
@@ -35,14 +37,30 @@ CompileRequest ExamKitCommands::request() const
     // A project without a file is named by none in the record.
     const QString path = m_wb.projectPath();
     const bool saved = !path.isEmpty() && path != ProjectTexts::untitledProject;
-    return {m_wb.project(),
-            m_wb.options(),
-            m_wb.fileList().count(),
-            m_wb.fileList().selected(),
-            m_wb.baseDir(),
-            StoredPath::projectDirOf(path),
-            saved ? QFileInfo(path).absoluteFilePath() : QString(),
-            {}};
+    CompileRequest request{m_wb.project(),
+                           m_wb.options(),
+                           m_wb.fileList().count(),
+                           m_wb.fileList().selected(),
+                           m_wb.baseDir(),
+                           StoredPath::projectDirOf(path),
+                           saved ? QFileInfo(path).absoluteFilePath() : QString(),
+                           {}};
+    const std::optional<QString> outside = templateOutside(request);
+    request.templateAnywhere = outside && *outside == m_agreedTemplate;
+    return request;
+}
+
+void ExamKitCommands::agreeTemplate(CompileRequest& request)
+{
+    const std::optional<QString> outside = templateOutside(request);
+    if (!outside || request.templateAnywhere)
+        return;
+    const QString shown = OutsideText::oneLine(QDir::toNativeSeparators(*outside), 300);
+    if (m_wb.prompts().question(CompilerTexts::templateOutsideQuestion.arg(shown), false) !=
+        Prompts::Answer::Yes)
+        throw AbortError();
+    m_agreedTemplate = *outside;
+    request.templateAnywhere = true;
 }
 
 std::optional<quint32> ExamKitCommands::parseSeed(const QString& text)

@@ -22,6 +22,11 @@ public:
 
     // What a compile run of the window works from.
     CompileRequest request() const;
+    // Before a compile: a template outside the base folder and the project's
+    // folder is used only when the user agrees ("Да"); "Нет" throws
+    // AbortError. The answer holds for that file until the window closes, so
+    // the key and a replaced ticket, laid out again, use it too.
+    void agreeTemplate(CompileRequest& request);
 
     // "Составить по начальному числу…": the seed typed in, the box opening
     // with the current seed; nullopt when the user cancels. A text that is no
@@ -54,4 +59,5 @@ private:
 
     Workbench& m_wb;
     std::optional<quint32> m_lastSeed;
+    QString m_agreedTemplate;
 };

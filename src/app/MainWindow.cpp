@@ -703,13 +703,15 @@ void MainWindow::compileWith(quint32 seed)
     // about first, as every other command that replaces it does.
     // Another project's tickets under the same caption are not replaced unasked.
     QString target;
-    if (!runCommand([&wb, &target] {
+    CompileRequest request;
+    if (!runCommand([this, &wb, &target, &request] {
             wb.checkFileSave();
             target = wb.ticketsTarget();
+            request = m_examKit->request();
+            m_examKit->agreeTemplate(request);
         }))
         return;
     CompileRandom random(seed);
-    const CompileRequest request = m_examKit->request();
     showSeedStatus(ExamKitTexts::seedStatus.arg(seed));
     m_examKit->setLastSeed(seed);
     {

@@ -11,9 +11,23 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
+// Our messages quote file names, lock owners and part names that come from
+// outside; shown as plain text, markup in them stays text, never a headline
+// or a link.
+static QMessageBox::StandardButton plainBox(QWidget* parent, QMessageBox::Icon icon,
+                                            const QString& text,
+                                            QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, BaseTexts::appTitle, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(defaultButton);
+    return QMessageBox::StandardButton(box.exec());
+}
+
 void PromptsQt::message(const QString& text)
 {
-    QMessageBox::information(m_parent, BaseTexts::appTitle, text);
+    plainBox(m_parent, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 Prompts::Answer PromptsQt::question(const QString& text, bool withCancel)
@@ -21,7 +35,7 @@ Prompts::Answer PromptsQt::question(const QString& text, bool withCancel)
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (withCancel)
         buttons |= QMessageBox::Cancel;
-    switch (QMessageBox::question(m_parent, BaseTexts::appTitle, text, buttons, QMessageBox::Yes)) {
+    switch (plainBox(m_parent, QMessageBox::Question, text, buttons, QMessageBox::Yes)) {
     case QMessageBox::Yes:
         return Answer::Yes;
     case QMessageBox::No:
@@ -51,6 +65,7 @@ std::optional<QString> PromptsQt::checkedInput(const QString& title, const QStri
     box.setWindowTitle(title);
     auto* layout = new QVBoxLayout(&box);
     auto* caption = new QLabel(label, &box);
+    caption->setTextFormat(Qt::PlainText);
     layout->addWidget(caption);
     auto* field = new QLineEdit(value, &box);
     caption->setBuddy(field);

@@ -1,11 +1,13 @@
 #include "app/Workbench.h"
-#include "richtext/DocumentFile.h"
 #include "base/BaseTexts.h"
+#include "richtext/DocumentFile.h"
 
 #include "app/WorkbenchTexts.h"
 #include "base/AppFolders.h"
 #include "base/Cp1251.h"
 #include "base/DataFile.h"
+#include "base/OutsideText.h"
+#include "compiler/CompileRun.h"
 #include "compiler/CompilerTexts.h"
 #include "compiler/TicketsOwner.h"
 #include "project/ProjectTexts.h"
@@ -110,8 +112,7 @@ void Workbench::setLabTime(const QString& text)
 
 QString Workbench::ticketsDocumentName() const
 {
-    return m_baseDir + ProjectTexts::ticketsFolder + QLatin1Char('/') + m_project.TicketCaption +
-           WorkbenchTexts::questionExtension;
+    return ::ticketsDocumentName(m_baseDir, m_project.TicketCaption);
 }
 
 // ---- start-up -------------------------------------------------------------
@@ -534,10 +535,10 @@ bool Workbench::loadProject(const QString& path)
     }
     const QStringList twice = m_list.loadFromProject();
     for (const QString& stored : twice)
-        m_prompts.message(ProjectTexts::alreadyListed.arg(stored));
+        m_prompts.message(ProjectTexts::alreadyListed.arg(OutsideText::oneLine(stored, 300)));
     const QString first = m_list.locate(m_project.Files[0]);
     bool opened = true;
-    if (QFileInfo::exists(first)) {
+    if (OutsideText::isUsablePath(first) && QFileInfo::exists(first)) {
         try {
             claimEditorFile(first);
             m_disk.remember(first);
@@ -742,7 +743,8 @@ QString Workbench::ticketsTarget()
     QString target = ticketsDocumentName();
     if (const std::optional<QString> other = TicketsOwner::otherProject(target, projectPath())) {
         switch (m_prompts.question(CompilerTexts::otherProjectTickets.arg(
-            QDir::toNativeSeparators(target), QDir::toNativeSeparators(*other)))) {
+            QDir::toNativeSeparators(target),
+            OutsideText::oneLine(QDir::toNativeSeparators(*other), 300)))) {
         case Prompts::Answer::Yes:
             break;
         case Prompts::Answer::No:

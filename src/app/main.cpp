@@ -45,8 +45,12 @@ int main(int argc, char* argv[])
     // A file given to this start (a double click in a file manager) is
     // opened after the usual start-up, as a later start would hand it over.
     QTimer::singleShot(0, &window, [&window, &first, path] {
-        if (!first.message.isEmpty())
-            QMessageBox::information(&window, BaseTexts::appTitle, first.message);
+        if (!first.message.isEmpty()) {
+            QMessageBox box(QMessageBox::Information, BaseTexts::appTitle, first.message,
+                            QMessageBox::Ok, &window);
+            box.setTextFormat(Qt::PlainText); // it names folders
+            box.exec();
+        }
         if (!path.isEmpty())
             window.handOff(path);
     });

@@ -32,6 +32,19 @@ inline const QString ioFailure = QStringLiteral("ошибка ввода-выв�
 inline const QString fileBusy = QStringLiteral("файл занят другой программой");
 inline const QString tooManyLinks = QStringLiteral("слишком много символических ссылок");
 inline const QString badName = QStringLiteral("недопустимое имя файла");
+// A folder on the way to the file is another user's link in a folder others
+// can write: nothing is written through it.
+inline const QString foreignLink =
+    QStringLiteral("путь ведёт через символическую ссылку другого пользователя");
+// The reasons a file cannot be read, and the one kind of file we refuse.
+inline const QString noSuchFile = QStringLiteral("файла нет");
+inline const QString noReadAccess = QStringLiteral("нет прав на чтение");
+inline const QString notRegularFile =
+    QStringLiteral("это не обычный файл, а канал, устройство или сокет");
+inline const QString notRegularTarget =
+    QStringLiteral("под этим именем не обычный файл, а канал, устройство или сокет");
+// %1 the limit in megabytes.
+inline const QString fileOverLimit = QStringLiteral("файл больше %1 МБ");
 inline const QString fileShorterThanRecord = QStringLiteral("файл короче одной записи");
 inline const QString notCp1251 =
     QStringLiteral("«%1» нельзя сохранить: в кодировке Windows-1251 нет знаков «%2». "

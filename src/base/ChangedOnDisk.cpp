@@ -3,10 +3,10 @@
 #include "base/BaseTexts.h"
 #include "base/Errors.h"
 #include "base/Prompts.h"
+#include "base/ReadFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 FileStamp FileStamp::of(const QString& path)
@@ -18,15 +18,15 @@ FileStamp FileStamp::of(const QString& path)
     stamp.exists = true;
     stamp.size = info.size();
     stamp.modified = info.lastModified();
-    QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+    // Read as every file is read: a pipe swapped in is not waited on, and a
+    // file too big to be one of ours has no hash (it counts as changed).
+    const std::optional<QByteArray> bytes = ReadFile::start(path, ReadFile::documentLimit + 1);
+    if (!bytes || bytes->size() > ReadFile::documentLimit)
         return stamp;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (hash.addData(&file) && file.error() == QFile::NoError)
-        stamp.hash = hash.result();
-    // A file that grew or shrank while it was hashed: the size read last is
-    // the one the hash belongs to.
-    stamp.size = file.size();
+    stamp.hash = QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256);
+    // A file that grew or shrank meanwhile: the size read is the one the
+    // hash belongs to.
+    stamp.size = bytes->size();
     return stamp;
 }
 

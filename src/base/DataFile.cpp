@@ -1,18 +1,20 @@
 #include "base/DataFile.h"
 #include "base/BaseTexts.h"
+#include "base/ReadFile.h"
 #include "base/SaveFile.h"
 
 #include "base/Errors.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace DataFile {
 
 qint64 getFileSize(const QString& path)
 {
+    // Only a regular file is a data file: a pipe or a device has no size to
+    // trust and would hold the reader up.
     const QFileInfo info(path);
-    if (!info.exists() || info.isDir())
+    if (!ReadFile::isRegular(path))
         return -1;
     return info.size();
 }
@@ -34,16 +36,9 @@ bool isValidDataFile(const QString& path)
 
 QByteArray readRecord(const QString& path, int size)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError::cannotOpen(path, file.errorString());
-    const QByteArray bytes = file.read(size);
-    if (bytes.size() != size) {
-        const QString reason = file.error() != QFileDevice::NoError
-                                   ? file.errorString()
-                                   : BaseTexts::fileShorterThanRecord;
-        throw FileError::cannotRead(path, reason);
-    }
+    const QByteArray bytes = ReadFile::head(path, size);
+    if (bytes.size() != size)
+        throw FileError::cannotRead(path, BaseTexts::fileShorterThanRecord);
     return bytes;
 }
 

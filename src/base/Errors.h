@@ -29,6 +29,11 @@ public:
     static FileError cannotWrite(const QString& path, const QString& reason);
     // A save that failed; oldKept when an earlier copy of the file stays as it was.
     static FileError notSaved(const QString& path, const QString& reason, bool oldKept);
+
+    // The system's error code in the program's language, for a read and for
+    // a write: Qt's errorString() would be English.
+    static QString readReason(int error);
+    static QString writeReason(int error);
 };
 
 // The user answered "Отмена": the calling command ends without a message.

@@ -3,7 +3,9 @@
 #include "base/BaseTexts.h"
 #include "base/Cp1251.h"
 #include "base/Errors.h"
+#include "base/OutsideText.h"
 #include "base/Prompts.h"
+#include "base/ReadFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -57,22 +59,25 @@ QString folderOf(const QString& path)
     return QFileInfo(path).absolutePath();
 }
 
+// A lock file that is a pipe or a device (someone swapped the user's own lock
+// for one) is not waited on: it reads as nothing.
 std::optional<QByteArray> readSmall(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.read(maxLockSize);
+    return ReadFile::start(path, maxLockSize);
 }
 
 } // namespace
 
 QString LockOwner::shown() const
 {
-    const QString who = !name.isEmpty()    ? name
-                        : !login.isEmpty() ? login
-                                           : BaseTexts::holderUnknown;
-    return host.isEmpty() ? who : BaseTexts::holderOnHost.arg(who, host);
+    // Whoever wrote the lock file chose these texts: each is one short line.
+    const QString shownName = OutsideText::oneLine(name, 60);
+    const QString shownLogin = OutsideText::oneLine(login, 60);
+    const QString shownHost = OutsideText::oneLine(host, 60);
+    const QString who = !shownName.isEmpty()    ? shownName
+                        : !shownLogin.isEmpty() ? shownLogin
+                                                : BaseTexts::holderUnknown;
+    return shownHost.isEmpty() ? who : BaseTexts::holderOnHost.arg(who, shownHost);
 }
 
 QString LockFile::lockPathFor(const QString& path)
@@ -236,9 +241,11 @@ FileLock::Mode FileLock::claim(const QString& path, Prompts& prompts)
     Mode mode = Mode::Edit;
     bool lock = true;
     if (owner && !stale && !LockFile::isMine(*owner)) {
-        const QString since = owner->since.isEmpty() ? BaseTexts::sinceUnknown : owner->since;
+        const QString stamp = OutsideText::oneLine(owner->since, 20);
+        const QString since = stamp.isEmpty() ? BaseTexts::sinceUnknown : stamp;
         switch (prompts.question(
-            BaseTexts::fileHeld.arg(QDir::toNativeSeparators(absolute), owner->shown(), since))) {
+            BaseTexts::fileHeld.arg(OutsideText::oneLine(QDir::toNativeSeparators(absolute), 300),
+                                    owner->shown(), since))) {
         case Prompts::Answer::Yes:
             mode = Mode::ReadOnly;
             break;

@@ -93,10 +93,10 @@ OptionsRec decodeOptionsRec(const QByteArray& bytes)
     p.Numering = r.getBool(oPreview + pNumering);
     p.Columns = r.getInt(oPreview + pColumns);
     p.Scale = r.getInt(oPreview + pScale);
-    p.LeftMargin = r.getInt(oPreview + pLeftMargin);
-    p.RightMargin = r.getInt(oPreview + pRightMargin);
-    p.TopMargin = r.getInt(oPreview + pTopMargin);
-    p.BottomMargin = r.getInt(oPreview + pBottomMargin);
+    p.LeftMargin = PreviewRec::boundMargin(r.getInt(oPreview + pLeftMargin));
+    p.RightMargin = PreviewRec::boundMargin(r.getInt(oPreview + pRightMargin));
+    p.TopMargin = PreviewRec::boundMargin(r.getInt(oPreview + pTopMargin));
+    p.BottomMargin = PreviewRec::boundMargin(r.getInt(oPreview + pBottomMargin));
     return rec;
 }
 

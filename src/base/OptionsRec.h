@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
 
 class QIODevice;
 
@@ -16,6 +17,15 @@ struct PreviewRec
     qint32 RightMargin = 10;
     qint32 TopMargin = 10;
     qint32 BottomMargin = 10;
+
+    // A margin past any paper (a metre): what is read from a file, or handed
+    // to the layout, is held within -maxMargin..maxMargin, so that the
+    // arithmetic on it cannot overflow.
+    static constexpr qint32 maxMargin = 1000;
+    static qint32 boundMargin(qint64 millimetres)
+    {
+        return qint32(std::clamp<qint64>(millimetres, -maxMargin, maxMargin));
+    }
 
     bool operator==(const PreviewRec& o) const;
 };

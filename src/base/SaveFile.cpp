@@ -2,6 +2,7 @@
 
 #include "base/BaseTexts.h"
 #include "base/Errors.h"
+#include "base/OutsideText.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -16,44 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The reasons a save meets in practice, in the program's language; anything
-// rarer in the system's own words.
-QString systemReason(int error)
-{
-    switch (error) {
-    case ENOSPC:
-        return BaseTexts::noSpace;
-    case EDQUOT:
-        return BaseTexts::quotaExceeded;
-    case EFBIG:
-        return BaseTexts::fileTooLarge;
-    case EACCES:
-    case EPERM:
-        return BaseTexts::noAccess;
-    case EROFS:
-        return BaseTexts::readOnlyFileSystem;
-    case ENOENT:
-        return BaseTexts::noSuchFolder;
-    case ENOTDIR:
-        return BaseTexts::notAFolder;
-    case EISDIR:
-        return BaseTexts::isAFolder;
-    case ENAMETOOLONG:
-        return BaseTexts::nameTooLong;
-    case EIO:
-        return BaseTexts::ioFailure;
-    case EBUSY:
-    case ETXTBSY:
-        return BaseTexts::fileBusy;
-    case ELOOP:
-        return BaseTexts::tooManyLinks;
-    case EINVAL:
-        return BaseTexts::badName;
-    default:
-        return QString::fromLocal8Bit(std::strerror(error));
-    }
-}
 
 // A write past a file-size limit (ulimit -f) kills the process by default;
 // ignored, the write fails with EFBIG and the save is reported like a full
@@ -101,30 +64,76 @@ void writeAll(int fd, const char* data, qint64 size)
     }
 }
 
+// Whether a link may be followed for writing. A link belongs to whoever made
+// it; in a folder that others can write (a shared base folder), someone else
+// can plant one that names the user's private file. So a link is followed
+// only when it is the user's own (or the system's), or when it stands in a
+// folder that is the user's own and nobody else can write.
+bool trustedLink(const struct stat& link, const QByteArray& folder)
+{
+    const uid_t me = ::geteuid();
+    if (link.st_uid == me || link.st_uid == 0)
+        return true;
+    struct stat dir;
+    return ::stat(folder.constData(), &dir) == 0 && dir.st_uid == me &&
+           (dir.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+// The folders on the way to the file are not reached through someone else's
+// link either: a shared "Tickets" swapped for a link to a private folder
+// would put the save there.
+void checkFolders(const QByteArray& path)
+{
+    for (qsizetype slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1)) {
+        const QByteArray prefix = path.left(slash);
+        struct stat st;
+        if (::lstat(prefix.constData(), &st) == 0 && S_ISLNK(st.st_mode) &&
+            !trustedLink(st, folderOf(prefix)))
+            throw SaveFailure{EXDEV};
+    }
+}
+
 // A link is followed to the file it names, so that the file gets the new
 // content and the link stays a link; a link that names no file yet gets one.
+// A link that may not be followed (above) is itself the target: the new file
+// replaces the link, and what it named is not touched.
 QString followLinks(const QString& path)
 {
     QString current = QFileInfo(path).absoluteFilePath();
     for (int hops = 0; hops < 40; ++hops) {
-        const QFileInfo info(current);
-        if (!info.isSymLink())
+        const QByteArray name = QFile::encodeName(current);
+        checkFolders(name);
+        struct stat st;
+        if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode) ||
+            !trustedLink(st, folderOf(name)))
             return current;
-        current = info.symLinkTarget();
+        current = QFileInfo(current).symLinkTarget();
     }
     throw SaveFailure{ELOOP};
 }
 
-// A device, pipe or terminal cannot be replaced, and has no old bytes to
-// keep: it is written to as it is.
+// A character device (a terminal, /dev/null) cannot be replaced and has no
+// old bytes to keep: it is written to as it is, opened without waiting. A
+// pipe, a socket or a block device is refused: a pipe nobody reads would hold
+// the program up for good.
 void writeStraight(const QByteArray& name, const QByteArray& bytes)
 {
     int fd;
     do
-        fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
     while (fd < 0 && errno == EINTR);
     check(fd >= 0);
     try {
+        struct stat st;
+        check(::fstat(fd, &st) == 0);
+        if (!S_ISCHR(st.st_mode))
+            throw SaveFailure{ENODEV};
         writeAll(fd, bytes.constData(), bytes.size());
     } catch (...) {
         ::close(fd);
@@ -194,21 +203,27 @@ void saveBytes(const QString& path, const QByteArray& bytes)
     QByteArray temporary;
     QString folderPath; // where the new file is made
     try {
-        const QByteArray given = QFile::encodeName(path);
+        if (!OutsideText::isUsablePath(path))
+            throw SaveFailure{EINVAL};
+        const QString target = followLinks(path);
+        const QByteArray given = QFile::encodeName(target);
         struct stat st;
-        if (::stat(given.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (::lstat(given.constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
             if (S_ISDIR(st.st_mode))
                 throw SaveFailure{EISDIR};
+            if (!S_ISCHR(st.st_mode))
+                throw SaveFailure{ENODEV};
             writeStraight(given, bytes);
             return;
         }
 
-        const QString target = followLinks(path);
         const QFileInfo info(target);
         const QByteArray targetName = QFile::encodeName(target);
         folderPath = info.absolutePath();
         const QByteArray folder = QFile::encodeName(folderPath);
-        const bool exists = ::stat(targetName.constData(), &st) == 0;
+        // A link here is one not to be followed: it is replaced, and only
+        // a regular file has old bytes to keep and permissions to pass on.
+        const bool exists = ::lstat(targetName.constData(), &st) == 0 && S_ISREG(st.st_mode);
         oldKept = exists;
         // A file its owner made read-only is not replaced behind their back.
         if (exists)
@@ -235,9 +250,13 @@ void saveBytes(const QString& path, const QByteArray& bytes)
         // Some file systems (/proc) refuse a new file as "no such file" in a
         // folder that is there: the folder cannot be written, it is not missing.
         int error = failure.error;
+        if (error == EXDEV || error == ENODEV)
+            throw FileError::notSaved(
+                path, error == EXDEV ? BaseTexts::foreignLink : BaseTexts::notRegularTarget,
+                oldKept);
         if (error == ENOENT && !folderPath.isEmpty() && QFileInfo(folderPath).isDir())
             error = EACCES;
-        throw FileError::notSaved(path, systemReason(error), oldKept);
+        throw FileError::notSaved(path, FileError::writeReason(error), oldKept);
     }
 }
 

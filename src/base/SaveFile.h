@@ -15,9 +15,14 @@ class QIODevice;
 // with nothing written.
 //
 // The new file keeps the old one's permissions (and owner, where allowed); a
-// link is followed and stays a link; a target that exists but may not be
-// written is refused rather than replaced. A device, pipe or terminal (say
-// /dev/stdout) is written straight to, since it cannot be replaced.
+// target that exists but may not be written is refused rather than replaced.
+// A link is followed and stays a link when it is the user's own (or the
+// system's), or stands in a folder only the user can write; another user's
+// link in a folder others can write (a shared base folder) is never followed:
+// the new file takes the link's place, and a folder on the way reached
+// through such a link is refused. A terminal or /dev/null is written straight
+// to; a pipe, a socket or a block device is refused (a pipe nobody reads
+// would hold the save up for good).
 void saveFile(const QString& path, const std::function<void(QIODevice&)>& write);
 
 // The same for content that is already in memory.

@@ -7,9 +7,9 @@ inline const QString usage = QStringLiteral(
     "Использование:\n"
     "  varnoqc compile PROJECT.zpj [--out FILE] [--seed N] [--selected ROW] [--algorithm 1|2]\n"
     "                  [--answers cut|keep] [--base DIR] [--key FILE.csv] [--pdf FILE.pdf]\n"
-    "                  [--answers-out FILE.rtf] [--force]\n"
+    "                  [--answers-out FILE.rtf] [--force] [--template-anywhere]\n"
     "  varnoqc redraw TICKETS.rtf PROJECT.zpj --ticket N [--seed S] [--key FILE.csv]\n"
-    "                 [--answers-out FILE.rtf] [--base DIR]\n"
+    "                 [--answers-out FILE.rtf] [--base DIR] [--template-anywhere]\n"
     "  varnoqc count FILE...\n"
     "  varnoqc questions FILE [--answers cut|keep]\n"
     "  varnoqc convert IN OUT\n"
@@ -36,6 +36,8 @@ inline const QString unknownField = QStringLiteral("В проекте нет п�
 inline const QString badFieldValue = QStringLiteral("Недопустимое значение «%2» поля %1");
 inline const QString badSetArgument = QStringLiteral("Ожидается --set ПОЛЕ=ЗНАЧЕНИЕ, а не «%1»");
 inline const QString noSuchFile = QStringLiteral("Файл «%1» не найден");
+inline const QString notRegularFile =
+    QStringLiteral("«%1» — не обычный файл, а канал, устройство или папка: он не читается");
 inline const QString unknownOptionField = QStringLiteral("В настройках программы нет поля «%1»");
 inline const QString notOptionsFile =
     QStringLiteral("Файл «%1» не является файлом настроек программы");
@@ -45,7 +47,7 @@ inline const QString badOptionNumber = QStringLiteral("После %1 нужно 
 inline const QString badColumns =
     QStringLiteral("Страниц на листе (--columns) может быть от 1 до 5, а не «%1»");
 inline const QString badMargins = QStringLiteral(
-    "Поля (--margins) задаются четырьмя целыми числами миллиметров не меньше 0 через "
+    "Поля (--margins) задаются четырьмя целыми числами миллиметров от 0 до 1000 через "
     "запятую: слева, сверху, справа, снизу; «%1» не подходит");
 inline const QString badCopies = QStringLiteral("Число копий (--copies) должно быть не меньше 1, а не «%1»");
 inline const QString bothNumberings =

@@ -2,6 +2,8 @@
 #include "base/DataFile.h"
 #include "base/Errors.h"
 #include "base/OptionsRec.h"
+#include "base/OutsideText.h"
+#include "base/ReadFile.h"
 #include "base/SaveFile.h"
 #include "cli/CliCommand.h"
 #include "cli/CliTexts.h"
@@ -96,7 +98,8 @@ CompileRequest projectRequest(const QString& path, const QString& baseDir,
     });
     const QStringList twice = list.loadFromProject();
     if (!twice.isEmpty())
-        throw VarnoqError(ProjectTexts::alreadyListed.arg(QDir::toNativeSeparators(twice.first())));
+        throw VarnoqError(ProjectTexts::alreadyListed.arg(
+            OutsideText::oneLine(QDir::toNativeSeparators(twice.first()), 300)));
     return {project, options, list.count(), selectedRow, baseDir, projectDir, absolute, {}};
 }
 
@@ -142,6 +145,7 @@ int runCompileCommand(const QStringList& argList, CliStreams io)
     const std::optional<QString> pdf = args.take(QStringLiteral("pdf"));
     const std::optional<QString> answersOut = args.take(QStringLiteral("answers-out"));
     const bool force = args.takeFlag(QStringLiteral("force"));
+    const bool templateAnywhere = args.takeFlag(QStringLiteral("template-anywhere"));
 
     const QString baseDir = base ? withSeparator(*base) : AppFolders::baseDir();
     OptionsRec options = readOptions(AppFolders::optionsFile(baseDir));
@@ -160,8 +164,8 @@ int runCompileCommand(const QStringList& argList, CliStreams io)
     if (positional.size() != 1)
         throw UsageError(CliTexts::wrongArgumentCount.arg(QStringLiteral("compile")));
 
-    const CompileRequest request =
-        projectRequest(positional.first(), baseDir, options, selectedRow);
+    CompileRequest request = projectRequest(positional.first(), baseDir, options, selectedRow);
+    request.templateAnywhere = templateAnywhere;
     QTextDocument doc;
     CompileRandom random(seed);
     CliObserver observer(io.err);
@@ -178,8 +182,9 @@ int runCompileCommand(const QStringList& argList, CliStreams io)
     if (const std::optional<QString> other =
             TicketsOwner::otherProject(target, request.projectPath);
         other && !force)
-        throw VarnoqError(CompilerTexts::otherProjectRefused.arg(QDir::toNativeSeparators(target),
-                                                                 QDir::toNativeSeparators(*other)));
+        throw VarnoqError(CompilerTexts::otherProjectRefused.arg(
+            QDir::toNativeSeparators(target),
+            OutsideText::oneLine(QDir::toNativeSeparators(*other), 300)));
     DocumentFile::save(doc, target);
     io.out << CompilerTexts::ticketsWritten.arg(QDir::toNativeSeparators(target)) << '\n';
     const ExamKit kit(request, result, *DrawRecord::fromText(DocumentInfo::comment(doc)));
@@ -204,6 +209,7 @@ int runRedrawCommand(const QStringList& argList, CliStreams io)
     const std::optional<QString> base = args.take(QStringLiteral("base"));
     const std::optional<QString> key = args.take(QStringLiteral("key"));
     const std::optional<QString> answersOut = args.take(QStringLiteral("answers-out"));
+    const bool templateAnywhere = args.takeFlag(QStringLiteral("template-anywhere"));
     const quint32 seed = takeSeed(seedText);
     bool ok = false;
     const int ticket = ticketText ? ticketText->toInt(&ok) : 0;
@@ -219,7 +225,8 @@ int runRedrawCommand(const QStringList& argList, CliStreams io)
 
     const QString baseDir = base ? withSeparator(*base) : AppFolders::baseDir();
     const OptionsRec options = readOptions(AppFolders::optionsFile(baseDir));
-    const CompileRequest request = projectRequest(positional[1], baseDir, options, 0);
+    CompileRequest request = projectRequest(positional[1], baseDir, options, 0);
+    request.templateAnywhere = templateAnywhere;
     QTextDocument doc;
     doc.setUndoRedoEnabled(false);
     DocumentFile::load(doc, ticketsPath);
@@ -260,12 +267,20 @@ int runCountCommand(const QStringList& argList, CliStreams io)
         throw UsageError(CliTexts::wrongArgumentCount.arg(QStringLiteral("count")));
     int status = 0;
     for (const QString& path : paths) {
-        // A missing file counts 0, as in the project's file list; say so.
-        if (!QFileInfo(path).isFile()) {
-            io.err << CliTexts::noSuchFile.arg(QDir::toNativeSeparators(path)) << '\n';
+        // A missing file counts 0, as in the project's file list; say so, and
+        // read nothing: a pipe or a device under the name is not a file either.
+        int count = 0;
+        const QString shown = OutsideText::oneLine(QDir::toNativeSeparators(path), 300);
+        if (!QFileInfo::exists(path)) {
+            io.err << CliTexts::noSuchFile.arg(shown) << '\n';
             status = 1;
+        } else if (!ReadFile::isRegular(path)) {
+            io.err << CliTexts::notRegularFile.arg(shown) << '\n';
+            status = 1;
+        } else {
+            count = QuestionReader::getStringCount(path);
         }
-        io.out << QuestionReader::getStringCount(path) << '\t' << path << '\n';
+        io.out << count << '\t' << path << '\n';
     }
     io.out.flush();
     io.err.flush();

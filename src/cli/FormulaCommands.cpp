@@ -1,4 +1,5 @@
 #include "base/Errors.h"
+#include "base/ReadFile.h"
 #include "base/SaveFile.h"
 #include "cli/CliCommand.h"
 #include "cli/CliTexts.h"
@@ -71,10 +72,7 @@ int runFormulasCommand(const QStringList& args, CliStreams io)
     const QString path = paths.first();
     if (!QFileInfo::exists(path))
         throw VarnoqError(CliTexts::noSuchFile.arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError::cannotOpen(path, file.errorString());
-    const QByteArray rtf = file.readAll();
+    const QByteArray rtf = ReadFile::whole(path);
     int codepage = OmathReader::documentCodepage(rtf);
     std::vector<QByteArray> groups;
     if (DocumentFile::isDocxPath(path) || DocumentFile::isOdtPath(path)) {

@@ -1,6 +1,7 @@
 #include "base/AppFolders.h"
 #include "base/Errors.h"
 #include "base/OptionsRec.h"
+#include "base/ReadFile.h"
 #include "cli/CliCommand.h"
 #include "cli/CliTexts.h"
 #include "cli/PrintOptions.h"
@@ -69,12 +70,7 @@ std::unique_ptr<QTextDocument> loadDocument(const QString& path)
     const QString shown = QDir::toNativeSeparators(path);
     if (!info.isFile())
         throw VarnoqError(CliTexts::noSuchFile.arg(shown));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError::cannotOpen(path, file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileError::cannotRead(path, file.errorString());
+    const QByteArray bytes = ReadFile::whole(path);
     if (!startsAsRtf(bytes)) {
         if (info.suffix().compare(QLatin1String("rtf"), Qt::CaseInsensitive) == 0)
             throw VarnoqError(CliTexts::notRtf.arg(shown));
@@ -125,7 +121,7 @@ PrintOptions takePrintOptions(CliArgs& args, const QString& fallbackBase)
         int values[4] = {};
         for (int i = 0; ok && i < 4; ++i) {
             values[i] = parts[i].trimmed().toInt(&ok);
-            ok = ok && values[i] >= 0;
+            ok = ok && values[i] >= 0 && values[i] <= PreviewRec::maxMargin;
         }
         if (!ok)
             throw UsageError(CliTexts::badMargins.arg(*margins));

@@ -1,7 +1,9 @@
 #include "compiler/CompileRun.h"
 
 #include "base/AppFolders.h"
+#include "base/Errors.h"
 #include "base/OptionsRec.h"
+#include "base/OutsideText.h"
 #include "compiler/CompileObserver.h"
 #include "compiler/CompileRandom.h"
 #include "compiler/CompilerTexts.h"
@@ -17,6 +19,7 @@
 #include "richtext/Holder.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTextCursor>
@@ -181,6 +184,11 @@ CompileResult CompileRun::run()
         m_observer.message(CompilerTexts::badQuestionCount.arg(rec.QuestionCount));
         return m_result;
     }
+
+    if (const std::optional<QString> outside = templateOutside(m_request);
+        outside && !m_request.templateAnywhere)
+        throw VarnoqError(CompilerTexts::templateOutsideRefused.arg(
+            OutsideText::oneLine(QDir::toNativeSeparators(*outside), 300)));
 
     QTextDocument& target = m_target;
     target.clear();
@@ -350,9 +358,26 @@ CompileResult runExecute(const CompileRequest& request, QTextDocument& target,
     return CompileRun(request, target, random, observer).run();
 }
 
+std::optional<QString> templateOutside(const CompileRequest& request)
+{
+    const ProjectRec& rec = request.project;
+    if (!rec.UseTemplate)
+        return std::nullopt;
+    const QString path = StoredPath::locate(rec.TemplateFile, StoredPath::Kind::Template,
+                                            request.projectDir, request.baseDir);
+    // A template that is not there fails to open, with its own message.
+    if (!OutsideText::isUsablePath(path) || !QFileInfo::exists(path) ||
+        StoredPath::isInsideFolders(path, request.projectDir, request.baseDir))
+        return std::nullopt;
+    return QFileInfo(path).absoluteFilePath();
+}
+
 QString ticketsDocumentName(const QString& baseDir, const QString& caption)
 {
-    return baseDir + CompilerTexts::ticketsFolder + caption + CompilerTexts::ticketsExtension;
+    // The caption is text, not a path: whatever it holds, the name stays
+    // one file inside the Tickets folder.
+    return baseDir + CompilerTexts::ticketsFolder +
+           OutsideText::fileName(caption, CompilerTexts::ticketsExtension);
 }
 
 QString elapsedText(qint64 ms)

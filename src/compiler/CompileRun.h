@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 class CompileObserver;
 class CompileRandom;
@@ -30,7 +31,18 @@ struct CompileRequest
     // Ticket by ticket, position by position, the question index to take in
     // place of a draw: the set is laid out again. Empty: draw.
     QList<qint32> draws;
+    // The user agreed to a template outside the base folder and the
+    // project's folder (templateOutside() below): the window asks,
+    // varnoqc takes --template-anywhere.
+    bool templateAnywhere = false;
 };
+
+// The template the run would read when it lies outside the base folder and
+// the project's folder (a project from a shared folder can name any file,
+// whose text would then be copied into the tickets); nullopt when the run
+// reads none or one inside. Without request.templateAnywhere such a run
+// stops before it changes anything, with a message naming the file.
+std::optional<QString> templateOutside(const CompileRequest& request);
 
 // One question put into a ticket: what an examiner needs to find its answer.
 struct Placement
@@ -75,7 +87,8 @@ struct CompileResult
 CompileResult runExecute(const CompileRequest& request, QTextDocument& target,
                          CompileRandom& random, CompileObserver& observer);
 
-// Base folder + "Tickets/" + the caption exactly as stored + ".vop".
+// Base folder + "Tickets/" + the caption made a plain file name
+// (OutsideText::fileName: an ordinary caption stays exactly as stored) + ".vop".
 QString ticketsDocumentName(const QString& baseDir, const QString& caption);
 // Elapsed time as the time label shows it, hours:minutes:seconds.
 QString elapsedText(qint64 ms);

@@ -27,6 +27,17 @@ inline const QString badQuestionCount =
     QStringLiteral("В проекте указано недопустимое количество вопросов в билете (%1). "
                    "Задайте его в настройках проекта и запустите компилятор снова.");
 
+// A project's template outside the base folder and the project's folder:
+// %1 the file. The run refuses it, the window asks.
+inline const QString templateOutsideRefused =
+    QStringLiteral("Шаблон «%1» лежит вне папки программы и папки проекта, и без согласия он не "
+                   "используется: текст этого файла попал бы в билеты. Если файлу можно доверять, "
+                   "запустите компилятор с ключом --template-anywhere.");
+inline const QString templateOutsideQuestion = QStringLiteral(
+    "Шаблон проекта «%1» лежит вне папки программы и папки проекта. Проект из общей папки "
+    "может назвать так чужой или личный файл, и его текст попадёт в билеты.\n\n"
+    "Использовать этот файл как шаблон?");
+
 // varnoqc compile / questions / count.
 inline const QString seedUsed = QStringLiteral("Начальное число: %1 (повторить: --seed %1)");
 inline const QString ticketsWritten = QStringLiteral("Билеты записаны в файл %1");

@@ -1,6 +1,7 @@
 #include "compiler/QuestionReader.h"
 
 #include "base/Cp1251.h"
+#include "base/ReadFile.h"
 #include "project/ProjectRec.h"
 #include "richtext/DocumentFile.h"
 #include "richtext/Holder.h"
@@ -17,10 +18,11 @@ namespace QuestionReader {
 
 namespace {
 
+// Only a regular file holds questions: a pipe or a device under the name
+// counts as missing, and is never opened.
 bool fileExists(const QString& path)
 {
-    const QFileInfo info(path);
-    return !path.isEmpty() && info.exists() && !info.isDir();
+    return ReadFile::isRegular(path);
 }
 
 } // namespace
@@ -31,7 +33,7 @@ QTextCharFormat questionFormat(const QTextDocument& holder, const ProjectRec& pr
                                quint32 color, const QString& styleName)
 {
     QTextCharFormat format;
-    format.setFontPointSize(project.FontSize);
+    format.setFontPointSize(ProjectRec::boundFontSize(project.FontSize));
     format.setFontFamilies({project.FontName});
     if (project.UseColor)
         format.setForeground(Holder::colorFromBgr(color));

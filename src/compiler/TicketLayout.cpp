@@ -44,8 +44,11 @@ void loadFormat(QTextDocument& target, const ProjectRec& project)
 {
     QTextCursor all(&target);
     all.select(QTextCursor::Document);
-    Holder::setParagraphValues(all, {project.FIndent, project.LIndent, project.RIndent,
-                                     project.SBefore, project.SAfter, project.LSpacing});
+    // A record set from the command line or the dialog is not bounded at read.
+    const auto bound = ProjectRec::boundParagraph;
+    Holder::setParagraphValues(all, {bound(project.FIndent), bound(project.LIndent),
+                                     bound(project.RIndent), bound(project.SBefore),
+                                     bound(project.SAfter), project.LSpacing});
 }
 
 TicketLayout::TicketLayout(QTextDocument& target, const ProjectRec& project,
@@ -57,7 +60,7 @@ TicketLayout::TicketLayout(QTextDocument& target, const ProjectRec& project,
     m_caret.movePosition(QTextCursor::End);
     // What the editor writes with before any change: the question font, plain.
     m_currText.setFontFamilies({project.FontName});
-    m_currText.setFontPointSize(project.FontSize);
+    m_currText.setFontPointSize(ProjectRec::boundFontSize(project.FontSize));
     Holder::applyStyles(m_currText, 0);
 }
 
@@ -79,14 +82,14 @@ void TicketLayout::biletTitle(int c)
             --k;
         m_caret.setPosition(Holder::deleteLine(m_target, k));
         Holder::updateEditAlign(m_caret, m_project.CaptAlign);
-        m_currText.setFontPointSize(m_project.FontSize - 2);
+        m_currText.setFontPointSize(ProjectRec::boundFontSize(qint64(m_project.FontSize) - 2));
         Holder::applyStyles(m_currText, Holder::stylesOf(m_currText) | Holder::Bold);
         Holder::insertLine(m_target, k, title, m_currText);
         Holder::insertLine(m_target, k + 1, m_copy.SubTitle, m_currText);
     } else {
         appendLine(QString());
         Holder::updateEditAlign(m_caret, m_project.CaptAlign);
-        m_currText.setFontPointSize(m_project.FontSize);
+        m_currText.setFontPointSize(ProjectRec::boundFontSize(m_project.FontSize));
         Holder::applyStyles(m_currText, Holder::stylesOf(m_currText) | Holder::Bold);
         appendLine(title);
     }

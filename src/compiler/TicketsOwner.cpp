@@ -1,4 +1,5 @@
 #include "compiler/TicketsOwner.h"
+#include "base/ReadFile.h"
 
 #include "compiler/DrawRecord.h"
 #include "project/ProjectTexts.h"
@@ -23,12 +24,12 @@ bool sameProject(const QString& a, const QString& b)
 std::optional<QString> TicketsOwner::otherProject(const QString& ticketsPath,
                                                   const QString& projectPath)
 {
-    QFile file(ticketsPath);
-    if (!QFileInfo(ticketsPath).isFile() || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
     // The information group sits in the header, before any body text.
+    const std::optional<QByteArray> bytes = ReadFile::start(ticketsPath, ReadFile::documentLimit);
+    if (!bytes)
+        return std::nullopt;
     const std::optional<DrawRecord> record =
-        DrawRecord::fromText(DocumentInfo::readComment(file.readAll()));
+        DrawRecord::fromText(DocumentInfo::readComment(*bytes));
     if (!record || record->project.isEmpty() || record->project == ProjectTexts::untitledProject ||
         sameProject(record->project, projectPath))
         return std::nullopt;

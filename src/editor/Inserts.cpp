@@ -1,13 +1,14 @@
 #include "editor/Inserts.h"
+#include "base/ReadFile.h"
 
 #include "base/Cp1251.h"
 #include "base/Errors.h"
 #include "editor/EditorTexts.h"
 #include "richtext/CurrText.h"
-#include "richtext/rtf/RtfCodepages.h"
-#include "richtext/rtf/RtfPicture.h"
 #include "richtext/metafile/Metafile.h"
 #include "richtext/metafile/SymbolFonts.h"
+#include "richtext/rtf/RtfCodepages.h"
+#include "richtext/rtf/RtfPicture.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -160,13 +161,7 @@ using RichText::PictureKind;
 
 QByteArray readAll(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError::cannotOpen(path, file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFile::NoError)
-        throw FileError::cannotRead(path, file.errorString());
-    return bytes;
+    return ReadFile::whole(path);
 }
 
 [[noreturn]] void notAPicture(const QString& path)

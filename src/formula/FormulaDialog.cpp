@@ -146,6 +146,7 @@ FormulaDialog::FormulaDialog(QWidget* parent) : QDialog(parent)
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("FormulaError"));
     m_error->setWordWrap(true);
+    m_error->setTextFormat(Qt::PlainText); // it quotes what was typed
     QPalette errorPalette = m_error->palette();
     errorPalette.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x00));
     m_error->setPalette(errorPalette);

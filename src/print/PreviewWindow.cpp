@@ -149,6 +149,7 @@ PreviewWindow::PreviewWindow(const PreviewRequest& request, PageDevice& device,
     m_statusBar->setSizeGripEnabled(false);
     for (QLabel*& label : m_status) {
         label = new QLabel(m_statusBar);
+        label->setTextFormat(Qt::PlainText);
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         m_statusBar->addWidget(label);

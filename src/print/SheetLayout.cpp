@@ -155,10 +155,13 @@ LayoutRect SheetLayout::columnRect(int column)
     const int mmX = perMillimetre(m_pixelsX);
     const int mmY = perMillimetre(m_pixelsY);
     const qint64 width = m_pageSize.width();
-    const int left = int(width * (column - 1) / n) + settings.LeftMargin * mmX;
-    const int top = settings.TopMargin * mmY;
-    const int right = int(width * column / n) - settings.RightMargin * mmX;
-    const int bottom = m_pageSize.height() - settings.BottomMargin * mmY;
+    // The dialog's boxes take any number: a margin past any paper is held
+    // there, and the page then simply has no room.
+    const auto margin = [](int mm) { return PreviewRec::boundMargin(mm); };
+    const int left = int(width * (column - 1) / n) + margin(settings.LeftMargin) * mmX;
+    const int top = margin(settings.TopMargin) * mmY;
+    const int right = int(width * column / n) - margin(settings.RightMargin) * mmX;
+    const int bottom = m_pageSize.height() - margin(settings.BottomMargin) * mmY;
     m_pageRect = QRect(QPoint(left, top), QPoint(right, bottom));
     const auto lu = [](int pixels, int dpi) { return int(qint64(pixels) * 1500 / dpi); };
     return {lu(left, m_pixelsX), lu(top, m_pixelsY), lu(right, m_pixelsX), lu(bottom, m_pixelsY)};

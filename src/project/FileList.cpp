@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QTextDocument>
 
 FileList::FileList(ProjectRec& project, Counter counter, QObject* parent)
     : QAbstractListModel(parent), m_project(project), m_counter(std::move(counter))
@@ -21,8 +22,12 @@ QVariant FileList::data(const QModelIndex& index, int role) const
         return QVariant();
     if (role == Qt::DisplayRole)
         return m_rows.at(index.row());
-    if (role == Qt::ToolTipRole)
-        return m_project.Files.at(size_t(index.row()));
+    if (role == Qt::ToolTipRole) {
+        // A tooltip that looks like markup is shown as markup: a stored path
+        // is made plain text first.
+        const QString& stored = m_project.Files.at(size_t(index.row()));
+        return Qt::mightBeRichText(stored) ? Qt::convertFromPlainText(stored) : stored;
+    }
     return QVariant();
 }
 
@@ -81,11 +86,15 @@ QStringList FileList::loadFromProject()
     QStringList twice;
     int k = 0;
     while (k < m_project.FileCount) {
-        if (addFile(m_project.Files[size_t(k)], true)) {
+        // An empty entry (only a damaged record holds one) names no file: it
+        // is dropped, not listed, nor reported as a file listed twice.
+        const QString& stored = m_project.Files[size_t(k)];
+        if (!stored.isEmpty() && addFile(stored, true)) {
             ++k;
             continue;
         }
-        twice << m_project.Files[size_t(k)];
+        if (!stored.isEmpty())
+            twice << stored;
         for (int i = k + 1; i < m_project.FileCount; ++i)
             m_project.Files[size_t(i - 1)] = m_project.Files[size_t(i)];
         m_project.Files[size_t(--m_project.FileCount)].clear();

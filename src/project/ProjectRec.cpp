@@ -102,11 +102,11 @@ ProjectRec decodeProjectRec(const QByteArray& bytes)
     rec.UseTemplate = r.getBool(oUseTemplate);
     rec.HidePageMark = r.getBool(oHidePageMark);
     rec.UseColor = r.getBool(oUseColor);
-    rec.LIndent = r.getInt(oLIndent);
-    rec.RIndent = r.getInt(oRIndent);
-    rec.FIndent = r.getInt(oFIndent);
-    rec.SBefore = r.getInt(oSBefore);
-    rec.SAfter = r.getInt(oSAfter);
+    rec.LIndent = ProjectRec::boundParagraph(r.getInt(oLIndent));
+    rec.RIndent = ProjectRec::boundParagraph(r.getInt(oRIndent));
+    rec.FIndent = ProjectRec::boundParagraph(r.getInt(oFIndent));
+    rec.SBefore = ProjectRec::boundParagraph(r.getInt(oSBefore));
+    rec.SAfter = ProjectRec::boundParagraph(r.getInt(oSAfter));
     rec.LSpacing = r.getInt(oLSpacing);
     rec.CaptAlign = r.getInt(oCaptAlign);
     rec.HeadAlign = r.getInt(oHeadAlign);
@@ -114,7 +114,7 @@ ProjectRec decodeProjectRec(const QByteArray& bytes)
     rec.TicketCount = r.getInt(oTicketCount);
     rec.QuestionCount = r.getInt(oQuestionCount);
     rec.TicketsPerPage = r.getInt(oTicketsPerPage);
-    rec.FontSize = r.getInt(oFontSize);
+    rec.FontSize = ProjectRec::boundFontSize(r.getInt(oFontSize));
     rec.FontColor = r.getInt(oFontColor);
     rec.FontStyle = r.getString(oFontStyle, ProjectRec::styleCapacity);
     rec.FontName = r.getString(oFontName, ProjectRec::shortCapacity);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
 #include <array>
 
 class QIODevice;
@@ -13,6 +14,20 @@ struct ProjectRec
     static constexpr int fileNameCapacity = 255;
     static constexpr int shortCapacity = 64;
     static constexpr int styleCapacity = 10;
+    // Indents and spacing in points, as Word bounds them (22 inches): a
+    // damaged record's value is held within, so that the layout's arithmetic
+    // on it cannot overflow.
+    static constexpr qint32 maxParagraphPoints = 1584;
+    static qint32 boundParagraph(qint32 points)
+    {
+        return std::clamp(points, -maxParagraphPoints, maxParagraphPoints);
+    }
+    // A font size the text can have (Qt refuses 0 and below, with a warning
+    // for every piece of text): 1 to 1638 points.
+    static qint32 boundFontSize(qint64 points)
+    {
+        return qint32(std::clamp<qint64>(points, 1, 1638));
+    }
 
     bool OneFile = false;
     bool NoDuplicates = true;

@@ -1,5 +1,6 @@
 #include "project/StoredPath.h"
 
+#include "base/OutsideText.h"
 #include "project/ProjectTexts.h"
 
 #include <QDir>
@@ -73,7 +74,9 @@ bool isWindowsPath(const QString& stored)
 
 QString locate(const QString& stored, Kind kind, const QString& projectDir, const QString& baseDir)
 {
-    if (stored.isEmpty() || QFileInfo::exists(stored))
+    // A NUL would cut the name short: such a path names nothing here, and
+    // whatever opens it then says so (Qt would only warn).
+    if (!OutsideText::isUsablePath(stored) || QFileInfo::exists(stored))
         return stored;
     const QString hit = lookUp(stored, kind, projectDir, baseDir);
     return hit.isEmpty() ? stored : hit;
@@ -81,7 +84,7 @@ QString locate(const QString& stored, Kind kind, const QString& projectDir, cons
 
 bool found(const QString& stored, Kind kind, const QString& projectDir, const QString& baseDir)
 {
-    if (stored.isEmpty())
+    if (!OutsideText::isUsablePath(stored))
         return false;
     return QFileInfo::exists(stored) || !lookUp(stored, kind, projectDir, baseDir).isEmpty();
 }
@@ -91,6 +94,24 @@ QString newFileTarget(const QString& stored, Kind kind, const QString& baseDir)
     if (!isWindowsPath(stored))
         return stored;
     return QDir(baseDir).filePath(folderOf(kind) + QLatin1Char('/') + fileName(stored));
+}
+
+bool isInsideFolders(const QString& path, const QString& projectDir, const QString& baseDir)
+{
+    if (!OutsideText::isUsablePath(path))
+        return false;
+    const QString real = QFileInfo(path).canonicalFilePath();
+    if (real.isEmpty())
+        return false;
+    for (const QString& folder : {baseDir, projectDir}) {
+        if (folder.isEmpty())
+            continue;
+        const QString root = QFileInfo(folder).canonicalFilePath();
+        if (!root.isEmpty() &&
+            real.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/')))
+            return true;
+    }
+    return false;
 }
 
 QString projectDirOf(const QString& projectPath)

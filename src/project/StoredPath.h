@@ -41,6 +41,12 @@ bool found(const QString& stored, Kind kind, const QString& projectDir, const QS
 // then the base folder's sub-folder for the kind.
 QString newFileTarget(const QString& stored, Kind kind, const QString& baseDir);
 
+// Whether the file at path, links resolved, lies in the base folder or the
+// project's folder (or below them). A project from a shared folder may name
+// any file as its template; one from elsewhere is used only when the user
+// agrees. A path that names no file is not inside.
+bool isInsideFolders(const QString& path, const QString& projectDir, const QString& baseDir);
+
 // The folder of a project file, for locate(); empty for no path or "Untitled".
 QString projectDirOf(const QString& projectPath);
 

@@ -1,16 +1,17 @@
 #include "richtext/DocumentFile.h"
+#include "base/ReadFile.h"
 #include "base/SaveFile.h"
 
 #include "base/Errors.h"
 #include "richtext/DocumentInfo.h"
 #include "richtext/PlainText.h"
-#include "richtext/rtf/RtfReader.h"
-#include "richtext/rtf/RtfWriter.h"
 #include "richtext/docx/DocxReader.h"
 #include "richtext/docx/DocxWriter.h"
-#include "richtext/package/PackageFormat.h"
 #include "richtext/odt/OdtReader.h"
 #include "richtext/odt/OdtWriter.h"
+#include "richtext/package/PackageFormat.h"
+#include "richtext/rtf/RtfReader.h"
+#include "richtext/rtf/RtfWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -40,13 +41,7 @@ bool isOdtPath(const QString& path)
 
 void load(QTextDocument& doc, const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError::cannotOpen(path, file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileError::cannotRead(path, file.errorString());
-    read(doc, bytes, path);
+    read(doc, ReadFile::whole(path), path);
 }
 
 void read(QTextDocument& doc, const QByteArray& bytes, const QString& path)

@@ -22,7 +22,9 @@ QTextCursor allSelected(QTextDocument& doc)
     return cursor;
 }
 
-double pointsToDocumentUnits(int points)
+// Taken as a wide number: a sum or a negation of two stored values may not
+// fit an int (a damaged project's indent of 2^31 - 1).
+double pointsToDocumentUnits(qint64 points)
 {
     return points * 20.0 / RichText::twipsPerPixel;
 }
@@ -334,8 +336,9 @@ void setParagraphValues(QTextCursor& cursor, const ParagraphValues& values)
 {
     // Qt places every line at leftMargin and moves the first by textIndent.
     QTextBlockFormat format;
-    format.setLeftMargin(pointsToDocumentUnits(values.firstIndent + values.nextLinesOffset));
-    format.setTextIndent(pointsToDocumentUnits(-values.nextLinesOffset));
+    format.setLeftMargin(
+        pointsToDocumentUnits(qint64(values.firstIndent) + qint64(values.nextLinesOffset)));
+    format.setTextIndent(pointsToDocumentUnits(-qint64(values.nextLinesOffset)));
     format.setRightMargin(pointsToDocumentUnits(values.rightIndent));
     format.setTopMargin(pointsToDocumentUnits(values.spaceBefore));
     format.setBottomMargin(pointsToDocumentUnits(values.spaceAfter));

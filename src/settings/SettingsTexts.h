@@ -154,6 +154,12 @@ inline const QStringList designTemplateNames = {QStringLiteral("DEMO"), QStringL
 
 // The base folder, chosen from the dialog.
 inline const QString baseFolderLabel = QStringLiteral("Базовая папка:");
+// Where the project's template is read from: %1 the file.
+inline const QString templateFileShown = QStringLiteral("Файл шаблона: %1");
+inline const QString templateFileMissing = QStringLiteral("Файл шаблона: %1 (файла нет)");
+inline const QString templateFileOutside =
+    QStringLiteral("Файл шаблона: %1 — вне папки программы и папки проекта; "
+                   "компилятор спросит, использовать ли его");
 inline const QString baseFolderButton = QStringLiteral("Выбрать...");
 inline const QString baseFolderHint =
     QStringLiteral("Папка, в которой хранятся файлы вопросов, проекты, шаблоны и билеты");

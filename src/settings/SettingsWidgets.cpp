@@ -2,12 +2,15 @@
 
 #include "base/Errors.h"
 #include "base/NamedColors.h"
+#include "base/OutsideText.h"
 #include "base/Prompts.h"
+#include "project/StoredPath.h"
 #include "settings/BaseFolderChoice.h"
 #include "settings/SettingsTexts.h"
 
 #include <QButtonGroup>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -159,12 +162,35 @@ void ColorPicker::setColor(quint32 bgr)
     setCurrentIndex(i);
 }
 
+TemplatePathLabel::TemplatePathLabel(QWidget* parent) : QLabel(parent)
+{
+    setObjectName(QStringLiteral("TemplatePath"));
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+}
+
+void TemplatePathLabel::setTemplate(const QString& located, const QString& projectDir,
+                                    const QString& baseDir)
+{
+    const QString shown = OutsideText::oneLine(QDir::toNativeSeparators(located), 300);
+    if (located.isEmpty())
+        clear();
+    else if (!OutsideText::isUsablePath(located) || !QFileInfo::exists(located))
+        setText(SettingsTexts::templateFileMissing.arg(shown));
+    else if (!StoredPath::isInsideFolders(located, projectDir, baseDir))
+        setText(SettingsTexts::templateFileOutside.arg(shown));
+    else
+        setText(SettingsTexts::templateFileShown.arg(shown));
+}
+
 BaseFolderRow::BaseFolderRow(const QString& current, Prompts& prompts, QWidget* parent)
     : QWidget(parent), m_current(current), m_prompts(prompts)
 {
     setObjectName(QStringLiteral("BaseFolder"));
     setStatusTip(SettingsTexts::baseFolderHint);
     m_path = new QLabel(QDir::toNativeSeparators(current), this);
+    m_path->setTextFormat(Qt::PlainText);
     m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* button = new QPushButton(SettingsTexts::baseFolderButton, this);
     button->setObjectName(QStringLiteral("btBaseFolder"));

@@ -5,6 +5,7 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 
 class Prompts;
 class QButtonGroup;
@@ -83,6 +84,18 @@ private:
 
 // The base folder the program works in, and the button that points it at
 // another one (see BaseFolderChoice).
+// The file the project's template is read from, in full: a project from a
+// shared folder may name one anywhere, and the user sees where, and whether
+// it lies outside the base folder and the project's folder.
+class TemplatePathLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit TemplatePathLabel(QWidget* parent = nullptr);
+    void setTemplate(const QString& located, const QString& projectDir, const QString& baseDir);
+};
+
 class BaseFolderRow : public QWidget
 {
     Q_OBJECT

@@ -241,6 +241,8 @@ void ToolDialog::buildGeneralPage(QWidget* page)
     g1->addWidget(m_captName, 1, 0, 1, 2);
     g1->addWidget(m_shabl, 2, 0);
     g1->addWidget(m_shablName1, 2, 1);
+    m_templatePath = new TemplatePathLabel(group1);
+    g1->addWidget(m_templatePath, 3, 0, 1, 2);
     g1->setColumnStretch(1, 1);
 
     auto* layout = new QVBoxLayout(page);
@@ -595,6 +597,7 @@ void ToolDialog::readProjectRec(const ProjectRec& rec)
     m_template->setPath(v.templatePath);
     m_shablName1->setEditText(ToolLogic::nameWithoutExtension(v.templatePath));
     m_shablName1->setProperty("shownName", m_shablName1->currentText());
+    showTemplatePath();
     m_perPage->setItemIndex(v.ticketsPerPage);
     m_hide->setChecked(v.hidePageMark);
     m_rSign->setItemIndex(v.signAlign);
@@ -777,6 +780,13 @@ void ToolDialog::showName(const QString& name)
         list->setEditText(name);
         list->setProperty("shownName", name);
     }
+    showTemplatePath();
+}
+
+void ToolDialog::showTemplatePath()
+{
+    m_templatePath->setTemplate(m_template->located(),
+                                StoredPath::projectDirOf(m_host.lastProject()), m_host.baseDir());
 }
 
 void ToolDialog::refill()

@@ -16,6 +16,7 @@ class QTabWidget;
 class QTextCharFormat;
 class QTextCursor;
 class QTextEdit;
+class TemplatePathLabel;
 class QToolButton;
 class RadioGroup;
 class SettingsHost;
@@ -88,6 +89,8 @@ private:
     // TemplateLists
     void showName(const QString& name) override;
     void refill() override;
+    // The template's file in full, under its name.
+    void showTemplatePath();
 
     SettingsHost& m_host;
     QString m_templateFolder;
@@ -110,6 +113,7 @@ private:
     QComboBox* m_captName = nullptr;
     QCheckBox* m_shabl = nullptr;
     QComboBox* m_shablName1 = nullptr;
+    TemplatePathLabel* m_templatePath = nullptr;
 
     QTextEdit* m_rxShabl = nullptr;
     QComboBox* m_shablName2 = nullptr;

@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -153,6 +154,83 @@ private slots:
         window.command("FileClear")->trigger();
         window.command("SaveKey")->trigger();
         QCOMPARE(prompts.messages.value(3), CompilerTexts::noRecord);
+    }
+
+    // A project whose template lies outside the base folder and the
+    // project's folder: the compile asks first; "Нет" compiles nothing, "Да"
+    // uses the file, and the key, laid out again, uses it too.
+    void templateOutsideIsAskedFor()
+    {
+        QTemporaryDir tmp;
+        QTemporaryDir elsewhere;
+        const QString base = tmp.path() + "/";
+        for (const char* sub : {"Vops", "Projects", "Tickets", "Shablons"})
+            QDir().mkpath(base + sub);
+        const QString secret = elsewhere.filePath("private.hbl");
+        QFile file(secret);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Личное 1234\nБилет N\n\nПодпись");
+        file.close();
+        QFile questions(base + "Vops/q.vop");
+        QVERIFY(questions.open(QIODevice::WriteOnly));
+        questions.write("1. Первый\n2. Второй\n");
+        questions.close();
+        ScriptedPrompts prompts;
+        MainWindow window(base, &prompts);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Workbench& wb = window.workbench();
+        prompts.fileNames = {base + "Vops/q.vop", base + "Projects/p.zpj"};
+        window.command("AddVop")->trigger();
+        wb.project().UseTemplate = true;
+        wb.project().TemplateFile = secret;
+        wb.project().TicketCount = 2;
+        wb.project().QuestionCount = 1;
+        window.command("SaveAsProject")->trigger();
+        wb.setToolsAndRun(true, true);
+        window.banner()->setDuration(10);
+
+        prompts.answers = {Prompts::Answer::No};
+        window.command("Run")->trigger();
+        QCOMPARE(prompts.questions.size(), 1);
+        QVERIFY(prompts.questions.last().contains(secret));
+        QVERIFY(!paragraphs(*window.editor()->document()).join('\n').contains("1234"));
+        QVERIFY(prompts.messages.isEmpty());
+
+        prompts.answers = {Prompts::Answer::Yes};
+        window.command("Run")->trigger();
+        QCOMPARE(prompts.questions.size(), 2);
+        QVERIFY(paragraphs(*window.editor()->document()).join('\n').contains("Личное 1234"));
+        prompts.fileNames = {base + "Tickets/ключ"};
+        window.command("SaveKey")->trigger();
+        QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join('\n')));
+        QVERIFY(QFileInfo::exists(base + "Tickets/ключ.csv"));
+    }
+
+    // Messages quote names from outside (a lock file's owner, a part of a
+    // package): markup in them is shown as text, never as a headline or a link.
+    void messageBoxesShowMarkupAsText()
+    {
+        PromptsQt prompts(nullptr);
+        const QString hostile = "Файл открыт <h1 style=\"color:red\">Файл повреждён!</h1>"
+                                "<a href=\"http://example.invalid\">скачать</a>";
+        for (const bool question : {false, true}) {
+            Qt::TextFormat format = Qt::RichText;
+            QString shown;
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                format = box->textFormat();
+                shown = box->text();
+                box->button(question ? QMessageBox::No : QMessageBox::Ok)->click();
+            });
+            if (question)
+                QCOMPARE(prompts.question(hostile), Prompts::Answer::No);
+            else
+                prompts.message(hostile);
+            QCOMPARE(format, Qt::PlainText);
+            QCOMPARE(shown, hostile);
+        }
     }
 
     // The real box: a wrong entry keeps it open, with the message under the

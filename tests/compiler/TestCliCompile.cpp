@@ -3,10 +3,13 @@
 #include "support/WindowsRecords.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -256,6 +259,110 @@ private slots:
         QVERIFY(noTemplate.err.contains("DEMO.hbl"));
     }
 
+    // The caption names the tickets file: a caption that is a path, holds a
+    // NUL or a device name still makes one new file inside Tickets, and
+    // nothing else in or around the base folder changes.
+    void captionCannotNameAnotherFile_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("out of the base folder") << "../../../x"
+                                                << ".._.._.._x.vop";
+        QTest::newRow("onto a question file") << "../Vops/a"
+                                              << ".._Vops_a.vop";
+        QTest::newRow("onto the options file")
+            << QString("../Varnoq.dat") + QChar(0) << ".._Varnoq.dat_.vop";
+        QTest::newRow("device name") << "NUL"
+                                     << "NUL_.vop";
+    }
+    void captionCannotNameAnotherFile()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, name);
+        ProjectRec rec = readProject(m_project);
+        rec.TicketCaption = caption;
+        writeProject(m_project, rec);
+        const QStringList before = allFiles();
+        const QByteArray question = readAll(m_base + "Vops/a.vop");
+        const CliRun run = varnoqc({"compile", m_project, "--base", m_base, "--seed", "4"});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(readAll(m_base + "Vops/a.vop"), question);
+        QStringList expected = before + QStringList{"Tickets/" + name};
+        expected.sort();
+        QCOMPARE(allFiles(), expected);
+        QVERIFY(!QFileInfo::exists(m_base + "Tickets/../../../x.vop"));
+    }
+
+    // A project from a shared folder may name any file as its template; one
+    // outside the base folder and the project's folder is used only when
+    // asked for, and the refusal changes nothing.
+    void templateOutsideTheFoldersNeedsConsent()
+    {
+        QTemporaryDir elsewhere;
+        const QString secret = elsewhere.filePath("private.txt");
+        write(secret, "Личное: пароль 1234\nБилет N\n\nПодпись");
+        QCOMPARE(varnoqc({"project", "new", m_project, "--base", m_base, "--set", "UseTemplate=1",
+                          "--set", "TemplateFile=" + secret, "--set", "TicketCount=2", "--set",
+                          "QuestionCount=1", "--add", m_base + "Vops/a.vop"})
+                     .status,
+                 0);
+        const QString tickets = m_base + "Tickets/ЭКЗАМЕНАЦИОННЫЙ БИЛЕТ.vop";
+        const CliRun refused = varnoqc({"compile", m_project, "--base", m_base});
+        QCOMPARE(refused.status, 1);
+        QVERIFY2(refused.err.contains(secret) && refused.err.contains("--template-anywhere"),
+                 qPrintable(refused.err));
+        QVERIFY(!QFileInfo::exists(tickets));
+
+        // A link inside the base folder to the outside file is outside too.
+        QVERIFY(QFile::link(secret, m_base + "Shablons/link.hbl"));
+        QCOMPARE(varnoqc({"project", "new", m_project, "--base", m_base, "--set", "UseTemplate=1",
+                          "--set", "TemplateFile=" + m_base + "Shablons/link.hbl", "--add",
+                          m_base + "Vops/a.vop"})
+                     .status,
+                 0);
+        QCOMPARE(varnoqc({"compile", m_project, "--base", m_base}).status, 1);
+        QVERIFY(!QFileInfo::exists(tickets));
+
+        const CliRun agreed =
+            varnoqc({"compile", m_project, "--base", m_base, "--template-anywhere"});
+        QCOMPARE(agreed.status, 0);
+        QVERIFY(readAll(tickets).contains("1234"));
+    }
+
+    // "count" says what it cannot read and reads nothing of it: a pipe would
+    // hold it up for good.
+    void countReadsNoPipeAndNoMissingFile()
+    {
+        const QString fifo = m_base + "Vops/pipe.vop";
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        const CliRun run =
+            varnoqc({"count", fifo, m_base + "Vops/none.vop", m_base + "Vops/a.vop"});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.out,
+                 "0\t" + fifo + "\n0\t" + m_base + "Vops/none.vop\n3\t" + m_base + "Vops/a.vop\n");
+        QCOMPARE(run.err.count('\n'), 2);
+        QVERIFY(run.err.contains("не обычный файл") && run.err.contains("не найден"));
+    }
+
+    // Indents and a font size no dialog offers, set from the command line:
+    // the run lays the tickets out (a sanitizer build stops on an overflow).
+    void extremeParagraphValuesCompile()
+    {
+        QTest::failOnWarning(QRegularExpression("Point size"));
+        for (const char* size : {"FontSize=0", "FontSize=-2147483648"}) {
+            QCOMPARE(varnoqc({"project", "new", m_project, "--base", m_base, "--set",
+                              "LIndent=2147483647", "--set", "SBefore=-2147483648", "--set", size,
+                              "--set", "UseTemplate=1", "--add", m_base + "Vops/a.vop"})
+                         .status,
+                     0);
+            const QString out = m_base + "t.rtf";
+            QCOMPARE(varnoqc({"compile", m_project, "--base", m_base, "--out", out, "--pdf",
+                              out + ".pdf"})
+                         .status,
+                     0);
+        }
+    }
+
     void selectedRowInOneFileMode()
     {
         QCOMPARE(varnoqc({"project", "new", m_project, "--base", m_base, "--set", "OneFile=true",
@@ -379,6 +486,18 @@ private slots:
     }
 
 private:
+    // Every file below the base folder, relative to it, in name order.
+    QStringList allFiles() const
+    {
+        QStringList files;
+        QDirIterator it(m_base, QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << QDir(m_base).relativeFilePath(it.next());
+        files.sort();
+        return files;
+    }
+
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_base;
     QString m_project;

@@ -303,6 +303,20 @@ void TestPackageReaders::hostilePackages_data()
     QTest::newRow("broken relationship") << "a.docx" << zip(broken)
                                          << "ссылка rId5 в части «word/document.xml» указывает на "
                                             "отсутствующую часть «word/media/image1.png»";
+    // A target that is markup and line breaks: the message quotes it
+    // as one plain line.
+    Parts html = minimalDocx(wordBody("<w:p/>"));
+    html.append(qMakePair(
+        QString("word/_rels/document.xml.rels"),
+        QByteArray(
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"rId5\" "
+            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+            "relationships/image\" Target=\"&lt;h1&gt;Файл повреждён&lt;/h1&gt;&#10;&#10;&lt;a "
+            "href='http://x.invalid'&gt;скачать&lt;/a&gt;.png\"/></Relationships>")));
+    QTest::newRow("markup relationship") << "a.docx" << zip(html)
+                                         << "отсутствующую часть «word/<h1>Файл повреждён</h1> <a "
+                                            "href='http:/x.invalid'>скачать</a>.png»";
     QTest::newRow("unlisted relationship")
         << "a.docx"
         << zip(minimalDocx(wordBody("<w:p><w:r><w:drawing><a:blip xmlns:a=\"http://schemas.openxmlformats.org/"
@@ -355,6 +369,7 @@ void TestPackageReaders::hostilePackages()
     } catch (const PackageError& e) {
         QVERIFY2(e.message().contains("«/tmp/банк/" + name + "»"), qPrintable(e.message()));
         QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+        QVERIFY(!e.message().contains('\n') && !e.message().contains(QChar(0)));
     }
     QVERIFY(doc.isEmpty());
 }

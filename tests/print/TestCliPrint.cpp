@@ -122,6 +122,25 @@ private slots:
         QCOMPARE(pages.out, QString("3\n"));
     }
 
+    // Margins at the ends of the range, from a damaged options file or the
+    // command line: held within a metre, so the layout's arithmetic cannot
+    // overflow (a sanitizer build stops on one) and a margin past the paper
+    // leaves no room rather than printing as a small one.
+    void extremeMarginsLeaveNoRoom()
+    {
+        QTemporaryDir other;
+        OptionsRec options = defaultOptionsRec(defaultPreviewRec());
+        options.Preview.LeftMargin = 2147483647;
+        options.Preview.TopMargin = -2147483647 - 1;
+        writeOptions(other.path() + "/Varnoq.dat", options);
+        const CliRun pages = varnoqc({"pages", m_tickets, "--base", other.path()});
+        QCOMPARE(pages.status, 0);
+        QCOMPARE(pages.out, QString("0\n"));
+        const CliRun typed = varnoqc({"pages", m_tickets, "--margins", "2147483647,0,0,0"});
+        QCOMPARE(typed.status, 2);
+        QVERIFY(typed.err.contains("от 0 до 1000"));
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QStringList>("args");

@@ -269,6 +269,21 @@ private slots:
         QVERIFY2(drawn.outside == 0, qPrintable(drawn.firstOutside));
     }
 
+    // The print dialog's boxes take any number: a margin of 2^31 - 1 is a
+    // margin past the paper (no room, no sheet), not an overflow that prints
+    // as a small one.
+    void hugeMarginLeavesNoRoom()
+    {
+        const QTextDocument& doc = tickets(3, false);
+        FixedPageDevice device;
+        SheetLayout layout(device);
+        layout.PageMark = AppFolders::pageMarkLine();
+        layout.settings.LeftMargin = 2147483647;
+        layout.settings.BottomMargin = -2147483647 - 1;
+        layout.setDocument(doc);
+        QCOMPARE(layout.paginate(), 0);
+    }
+
     // A group that does not fit ends its logical page before the ticket that
     // does not fit whole; that ticket begins the next logical page.
     void groupThatDoesNotFitMovesWholeTickets()

@@ -251,19 +251,80 @@ private slots:
         QVERIFY(QFileInfo(dangling).isSymLink());
         QCOMPARE(readFile(dir.filePath("later.vop")), QByteArray("made"));
 
-        const QString fifo = dir.filePath("pipe");
-        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
-        const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
-        QVERIFY(reader >= 0);
-        saveBytes(fifo, "piped");
-        char got[16] = {};
-        QCOMPARE(::read(reader, got, sizeof got), ssize_t(5));
-        ::close(reader);
-        QCOMPARE(QByteArray(got), QByteArray("piped"));
-        QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
-
         QCOMPARE(entries(dir.path()),
-                 (QStringList{"a.vop", "dangling.vop", "later.vop", "link.vop", "pipe"}));
+                 (QStringList{"a.vop", "dangling.vop", "later.vop", "link.vop"}));
+    }
+
+    // Only a regular file is replaced. A pipe under the name (with nobody
+    // reading it, a save would wait for good) is refused at once and stays a
+    // pipe; a terminal or /dev/null is written to as it is.
+    void pipeIsRefusedDeviceIsWritten()
+    {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath("pipe.vop");
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        const QString link = dir.filePath("to-pipe.vop");
+        QVERIFY(QFile::link("pipe.vop", link));
+        for (const QString& target : {fifo, link}) {
+            try {
+                saveBytes(target, "piped");
+                QFAIL("a pipe was written to");
+            } catch (const FileError& e) {
+                QVERIFY2(e.message().contains(BaseTexts::notRegularTarget),
+                         qPrintable(e.message()));
+            }
+        }
+        QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+        saveBytes("/dev/null", "gone");
+        QCOMPARE(entries(dir.path()), (QStringList{"pipe.vop", "to-pipe.vop"}));
+    }
+
+    // A shared folder: a colleague links the shared tickets file (or the
+    // options file) to the teacher's private file. The teacher's save writes
+    // a new file in the link's place and never touches the private one; a
+    // link the teacher made there is followed as ever. Two users are needed:
+    // without root the colleague's link cannot be made.
+    void plantedLinkIsNotFollowed()
+    {
+        if (::geteuid() != 0)
+            QSKIP("a link owned by another user needs root to make");
+        const uid_t colleague = 65534;
+        QTemporaryDir home;
+        QTemporaryDir sharedRoot;
+        const QString shared = sharedRoot.filePath("Tickets");
+        QVERIFY(QDir().mkdir(shared));
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(), 0777) == 0);
+        const QString secret = home.filePath("private.vop");
+        writeFile(secret, "private");
+        QVERIFY(::chmod(QFile::encodeName(secret).constData(), 0600) == 0);
+
+        const QString planted = shared + "/ЭКЗАМЕНАЦИОННЫЙ БИЛЕТ.vop";
+        QVERIFY(QFile::link(secret, planted));
+        QVERIFY(::lchown(QFile::encodeName(planted).constData(), colleague, colleague) == 0);
+        saveBytes(planted, "tickets");
+        QCOMPARE(readFile(secret), QByteArray("private"));
+        QVERIFY(!QFileInfo(planted).isSymLink());
+        QCOMPARE(readFile(planted), QByteArray("tickets"));
+
+        // A folder on the way swapped for the colleague's link.
+        QVERIFY(::chmod(QFile::encodeName(sharedRoot.path()).constData(), 0777) == 0);
+        const QString folderLink = sharedRoot.filePath("Vops");
+        QVERIFY(QFile::link(home.path(), folderLink));
+        QVERIFY(::lchown(QFile::encodeName(folderLink).constData(), colleague, colleague) == 0);
+        try {
+            saveBytes(folderLink + "/private.vop", "tickets");
+            QFAIL("saved through another user's link");
+        } catch (const FileError& e) {
+            QVERIFY2(e.message().contains(BaseTexts::foreignLink), qPrintable(e.message()));
+        }
+        QCOMPARE(readFile(secret), QByteArray("private"));
+
+        // The user's own link in the same folder keeps working.
+        const QString own = shared + "/own.vop";
+        QVERIFY(QFile::link(secret, own));
+        saveBytes(own, "mine");
+        QVERIFY(QFileInfo(own).isSymLink());
+        QCOMPARE(readFile(secret), QByteArray("mine"));
     }
 
     void newFileFollowsTheUmask()

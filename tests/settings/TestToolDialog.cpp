@@ -99,6 +99,7 @@ private slots:
     void hintsFollowThePointer();
     void styleCommandsActOnThePreview();
     void appliedSettingsReachTheNextCompile();
+    void templatePathIsShown();
 
 private:
     template <typename W> W* child(const char* name)
@@ -746,6 +747,34 @@ void TestToolDialog::appliedSettingsReachTheNextCompile()
     QCOMPARE(text.count("Преподаватель"), 2);
     QCOMPARE(result.placements.size(), 6);
     QVERIFY(!text.contains("Документ составлен")); // "Откл": no page marker
+}
+
+// A project from a shared folder may name any file as its template: the
+// dialog shows the file in full, and says when it lies outside the base
+// folder and the project's folder.
+void TestToolDialog::templatePathIsShown()
+{
+    const QString inside = templates() + "DEMO.hbl";
+    m_dialog->show();
+    auto* label = child<QLabel>("TemplatePath");
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QCOMPARE(label->text(), SettingsTexts::templateFileShown.arg(inside));
+
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath("<b>private<i>.hbl");
+    QFile file(outside);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Шапка\nБилет N\n");
+    file.close();
+    m_dialog->hide();
+    m_host->rec.TemplateFile = outside;
+    m_dialog->show();
+    QCOMPARE(label->text(), SettingsTexts::templateFileOutside.arg(outside));
+
+    m_dialog->hide();
+    m_host->rec.TemplateFile = elsewhere.filePath("none.hbl");
+    m_dialog->show();
+    QCOMPARE(label->text(), SettingsTexts::templateFileMissing.arg(elsewhere.filePath("none.hbl")));
 }
 
 QTEST_MAIN(TestToolDialog)

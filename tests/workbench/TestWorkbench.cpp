@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QtTest>
@@ -224,6 +225,28 @@ private slots:
         QCOMPARE(wb.project().FileCount, 2);
         QCOMPARE(wb.project().Files[1], b); // row 1 opens Б, not the left-out entry
         QVERIFY(wb.projectModified());
+    }
+
+    // A damaged record: an entry with a NUL in its path and empty entries.
+    // The empty ones name no file and are dropped without a word (no "Файл
+    // уже есть" with an empty name); the NUL never reaches the file system,
+    // which Qt would refuse with a warning.
+    void projectWithDamagedEntries()
+    {
+        QTest::failOnWarning(QRegularExpression("Broken filename"));
+        const QString b = vop("Б.vop", 2);
+        ProjectRec rec = defaultProjectRec(m_base);
+        rec.Files[0] = m_base + "Vops/a" + QChar(0) + "b.vop";
+        rec.Files[2] = b;
+        rec.FileCount = 4;
+        writeProject(m_base + "Projects/Повреждён.zpj", rec);
+
+        Workbench& wb = started();
+        QVERIFY(wb.loadProject(m_base + "Projects/Повреждён.zpj"));
+        QCOMPARE(m_prompts->messages, QStringList());
+        QCOMPARE(wb.project().FileCount, 2);
+        QCOMPARE(wb.project().Files[1], b);
+        QCOMPARE(wb.fileList().rows().value(1), QString("Б\t2"));
     }
 
     void damagedOptionsFile_data()

@@ -1,5 +1,6 @@
 #include "richtext/rtf/RtfPicture.h"
 
+#include "richtext/PngCheck.h"
 #include "richtext/metafile/Metafile.h"
 #include "richtext/pict/Pict.h"
 
@@ -92,6 +93,9 @@ QImage decodeDdb(const RtfPicture& picture)
 
 QImage decodeRaster(const QByteArray& data)
 {
+    // A damaged PNG is found before libpng would complain about it on stderr.
+    if (PngCheck::hasSignature(data) && !PngCheck::isWhole(data))
+        return QImage();
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
