@@ -16,12 +16,17 @@ void PromptsQt::message(const QString& text)
     QMessageBox::information(m_parent, BaseTexts::appTitle, text);
 }
 
-Prompts::Answer PromptsQt::question(const QString& text, bool withCancel)
+Prompts::Answer PromptsQt::question(const QString& text, bool withCancel, Answer defaultAnswer)
 {
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (withCancel)
         buttons |= QMessageBox::Cancel;
-    switch (QMessageBox::question(m_parent, BaseTexts::appTitle, text, buttons, QMessageBox::Yes)) {
+    QMessageBox::StandardButton enter = QMessageBox::Yes;
+    if (defaultAnswer == Answer::No)
+        enter = QMessageBox::No;
+    else if (defaultAnswer == Answer::Cancel && withCancel)
+        enter = QMessageBox::Cancel;
+    switch (QMessageBox::question(m_parent, BaseTexts::appTitle, text, buttons, enter)) {
     case QMessageBox::Yes:
         return Answer::Yes;
     case QMessageBox::No:
