@@ -108,8 +108,8 @@ void Workbench::openFileRed()
 
 bool Workbench::writeDocument(const QString& path)
 {
-    const QString written = m_file.write(
-        path, [this] { return askSaveAsTarget(ChangedOnDisk::freeName(currentFile())); });
+    const QString written =
+        m_file.write(path, [this, path] { return askSaveAsTarget(ChangedOnDisk::freeName(path)); });
     if (written.isEmpty())
         return false;
     buttonListEnabled();

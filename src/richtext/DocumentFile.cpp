@@ -105,7 +105,11 @@ QByteArray readBytes(const QString& path)
 Format formatOf(const QByteArray& bytes, const QString& path)
 {
     using FileSignature::Kind;
-    const Kind kind = FileSignature::of(bytes);
+    Kind kind = FileSignature::of(bytes);
+    // An archive that does not say what it is, under a Word or OpenDocument
+    // name: that reader tells what is wrong with it.
+    if (kind == Kind::Zip && (isDocxPath(path) || isOdtPath(path)))
+        kind = Kind::Text;
     if (const std::optional<QString> refused = FileSignature::refusal(kind, path))
         throw FormatError(kind, *refused);
     switch (kind) {

@@ -26,9 +26,9 @@ QByteArray utf16(const char* latin)
 
 Kind compoundKind(const QByteArray& bytes)
 {
-    // The directory holds the stream names in UTF-16: a password-protected
-    // Office file of any age keeps its content in EncryptedPackage (newer)
-    // or marks the Word stream as encrypted; the name alone tells enough.
+    // The directory holds the stream names in UTF-16. A .docx (or .xlsx)
+    // protected by a password is a compound file holding EncryptionInfo and
+    // EncryptedPackage; an old .doc, protected or not, holds WordDocument.
     if (bytes.contains(utf16("EncryptedPackage")) || bytes.contains(utf16("EncryptionInfo")))
         return Kind::Encrypted;
     if (bytes.contains(utf16("WordDocument")))
@@ -39,11 +39,10 @@ Kind compoundKind(const QByteArray& bytes)
 Kind zipKind(const QByteArray& bytes)
 {
     // Part names stand uncompressed in the local headers and the directory.
-    // OpenDocument puts its type first, stored, in "mimetype".
-    if (bytes.contains("application/vnd.oasis.opendocument.text"))
-        return Kind::Odt;
+    // OpenDocument puts its type first, stored, in "mimetype"; one of
+    // another kind (a spreadsheet) is named by the OpenDocument reader.
     if (bytes.contains("application/vnd.oasis.opendocument."))
-        return Kind::OtherZip;
+        return Kind::Odt;
     if (bytes.contains("word/"))
         return Kind::Docx;
     if (bytes.contains("xl/") || bytes.contains("ppt/"))
@@ -51,7 +50,7 @@ Kind zipKind(const QByteArray& bytes)
     // A package of unusual part names: the Word reader tells whether it is one.
     if (bytes.contains("[Content_Types].xml"))
         return Kind::Docx;
-    return Kind::OtherZip;
+    return Kind::Zip;
 }
 
 bool isPicture(const QByteArray& bytes)
@@ -118,6 +117,7 @@ std::optional<QString> refusal(Kind kind, const QString& path)
     case Kind::Picture:
         return RichTextTexts::pictureFile.arg(shown);
     case Kind::OtherZip:
+    case Kind::Zip:
         return RichTextTexts::otherZip.arg(shown);
     case Kind::Program:
         return RichTextTexts::programFile.arg(shown);

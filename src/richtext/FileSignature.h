@@ -22,7 +22,8 @@ enum class Kind {
     OfficeBinary, // another compound file: an old spreadsheet, presentation, ...
     Pdf,
     Picture,
-    OtherZip, // a spreadsheet, a presentation or a plain archive
+    OtherZip, // a spreadsheet or a presentation of Office Open XML
+    Zip,      // an archive nothing in it names: a package of its name's reader, or none
     Program,
     Binary, // zero bytes in it: no text, and nothing above
 };

@@ -5,6 +5,7 @@
 // still writes A. The files are read by the program's own readers.
 #include "app/Workbench.h"
 #include "base/LockFile.h"
+#include "project/ProjectRec.h"
 #include "richtext/DocumentFile.h"
 #include "richtext/Holder.h"
 #include "richtext/package/ZipPackage.h"
@@ -229,6 +230,34 @@ private slots:
         QVERIFY(lockedByUs(a));
         QVERIFY(!wb.fileReadOnly());
         QCOMPARE(LockFile::holder(b)->login, QStringLiteral("kollega"));
+    }
+
+    // A project whose first file cannot be read opens all the same, with the
+    // message; the editor keeps the file it had, and its lock.
+    void projectWhoseFirstFileCannotBeRead()
+    {
+        Workbench& wb = *m_wb;
+        const QString a = m_base + "Vops/A.vop";
+        writeFile(a, "Первый вопрос\nВторой вопрос\n");
+        m_prompts->fileNames.push_back(a);
+        QVERIFY(wb.run([&] { wb.openFileRed(); }));
+        const QString text = m_doc->toPlainText();
+        const QString old = m_base + "Vops/Старый.doc";
+        writeFile(old, ForeignFiles::wordDoc());
+        ProjectRec rec = defaultProjectRec(m_base);
+        rec.Files[0] = old;
+        rec.FileCount = 1;
+        const QString project = m_base + "Projects/Экзамен.zpj";
+        writeProject(project, rec);
+
+        QVERIFY(wb.run([&] { wb.loadProject(project); }));
+        QCOMPARE(wb.projectPath(), project);
+        QCOMPARE(wb.fileList().count(), 1);
+        QVERIFY(m_prompts->messages.value(0).contains("Word 97–2003"));
+        QCOMPARE(m_doc->toPlainText(), text);
+        QCOMPARE(wb.currentFile(), a);
+        QVERIFY(lockedByUs(a));
+        QVERIFY(!LockFile::holder(old));
     }
 
     // An RTF file named .docx is read as RTF; a save does not write Word's
