@@ -140,6 +140,9 @@ QString ExamKitCommands::saveAnswers()
 
 QString ExamKitCommands::replaceTicket(std::optional<quint32> seed)
 {
+    // A tickets file someone else holds, opened only for reading.
+    if (m_wb.fileReadOnly())
+        throw VarnoqError(T::readOnlyTickets);
     ExamKit made = kit();
     const int count = made.ticketCount();
     const auto number = [count](const QString& typed) {

@@ -24,6 +24,9 @@ inline const QString seedLabel =
 inline const QString badSeed = QStringLiteral(
     "«%1» — не начальное число. Введите целое число от 0 до 4294967295 без пробелов и знаков.");
 inline const QString ticketTitle = QStringLiteral("Заменить билет");
+inline const QString readOnlyTickets = QStringLiteral(
+    "Файл с билетами открыт только для чтения: билет в нём заменить нельзя. Сохраните билеты "
+    "под другим именем («Сохранить файл как..») и замените билет в копии.");
 // %1 the number of tickets.
 inline const QString ticketLabel = QStringLiteral("Номер билета (от 1 до %1):");
 inline const QString keyTitle = QStringLiteral("Сохранить ключ");

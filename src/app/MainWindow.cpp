@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/DocConverter.h"
 #include "base/BaseTexts.h"
 
 #include "app/BannerWidget.h"
@@ -27,6 +28,7 @@
 #include "settings/ToolDialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
@@ -98,10 +100,15 @@ WorkbenchIo MainWindow::defaultIo()
     // Office Math kept by the reader becomes a formula the editor draws and
     // the formula dialog edits.
     io.load = [](QTextDocument& doc, const QString& path) {
-        DocumentFile::load(doc, path);
+        const DocumentFile::Format format = DocumentFile::loadFresh(doc, path);
         FormulaObject::adoptFormulas(&doc);
+        return format;
     };
     io.save = DocumentFile::save;
+    if (!DocConverter::program().isEmpty())
+        io.convertToDocx = [](const QString& from, const QString& to) {
+            DocConverter::convert(from, to, QApplication::activeWindow());
+        };
     io.questionCount = [](const QString& path) {
         // A file that cannot be read counts no questions, as a missing one.
         try {
@@ -263,6 +270,10 @@ void MainWindow::editCommand(const char* method)
     QWidget* target = focusWidget();
     if (!target)
         return;
+    // The editor's file open only for reading: copying and selecting only.
+    if (target == m_editor && m_workbench->fileReadOnly() && qstrcmp(method, "copy") != 0 &&
+        qstrcmp(method, "selectAll") != 0)
+        return;
     if (qstrcmp(method, "delete") == 0) {
         if (auto* edit = qobject_cast<QTextEdit*>(target))
             edit->textCursor().removeSelectedText();
@@ -376,6 +387,13 @@ void MainWindow::buildLayout()
     m_seedPanel->setPalette(seedPalette);
     m_seedPanel->hide();
     m_fileBar->addPermanentWidget(m_seedPanel);
+    m_readOnlyPanel = new QLabel(T::readOnlyPanel, m_fileBar);
+    m_readOnlyPanel->setObjectName(QStringLiteral("ReadOnlyPanel"));
+    QFont readOnlyFont = m_readOnlyPanel->font();
+    readOnlyFont.setBold(true);
+    m_readOnlyPanel->setFont(readOnlyFont);
+    m_readOnlyPanel->hide();
+    m_fileBar->addPermanentWidget(m_readOnlyPanel);
     left->addWidget(m_fileBar);
 
     // Right: parameters, then the question files, then the project status bar.
@@ -458,7 +476,7 @@ void MainWindow::bindWorkbench()
     connect(wb, &Workbench::optionsChanged, this, &MainWindow::refreshOptions);
     connect(wb, &Workbench::parametersChanged, this, &MainWindow::setMemo);
     connect(wb, &Workbench::labTimeChanged, m_labTime, &QLabel::setText);
-    connect(wb, &Workbench::fileReadOnlyChanged, m_editor, &QTextEdit::setReadOnly);
+    connect(wb, &Workbench::fileReadOnlyChanged, this, &MainWindow::showFileReadOnly);
     // The document's own signals drive the commands that depend on it:
     // "Сохранить файл" and the preview are there only while the editor holds
     // some text, "Вернуть" while there is something to undo.
@@ -471,7 +489,9 @@ void MainWindow::bindWorkbench()
     textCommands();
     connect(doc, &QTextDocument::contentsChanged, this, textCommands);
     m_editUndo->setEnabled(doc->isUndoAvailable());
-    connect(doc, &QTextDocument::undoAvailable, m_editUndo, &QAction::setEnabled);
+    connect(doc, &QTextDocument::undoAvailable, m_editUndo, [this, wb](bool available) {
+        m_editUndo->setEnabled(available && !wb->fileReadOnly());
+    });
     connect(m_editorBar, &EditorToolBar::caretPositionChanged, this,
             [wb](const QString& text) { wb->setFileStatus(0, text); });
     m_editorBar->selectionChange();
@@ -503,6 +523,17 @@ void MainWindow::nameToolBarButtons()
             button->setAccessibleName(caption.isEmpty() ? a->statusTip() : caption);
         }
     }
+}
+
+void MainWindow::showFileReadOnly(bool readOnly)
+{
+    m_editor->setReadOnly(readOnly);
+    m_editorBar->setTextReadOnly(readOnly);
+    for (QAction* a : {m_insertFomyla, m_replaceTicket, m_editCut, m_editDelete, m_editPaste})
+        a->setEnabled(!readOnly);
+    m_editUndo->setEnabled(!readOnly && m_editor->document()->isUndoAvailable());
+    m_readOnlyPanel->setVisible(readOnly);
+    formResize();
 }
 
 void MainWindow::refreshStatus()
@@ -566,7 +597,8 @@ void MainWindow::formResize()
     const int projectWidth = m_projectPanel->width() / 2;
     for (QLabel* label : m_projectPanels)
         label->setMaximumWidth(projectWidth);
-    const int seedWidth = m_seedPanel->isVisible() ? m_seedPanel->width() : 0;
+    const int seedWidth = (m_seedPanel->isVisible() ? m_seedPanel->width() : 0) +
+                          (m_readOnlyPanel->isVisible() ? m_readOnlyPanel->sizeHint().width() : 0);
     const int fileWidth = (m_filePanel->width() - seedWidth) / 3;
     for (QLabel* label : m_filePanels)
         label->setMaximumWidth(fileWidth);

@@ -55,6 +55,8 @@ public:
     QString fileStatusText(int panel) const;
     QString projectStatusText(int panel) const;
     QWidget* filePanel() const { return m_filePanel; }
+    // The status bar's read-only mark (hidden while the file is editable).
+    QLabel* readOnlyPanel() const { return m_readOnlyPanel; }
 
     // A later start handed this path over (empty: only come to the front).
     void handOff(const QString& path);
@@ -108,6 +110,9 @@ private:
     void refreshStatus();
     void refreshCommands();
     void refreshOptions();
+    // The editor's file became read-only or editable: the editor, every
+    // command that edits text and the status bar follow.
+    void showFileReadOnly(bool readOnly);
     void setMemo();
     void editCommand(const char* method);
     void buildEditorToolBar(Prompts& prompts);
@@ -169,6 +174,8 @@ private:
     QStatusBar* m_fileBar = nullptr;
     QLabel* m_filePanels[3] = {};
     QLineEdit* m_seedPanel = nullptr;
+    // «только чтение» while the editor's file is open only for reading.
+    QLabel* m_readOnlyPanel = nullptr;
     QStatusBar* m_projectBar = nullptr;
     QLabel* m_projectPanels[2] = {};
     ParametersPanel* m_parameters = nullptr;

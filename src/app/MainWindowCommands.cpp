@@ -177,9 +177,12 @@ void MainWindow::buildActions()
         makeAction("OpenFileRed", T::openFileRed, {}, QStringLiteral("file-open"), QString());
     on(m_openFileRed, [wb] { wb->openFileRed(); });
     m_fileSave = makeAction("FileSave", T::fileSave, {}, QStringLiteral("project-save"), QString());
+    // The keys every editor a teacher knows saves with.
+    m_fileSave->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
     on(m_fileSave, [wb] { wb->fileSave(); });
     m_fileSaveAs = makeAction("FileSaveAs", T::fileSaveAs, T::fileSaveAsHint,
                               QStringLiteral("project-save-as"), QString());
+    m_fileSaveAs->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
     on(m_fileSaveAs, [wb] { wb->fileSaveAs(); });
     m_fileClear = makeAction("FileClear", T::fileClear, T::fileClearHint,
                              QStringLiteral("file-close"), QString());

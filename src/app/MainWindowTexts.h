@@ -59,4 +59,17 @@ inline const QString fileSaveAsHint = QStringLiteral("Сохранить фай�
 inline const QString fileClear = QStringLiteral("Закрыть файл");
 inline const QString fileClearHint = QStringLiteral("Закрыть файл ");
 inline const QString printDlg = QStringLiteral("Предпросмотр");
+// The file status bar's mark while the editor's file is open only for reading.
+inline const QString readOnlyPanel = QStringLiteral("только чтение");
+// Converting an old Word file with LibreOffice: %1 the file, %2 why not.
+inline const QString conversionTitle = QStringLiteral("Преобразование документа");
+inline const QString conversionProgress =
+    QStringLiteral("LibreOffice преобразует «%1» в документ .docx…");
+inline const QString conversionCancel = QStringLiteral("Отмена");
+inline const QString conversionFailed =
+    QStringLiteral("LibreOffice не смог преобразовать файл «%1»: %2");
+inline const QString conversionNotStarted = QStringLiteral("программа не запустилась");
+inline const QString conversionTooLong = QStringLiteral("преобразование не закончилось за 3 минуты");
+inline const QString conversionNoResult = QStringLiteral("документ .docx не получился");
+inline const QString conversionTargetTaken = QStringLiteral("файл с таким именем уже есть");
 } // namespace MainWindowTexts

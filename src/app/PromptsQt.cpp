@@ -30,12 +30,17 @@ void PromptsQt::message(const QString& text)
     plainBox(m_parent, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-Prompts::Answer PromptsQt::question(const QString& text, bool withCancel)
+Prompts::Answer PromptsQt::question(const QString& text, bool withCancel, Answer defaultAnswer)
 {
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (withCancel)
         buttons |= QMessageBox::Cancel;
-    switch (plainBox(m_parent, QMessageBox::Question, text, buttons, QMessageBox::Yes)) {
+    QMessageBox::StandardButton enter = QMessageBox::Yes;
+    if (defaultAnswer == Answer::No)
+        enter = QMessageBox::No;
+    else if (defaultAnswer == Answer::Cancel && withCancel)
+        enter = QMessageBox::Cancel;
+    switch (plainBox(m_parent, QMessageBox::Question, text, buttons, enter)) {
     case QMessageBox::Yes:
         return Answer::Yes;
     case QMessageBox::No:

@@ -11,7 +11,8 @@ public:
     explicit PromptsQt(QWidget* parent) : m_parent(parent) {}
 
     void message(const QString& text) override;
-    Answer question(const QString& text, bool withCancel = true) override;
+    Answer question(const QString& text, bool withCancel = true,
+                    Answer defaultAnswer = Answer::Yes) override;
     std::optional<QString> inputText(const QString& title, const QString& label,
                                      const QString& value) override;
     // The box keeps the refused text and shows the message under it.

@@ -1,85 +1,37 @@
 #include "app/Workbench.h"
-#include "base/BaseTexts.h"
-#include "richtext/DocumentFile.h"
 
+#include "app/WorkbenchHelpers.h"
 #include "app/WorkbenchTexts.h"
 #include "base/AppFolders.h"
+#include "base/BaseTexts.h"
 #include "base/Cp1251.h"
 #include "base/DataFile.h"
 #include "base/OutsideText.h"
 #include "compiler/CompileRun.h"
-#include "compiler/CompilerTexts.h"
-#include "compiler/TicketsOwner.h"
 #include "project/ProjectTexts.h"
 #include "project/StoredPath.h"
-#include "richtext/DocumentInfo.h"
 
-#include <QCursor>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QTextDocument>
 
-namespace {
+// The window's state, the question-file list and the project commands; the
+// question-file commands are in WorkbenchFiles.cpp.
 
-// The hourglass while a command reads files; restored however the command ends.
-class WaitCursor
-{
-public:
-    WaitCursor()
-    {
-        if (qGuiApp)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor()
-    {
-        if (qGuiApp)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-// The extension from the last dot of the file name, dot included.
-QString extensionOf(const QString& path)
-{
-    const QString name = QFileInfo(path).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : name.mid(dot);
-}
-
-// The path with the file name's extension replaced (or appended).
-QString withExtension(const QString& path, const QString& extension)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot > slash + 1 ? path.left(dot) : path;
-    return stem + extension;
-}
-
-// A dialog's starting point: a full path as it is, a bare name in the folder.
-QString inFolder(const QString& folder, const QString& name)
-{
-    if (QFileInfo(name).isAbsolute())
-        return name;
-    return QDir(folder).filePath(name);
-}
-
-const QString& untitled()
-{
-    return ProjectTexts::untitledProject;
-}
-
-} // namespace
+using namespace WorkbenchHelpers;
 
 Workbench::Workbench(const QString& baseDir, Prompts& prompts, QTextDocument& editor,
                      WorkbenchIo io, QObject* parent)
     : QObject(parent), m_baseDir(baseDir), m_prompts(prompts), m_editor(editor),
-      m_io(std::move(io)), m_project(defaultProjectRec(baseDir)),
-      m_list(m_project, m_io.questionCount, this), m_currentFile(WorkbenchTexts::untitledFile),
+      m_io(std::move(io)), m_project(prompts, m_disk, m_options.LastProject, baseDir),
+      m_file(prompts, editor, m_io, m_disk), m_list(m_project.record(), m_io.questionCount, this),
       m_algorithmCaption(BaseTexts::algorithmCaptionPrefix + QString::number(2))
 {
+    connect(&m_file, &OpenQuestionFile::pathChanged, this, &Workbench::showTitle);
+    connect(&m_file, &OpenQuestionFile::readOnlyChanged, this, [this](bool readOnly) {
+        showTitle(currentFile());
+        emit fileReadOnlyChanged(readOnly);
+    });
     m_fileOpenFolder = m_openDlgFolder = m_saveFolder = m_baseDir + ProjectTexts::questionsFolder;
     m_list.setLocator(
         [this](const QString& stored) { return locate(stored, StoredPath::Kind::QuestionFile); });
@@ -112,7 +64,7 @@ void Workbench::setLabTime(const QString& text)
 
 QString Workbench::ticketsDocumentName() const
 {
-    return ::ticketsDocumentName(m_baseDir, m_project.TicketCaption);
+    return ::ticketsDocumentName(m_baseDir, project().TicketCaption);
 }
 
 // ---- start-up -------------------------------------------------------------
@@ -145,10 +97,8 @@ void Workbench::formShow()
             // with a new project.
         }
     }
-    if (!loaded) {
-        setProjectName(untitled());
-        m_project = defaultProjectRec(m_baseDir);
-    }
+    if (!loaded)
+        m_project.reset();
     emit parametersChanged();
     buttonListEnabled();
     m_editor.setModified(false);
@@ -183,14 +133,14 @@ void Workbench::setAlgorithm(bool checked)
 
 void Workbench::setFileName(const QString& path)
 {
-    // Another file in the editor: the one before is no longer open here.
-    if (!m_claimedFile.isEmpty() && QFileInfo(path).absoluteFilePath() != m_claimedFile) {
-        m_fileLock.release();
-        m_claimedFile.clear();
-        setFileReadOnly(false);
-    }
-    m_currentFile = path;
-    const QString shown = m_options.ShortPath ? QFileInfo(path).fileName() : path;
+    m_file.setPath(path);
+}
+
+void Workbench::showTitle(const QString& path)
+{
+    QString shown = m_options.ShortPath ? QFileInfo(path).fileName() : path;
+    if (m_file.readOnly())
+        shown = WorkbenchTexts::readOnlyTitle.arg(shown);
     m_title = WorkbenchTexts::titleFormat.arg(shown, BaseTexts::appVersionTitle);
     emit titleChanged(m_title);
 }
@@ -208,7 +158,7 @@ int Workbench::questionTotal() const
 {
     int total = 0;
     for (int i = 0; i < m_list.count(); ++i)
-        total += m_list.questionCount(m_project.Files[size_t(i)]);
+        total += m_list.questionCount(project().Files[size_t(i)]);
     return total;
 }
 
@@ -314,97 +264,19 @@ void Workbench::reNameF()
     // The row's own file is renamed: after a click it is also the editor's
     // file, and when it is not, renaming the editor's file would leave the
     // row naming a file that no longer exists.
-    const QString oldPath = m_list.locate(m_project.Files[size_t(i)]);
+    const QString oldPath = m_list.locate(project().Files[size_t(i)]);
     const QString newPath =
         QFileInfo(oldPath).path() + QLatin1Char('/') + *entered + ProjectTexts::renamedExtension;
     if (entered->isEmpty() || entered->contains(QLatin1Char('/')) || QFileInfo::exists(newPath))
         return;
-    // Our lock names the old file: it goes first, and the new name gets one.
-    const bool current = m_currentFile == oldPath;
-    if (current && m_fileLock.path() == QFileInfo(oldPath).absoluteFilePath())
-        m_fileLock.release();
-    if (!QFile::rename(oldPath, newPath)) {
-        if (current && !m_fileReadOnly)
-            m_fileLock.take(oldPath);
+    // The editor's own file takes its name, stamp and lock along.
+    const bool renamed =
+        currentFile() == oldPath ? m_file.rename(newPath) : QFile::rename(oldPath, newPath);
+    if (!renamed)
         return;
-    }
-
     m_list.replaceRow(i, newPath, *entered);
     m_list.setSelected(-1);
-    if (current) {
-        m_disk.forget(oldPath);
-        m_disk.remember(newPath);
-        setFileName(newPath);
-        m_claimedFile = QFileInfo(newPath).absoluteFilePath();
-        if (!m_fileReadOnly)
-            m_fileLock.take(newPath);
-    }
     m_projectModified = true;
-}
-
-void Workbench::listBoxClick()
-{
-    buttonListEnabled();
-    const int i = m_list.selected();
-    if (i < 0)
-        return;
-    {
-        WaitCursor wait;
-        const QString path = rowFile(i);
-        if (path != m_currentFile) {
-            try {
-                checkFileSave();
-                claimEditorFile(path);
-            } catch (...) {
-                // The editor keeps its file: so does the list, or "Удалить"
-                // and "Переименовать" would act on a file not shown.
-                selectCurrentFile();
-                throw;
-            }
-            setFileName(path);
-            loadCreateDlg(path);
-        }
-    }
-    buttonListEnabled();
-}
-
-QString Workbench::rowFile(int row) const
-{
-    const QString path = m_list.locate(m_project.Files[size_t(row)]);
-    // A Windows path found nowhere here would be made in the working folder.
-    if (!QFileInfo::exists(path))
-        return StoredPath::newFileTarget(path, StoredPath::Kind::QuestionFile, m_baseDir);
-    return path;
-}
-
-void Workbench::selectCurrentFile()
-{
-    int row = -1;
-    for (int i = 0; i < m_list.count() && row < 0; ++i) {
-        if (rowFile(i) == m_currentFile)
-            row = i;
-    }
-    m_list.setSelected(row);
-    buttonListEnabled();
-}
-
-void Workbench::loadCreateDlg(const QString& path)
-{
-    if (QFileInfo::exists(path)) {
-        claimEditorFile(path);
-        m_disk.remember(path);
-        m_io.load(m_editor, path);
-        m_editor.setModified(false);
-        return;
-    }
-    if (m_prompts.question(ProjectTexts::fileMissingCreate.arg(path), false) !=
-        Prompts::Answer::Yes)
-        return;
-    m_io.save(m_editor, path);
-    m_disk.remember(path);
-    claimEditorFile(path);
-    m_editor.setModified(false);
-    m_prompts.message(ProjectTexts::done);
 }
 
 // ---- project commands -----------------------------------------------------
@@ -431,10 +303,7 @@ void Workbench::checkProjectSave()
 void Workbench::createNewProject()
 {
     checkProjectSave();
-    setProjectName(untitled());
-    m_projectLock.release();
-    m_projectReadOnly = false;
-    m_project = defaultProjectRec(m_baseDir);
+    m_project.reset();
     emit parametersChanged();
     buttonListEnabled();
     if (m_list.count() == 0)
@@ -450,55 +319,39 @@ void Workbench::createNewProject()
 void Workbench::saveProject()
 {
     // A project someone else holds is saved under another name.
-    if (projectPath() != untitled() && !m_projectReadOnly) {
-        const QString written = m_disk.save(
-            projectPath(), m_prompts, [this] { return askProjectTarget(); },
-            [this](const QString& path) { writeProject(path, m_project); });
-        if (written.isEmpty())
-            return;
-        if (written != projectPath())
-            adoptProjectPath(written);
-        m_projectModified = false;
+    if (m_project.untitled() || m_project.readOnly()) {
+        saveAsProject();
         return;
     }
-    saveAsProject();
+    const QString written = m_project.save(
+        projectPath(), [this] { return askProjectTarget(ChangedOnDisk::freeName(projectPath())); });
+    if (!written.isEmpty())
+        m_projectModified = false;
 }
 
 void Workbench::saveAsProject()
 {
     const QString path = askProjectTarget();
-    if (!path.isEmpty()) {
-        // Named after the write: a project that could not be saved keeps its
-        // old name, and the options do not point at a file that is not there.
-        const QString written = m_disk.save(
-            path, m_prompts, [this] { return askProjectTarget(); },
-            [this](const QString& target) { writeProject(target, m_project); });
-        // Only a project that was written is no longer modified: a closed
-        // dialog keeps the changes counted, so closing still asks about them.
-        if (!written.isEmpty()) {
-            adoptProjectPath(written);
-            m_projectModified = false;
-        }
-    }
+    // Only a project that was written is no longer modified: a closed
+    // dialog keeps the changes counted, so closing still asks about them.
+    if (!path.isEmpty() &&
+        !m_project
+             .save(path, [this, path] { return askProjectTarget(ChangedOnDisk::freeName(path)); })
+             .isEmpty())
+        m_projectModified = false;
     m_saveEntry = WorkbenchTexts::textFilesEntry;
     m_saveFolder = m_baseDir + ProjectTexts::questionsFolder;
     emit parametersChanged();
 }
 
-QString Workbench::askProjectTarget()
+QString Workbench::askProjectTarget(const QString& proposed)
 {
     const QString projects = m_baseDir + ProjectTexts::projectsFolder;
-    const QString chosen = m_prompts.saveFileName(
-        WorkbenchTexts::saveProjectAsTitle, inFolder(projects, projectPath()),
-        WorkbenchTexts::saveFilters, WorkbenchTexts::projectFilesEntry - 1);
+    const QString chosen =
+        m_prompts.saveFileName(WorkbenchTexts::saveProjectAsTitle,
+                               inFolder(projects, proposed.isEmpty() ? projectPath() : proposed),
+                               WorkbenchTexts::saveFilters, WorkbenchTexts::projectFilesEntry - 1);
     return chosen.isEmpty() ? chosen : withExtension(chosen, ProjectTexts::projectExtension);
-}
-
-void Workbench::adoptProjectPath(const QString& path)
-{
-    setProjectName(path);
-    m_projectLock.release();
-    m_projectReadOnly = !m_projectLock.take(path) && LockFile::holder(path).has_value();
 }
 
 void Workbench::openProject()
@@ -522,38 +375,30 @@ bool Workbench::loadProject(const QString& path)
         m_prompts.message(ProjectTexts::earlierVersion);
         return false;
     }
-    const FileLock::Mode mode = m_projectLock.claim(path, m_prompts);
-    m_projectReadOnly = mode == FileLock::Mode::ReadOnly;
     WaitCursor wait;
-    m_disk.remember(path);
-    m_project = readProject(path);
+    m_project.load(path);
     m_list.clear();
-    setProjectName(path);
-    if (m_project.FileCount == 0) {
+    if (project().FileCount == 0) {
         m_prompts.message(ProjectTexts::noFilesInProject);
         return false;
     }
     const QStringList twice = m_list.loadFromProject();
     for (const QString& stored : twice)
         m_prompts.message(ProjectTexts::alreadyListed.arg(OutsideText::oneLine(stored, 300)));
-    const QString first = m_list.locate(m_project.Files[0]);
-    bool opened = true;
+    const QString first = m_list.locate(project().Files[0]);
     if (OutsideText::isUsablePath(first) && QFileInfo::exists(first)) {
         try {
-            claimEditorFile(first);
-            m_disk.remember(first);
-            m_io.load(m_editor, first);
+            m_file.open(first);
         } catch (const AbortError&) {
             // Someone holds the first file and the user would not open it:
             // the project opens with an empty editor.
-            opened = false;
+            m_file.close();
+        } catch (const VarnoqError& e) {
+            // The project opens all the same; the editor keeps what it had.
+            m_prompts.message(e.message());
         }
-    }
-    if (opened) {
-        setFileName(first);
     } else {
-        setFileName(WorkbenchTexts::untitledFile);
-        m_editor.clear();
+        setFileName(first);
     }
     m_list.setSelected(0);
     m_editor.setModified(false);
@@ -566,7 +411,7 @@ bool Workbench::loadProject(const QString& path)
 
 void Workbench::setProjectName(const QString& path)
 {
-    m_options.LastProject = path.left(ProjectRec::fileNameCapacity);
+    m_project.setPath(path);
 }
 
 void Workbench::settingsApplied()
@@ -576,217 +421,13 @@ void Workbench::settingsApplied()
     emitCommands();
 }
 
-// ---- question-file commands -----------------------------------------------
-
-void Workbench::checkFileSave()
-{
-    if (!m_editor.isModified())
-        return;
-    switch (m_prompts.question(WorkbenchTexts::saveFileQuestion.arg(m_currentFile))) {
-    case Prompts::Answer::Cancel:
-        throw AbortError();
-    case Prompts::Answer::Yes:
-        fileSave();
-        // Save chosen, then the dialog closed: the edits are still only in
-        // the editor, and the command that asked would replace them.
-        if (m_editor.isModified())
-            throw AbortError();
-        break;
-    case Prompts::Answer::No:
-        break;
-    }
-}
-
-void Workbench::fileOpen()
-{
-    const QString chosen = m_prompts.openFileName(WorkbenchTexts::openFileTitle, m_fileOpenFolder,
-                                                  WorkbenchTexts::openFilters, m_fileOpenEntry - 1);
-    if (chosen.isEmpty())
-        return;
-    checkFileSave();
-    m_fileOpenFolder = m_baseDir + ProjectTexts::questionsFolder;
-    m_fileOpenEntry = WorkbenchTexts::questionFilesEntry;
-    if (m_project.FileCount > ProjectRec::maxFiles - 1) {
-        m_prompts.message(ProjectTexts::fifteenFilesLimit);
-        return;
-    }
-    loadFileRed(chosen);
-}
-
-void Workbench::loadFileRed(const QString& path)
-{
-    claimEditorFile(path);
-    WaitCursor wait;
-    m_disk.remember(path);
-    m_io.load(m_editor, path);
-    setFileName(path);
-    if (addFile(path, false)) {
-        m_commands.tools = true;
-        if (projectPath() != untitled())
-            m_commands.run = true;
-        emitCommands();
-    }
-    updateStatusBar();
-    m_editor.setModified(false);
-    buttonListEnabled();
-}
-
-void Workbench::openFileRed()
-{
-    m_openDlgFolder = m_baseDir + ProjectTexts::ticketsFolder;
-    const QString chosen = m_prompts.openFileName(WorkbenchTexts::openForEditTitle, m_openDlgFolder,
-                                                  WorkbenchTexts::openFilters, m_openDlgEntry - 1);
-    if (chosen.isEmpty())
-        return;
-    checkFileSave();
-    claimEditorFile(chosen);
-    setFileName(chosen);
-    m_disk.remember(chosen);
-    m_io.load(m_editor, chosen);
-    // A freshly read file has nothing to save yet.
-    m_editor.setModified(false);
-}
-
-bool Workbench::writeDocument(const QString& path)
-{
-    const QString written = m_disk.save(
-        path, m_prompts, [this] { return askSaveAsTarget(); },
-        [this](const QString& target) { m_io.save(m_editor, target); });
-    if (written.isEmpty())
-        return false;
-    if (QFileInfo(written).absoluteFilePath() != m_claimedFile) {
-        setFileName(written);
-        // Saved under a new name: that file is now the one open here.
-        m_claimedFile = QFileInfo(written).absoluteFilePath();
-        setFileReadOnly(!m_fileLock.take(written) && LockFile::holder(written).has_value());
-        buttonListEnabled();
-    }
-    m_editor.setModified(false);
-    return true;
-}
-
-void Workbench::saveDocumentTo(const QString& target)
-{
-    writeDocument(target);
-}
-
-QString Workbench::askSaveAsTarget()
-{
-    m_saveEntry = WorkbenchTexts::textFilesEntry;
-    const QString chosen = m_prompts.saveFileName(WorkbenchTexts::saveFileAsTitle,
-                                                  inFolder(m_saveFolder, m_currentFile),
-                                                  WorkbenchTexts::saveFilters, m_saveEntry - 1);
-    if (chosen.isEmpty())
-        return chosen;
-    // A new file is always a question file; an existing one keeps its kind,
-    // and so does a Word or OpenDocument name.
-    return QFileInfo::exists(chosen) || DocumentFile::isDocxPath(chosen) ||
-                   DocumentFile::isOdtPath(chosen)
-               ? chosen
-               : withExtension(chosen, WorkbenchTexts::questionExtension);
-}
-
-void Workbench::fileSave()
-{
-    m_saveEntry = WorkbenchTexts::textFilesEntry;
-    // A file someone else holds, opened read-only, is saved under another name.
-    if (QFileInfo(m_currentFile).isFile() && !m_fileReadOnly)
-        writeDocument(m_currentFile);
-    else
-        fileSaveAs();
-    updateStatusBar();
-}
-
-void Workbench::fileSaveAs()
-{
-    const QString target = askSaveAsTarget();
-    if (!target.isEmpty())
-        saveDocumentTo(target);
-}
-
-void Workbench::fileClear()
-{
-    checkFileSave();
-    setFileName(WorkbenchTexts::untitledFile);
-    m_fileLock.release();
-    m_claimedFile.clear();
-    setFileReadOnly(false);
-    m_editor.clear();
-    // The record of how a tickets set was made goes with its text.
-    DocumentInfo::clear(m_editor);
-    m_editor.setModified(false);
-    updateStatusBar();
-}
-
-// ---- the shared folder -----------------------------------------------------
-
-void Workbench::claimEditorFile(const QString& path)
-{
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    if (absolute == m_claimedFile || !QFileInfo::exists(path))
-        return;
-    const FileLock::Mode mode = m_fileLock.claim(path, m_prompts);
-    m_claimedFile = absolute;
-    setFileReadOnly(mode == FileLock::Mode::ReadOnly);
-}
-
-void Workbench::setFileReadOnly(bool readOnly)
-{
-    if (m_fileReadOnly == readOnly)
-        return;
-    m_fileReadOnly = readOnly;
-    emit fileReadOnlyChanged(readOnly);
-}
-
-QString Workbench::ticketsTarget()
-{
-    QString target = ticketsDocumentName();
-    if (const std::optional<QString> other = TicketsOwner::otherProject(target, projectPath())) {
-        switch (m_prompts.question(CompilerTexts::otherProjectTickets.arg(
-            QDir::toNativeSeparators(target),
-            OutsideText::oneLine(QDir::toNativeSeparators(*other), 300)))) {
-        case Prompts::Answer::Yes:
-            break;
-        case Prompts::Answer::No:
-            target = askSaveAsTarget();
-            if (target.isEmpty())
-                throw AbortError();
-            break;
-        case Prompts::Answer::Cancel:
-            throw AbortError();
-        }
-    }
-    m_disk.remember(target);
-    return target;
-}
-
 void Workbench::releaseLocks()
 {
-    m_fileLock.release();
-    m_projectLock.release();
-    m_claimedFile.clear();
+    m_file.releaseLock();
+    m_project.releaseLock();
 }
 
 // ---- hand-off and closing -------------------------------------------------
-
-void Workbench::loadFileExecute(const QString& path)
-{
-    const QString ext = extensionOf(path);
-    const auto is = [&ext](const char* e) {
-        return ext.compare(QLatin1String(e), Qt::CaseInsensitive) == 0;
-    };
-    if (is(".vop") || is(".rtf") || is(".docx") || is(".odt")) {
-        if (m_project.FileCount > ProjectRec::maxFiles - 1) {
-            m_prompts.message(ProjectTexts::fifteenFilesLimit);
-            return;
-        }
-        loadFileRed(path);
-    } else if (is(".zpj")) {
-        // The panel would otherwise go on showing the previous project.
-        if (loadProject(path))
-            emit parametersChanged();
-    }
-}
 
 bool Workbench::closeQuery()
 {

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "base/CommandBoundary.h"
+#include "app/OpenProject.h"
+#include "app/OpenQuestionFile.h"
 #include "base/ChangedOnDisk.h"
+#include "base/CommandBoundary.h"
 #include "base/Errors.h"
 #include "base/LockFile.h"
 #include "base/OptionsRec.h"
@@ -15,25 +17,13 @@
 
 class QTextDocument;
 
-// How the workbench reaches files: the editor's document load/save by the
-// extension rule, and the question count of a file. Tests may hand in
-// stand-ins; the program uses the rich-text layer.
-struct WorkbenchIo
-{
-    // Both throw FileError.
-    std::function<void(QTextDocument& doc, const QString& path)> load;
-    std::function<void(const QTextDocument& doc, const QString& path)> save;
-    // 0 when there is no such file.
-    std::function<int(const QString& path)> questionCount;
-};
-
-// The main window's state and commands without the window: the current file
-// and title, both status bars, command availability, the question-file list,
-// the project commands, the question-file open/save commands and the dispatch
-// of a file handed over by a second start. Every question and dialog goes
-// through Prompts, so a test can run each command with scripted answers.
-// Commands throw AbortError (a Cancel answer) and VarnoqError; run() is the
-// boundary that shows the latter.
+// The main window's state and commands without the window: the title, both
+// status bars, command availability, the question-file list, the project
+// commands, the question-file open/save commands and the dispatch of a file
+// handed over by a second start. The editor's file is OpenQuestionFile's and
+// the project OpenProject's; the commands here decide what to ask and show. Every question and
+// dialog goes through Prompts, so a test can run each command with scripted answers. Commands throw
+// AbortError (a Cancel answer) and VarnoqError; run() is the boundary that shows the latter.
 class Workbench : public QObject
 {
     Q_OBJECT
@@ -65,12 +55,14 @@ public:
     const WorkbenchIo& io() const { return m_io; }
 
     OptionsRec& options() { return m_options; }
-    ProjectRec& project() { return m_project; }
+    ProjectRec& project() { return m_project.record(); }
+    const ProjectRec& project() const { return m_project.record(); }
     FileList& fileList() { return m_list; }
     // The current project's path ("Untitled" before it has a file).
-    const QString& projectPath() const { return m_options.LastProject; }
+    const QString& projectPath() const { return m_project.path(); }
+    OpenQuestionFile& questionFile() { return m_file; }
 
-    const QString& currentFile() const { return m_currentFile; }
+    const QString& currentFile() const { return m_file.path(); }
     QString title() const { return m_title; }
     bool projectModified() const { return m_projectModified; }
     const Commands& commands() const { return m_commands; }
@@ -142,11 +134,11 @@ public:
     // tell LibreOffice, Word and other Varnoqs that a file is open here.
     ChangedOnDisk& disk() { return m_disk; }
     // The editor's file was opened read-only (someone else holds it): Save
-    // asks for another name.
-    bool fileReadOnly() const { return m_fileReadOnly; }
-    bool projectReadOnly() const { return m_projectReadOnly; }
-    const FileLock& fileLock() const { return m_fileLock; }
-    const FileLock& projectLock() const { return m_projectLock; }
+    // asks for another name, and no command edits the text.
+    bool fileReadOnly() const { return m_file.readOnly(); }
+    bool projectReadOnly() const { return m_project.readOnly(); }
+    const FileLock& fileLock() const { return m_file.lock(); }
+    const FileLock& projectLock() const { return m_project.lock(); }
     // Before a compile: where its tickets are to be saved. The usual name in
     // Tickets, unless the file there holds another project's tickets and the
     // user chooses another name; "Отмена" throws AbortError. The file's
@@ -219,22 +211,25 @@ private:
         m_compiling = compiling;
         emit compilingChanged(compiling);
     }
-    void saveDocumentTo(const QString& target);
     // The file the editor shows for a row of the list.
     QString rowFile(int row) const;
     // Selects the list's row of the file in the editor, none when unlisted.
     void selectCurrentFile();
-    QString askSaveAsTarget();
-    // Every write of the editor's document ends here; false when the user
-    // closed the dialog for another name.
+    // The save dialog, opened on proposed (the editor's file when empty).
+    QString askSaveAsTarget(const QString& proposed = QString());
+    // Every write of the editor's document ends here; false when nothing
+    // was written (the user closed the dialog for another name).
     bool writeDocument(const QString& path);
-    // Before a file is read into the editor: its lock (may ask, may throw
-    // AbortError), then what it holds.
-    void claimEditorFile(const QString& path);
-    void setFileReadOnly(bool readOnly);
-    QString askProjectTarget();
-    // The project was written under path: its name and its lock follow.
-    void adoptProjectPath(const QString& path);
+    // Before the editor's file is written in place: a file read in one
+    // format whose name says another is not rewritten in the other unasked.
+    // The path to write, empty to write nothing; "Отмена" throws AbortError.
+    QString formatCheckedTarget();
+    QString askProjectTarget(const QString& proposed = QString());
+    // Opens path in the editor; an old Word file, where a converter is
+    // installed, is offered to be converted into a new .docx beside it,
+    // which is opened instead. The path opened.
+    QString openInEditor(const QString& path);
+    void showTitle(const QString& path);
     void emitCommands() { emit commandsChanged(); }
 
     QString m_baseDir;
@@ -243,9 +238,10 @@ private:
     WorkbenchIo m_io;
 
     OptionsRec m_options;
-    ProjectRec m_project;
+    ChangedOnDisk m_disk;
+    OpenProject m_project;
+    OpenQuestionFile m_file;
     FileList m_list;
-    QString m_currentFile;
     QString m_title;
     bool m_projectModified = false;
     bool m_optionsErrorShown = false;
@@ -256,13 +252,6 @@ private:
     QString m_labTime;
     QString m_algorithmCaption;
     int m_listWidth = 0;
-
-    ChangedOnDisk m_disk;
-    FileLock m_fileLock;
-    FileLock m_projectLock;
-    QString m_claimedFile; // the editor's file whose lock was claimed (absolute)
-    bool m_fileReadOnly = false;
-    bool m_projectReadOnly = false;
 
     // What each dialog keeps between uses: folder and file-type entry.
     QString m_fileOpenFolder;

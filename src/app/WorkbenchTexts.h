@@ -8,6 +8,8 @@
 namespace WorkbenchTexts {
 inline const QString untitledFile = QStringLiteral("UntitledFile");
 inline const QString titleFormat = QStringLiteral("%1 - %2");
+// After the file's name in the title while it is open only for reading.
+inline const QString readOnlyTitle = QStringLiteral("%1 (только чтение)");
 inline const QString saveFileQuestion = QStringLiteral("Сохранить изменения в файле %1?");
 inline const QString totalFiles = QStringLiteral("Всего файлов    ");
 inline const QString totalQuestions = QStringLiteral("Всего вопросов    ");
@@ -22,6 +24,18 @@ inline const QString optionsNotSaved =
     QStringLiteral("Настройки программы не сохранены, программа закроется без них.\n%1");
 
 inline const QString questionExtension = QStringLiteral(".vop");
+// An old Word file where LibreOffice is installed: %1 what the file is,
+// %2 the new file.
+inline const QString offerConversion =
+    QStringLiteral("%1\n\nПреобразовать его с помощью LibreOffice в новый документ «%2» и "
+                   "открыть? Файл .doc останется как был.");
+// A file read in one format under a name that says another: %1 the file,
+// %2 the format it holds, %3 the one its name says.
+inline const QString formatDiffers = QStringLiteral(
+    "Файл «%1» записан в формате %2, а по имени это файл в формате %3.\n\n"
+    "Да — сохранить его в формате %3 (так, как говорит имя).\n"
+    "Нет — сохранить под другим именем в формате %2, файл останется как был.\n"
+    "Отмена — не сохранять.");
 
 // Dialog captions (the dialogs' own titles; the commands' captions are in the window).
 inline const QString openFileTitle = QStringLiteral("Открыть файл");

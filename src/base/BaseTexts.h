@@ -52,7 +52,10 @@ inline const QString notCp1251 =
 // A file that someone else wrote between our reading it and our save.
 inline const QString changedOnDisk =
     QStringLiteral("Файл «%1» изменён другой программой после того, как был открыт. "
-                   "Перезаписать его?");
+                   "Перезаписать его?\n\n"
+                   "Да — записать поверх: изменения, сделанные в другой программе, пропадут.\n"
+                   "Нет — сохранить под новым именем, файл с чужими изменениями останется.\n"
+                   "Отмена — не сохранять.");
 // A file that someone else holds open: path, who, since when.
 inline const QString fileHeld =
     QStringLiteral("Файл «%1» открыт пользователем %2 (с %3).\n\n"

@@ -85,7 +85,7 @@ QString ChangedOnDisk::save(const QString& path, Prompts& prompts,
     QString target = path;
     if (changed(path)) {
         const QString shown = QDir::toNativeSeparators(path);
-        switch (prompts.question(BaseTexts::changedOnDisk.arg(shown))) {
+        switch (prompts.question(BaseTexts::changedOnDisk.arg(shown), true, Prompts::Answer::No)) {
         case Prompts::Answer::Yes:
             break;
         case Prompts::Answer::No:
@@ -100,4 +100,21 @@ QString ChangedOnDisk::save(const QString& path, Prompts& prompts,
     write(target);
     remember(target);
     return target;
+}
+
+QString ChangedOnDisk::freeName(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    const QDir folder = info.dir();
+    for (int n = 2;; ++n) {
+        const QString candidate =
+            folder.filePath(stem + QStringLiteral(" (%1)").arg(n) + extension);
+        // A dangling link is a name taken too.
+        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
+            return path.contains(QLatin1Char('/')) ? candidate : QFileInfo(candidate).fileName();
+    }
 }

@@ -44,12 +44,18 @@ public:
     bool changed(const QString& path) const;
 
     // The one way the window writes over a file it remembers. When the file
-    // changed on disk the user is asked whether to overwrite it: "Да" writes,
-    // "Нет" asks otherName() for another path (an empty answer writes nothing
-    // and returns an empty path: the edits stay unsaved), "Отмена" throws
-    // AbortError. The path written is remembered and returned.
+    // changed on disk the user is asked whether to overwrite it, "Нет" being
+    // the answer Enter gives: "Да" writes, "Нет" asks otherName() for
+    // another path (an empty answer writes nothing and returns an empty path:
+    // the edits stay unsaved), "Отмена" throws AbortError. The path written
+    // is remembered and returned.
     QString save(const QString& path, Prompts& prompts, const std::function<QString()>& otherName,
                  const std::function<void(const QString&)>& write);
+
+    // A name beside path that no file has yet: "История.vop" gives
+    // "История (2).vop", then "История (3).vop", ... What a save under
+    // another name proposes, so that accepting it overwrites nothing.
+    static QString freeName(const QString& path);
 
 private:
     static QString key(const QString& path);

@@ -17,8 +17,11 @@ public:
 
     // An information or error box titled with the program's title.
     virtual void message(const QString& text) = 0;
-    // A question with Да / Нет / Отмена (or only Да / Нет when withCancel is false).
-    virtual Answer question(const QString& text, bool withCancel = true) = 0;
+    // A question with Да / Нет / Отмена (or only Да / Нет when withCancel is
+    // false); Enter gives defaultAnswer, which is the safe one where "Да"
+    // would destroy something.
+    virtual Answer question(const QString& text, bool withCancel = true,
+                            Answer defaultAnswer = Answer::Yes) = 0;
     // A one-line input box; nullopt when the user cancels.
     virtual std::optional<QString> inputText(const QString& title, const QString& label,
                                              const QString& value) = 0;

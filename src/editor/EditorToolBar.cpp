@@ -6,10 +6,10 @@
 #include "editor/EditorTexts.h"
 #include "editor/Inserts.h"
 #include "editor/Numbering.h"
-#include "richtext/Holder.h"
 #include "editor/QuestionEdit.h"
 #include "editor/SymbolWindow.h"
 #include "richtext/CurrText.h"
+#include "richtext/Holder.h"
 #include "settings/FontList.h"
 #include "settings/SettingsWidgets.h"
 #include "settings/ToolDialog.h"
@@ -142,6 +142,8 @@ EditorToolBar::EditorToolBar(QuestionEdit* editor, Prompts& prompts, QWidget* ow
 
     m_redMenu = new QMenu(m_editor);
     m_redMenu->setObjectName(QStringLiteral("RedMenu"));
+    // Over the settings dialog's template the style commands are its own.
+    connect(m_redMenu, &QMenu::aboutToShow, this, [this] { refreshEditable(); });
     m_editor->setContextMenu(m_redMenu);
     setEditActions({});
 
@@ -149,7 +151,7 @@ EditorToolBar::EditorToolBar(QuestionEdit* editor, Prompts& prompts, QWidget* ow
     connect(m_editor, &QTextEdit::cursorPositionChanged, this, [this] { selectionChange(); });
     connect(m_editor, &QuestionEdit::paragraphSplit, this, [this] {
         // Enter numbers the new paragraph while numbering is on.
-        if (!m_autoNumer->isChecked())
+        if (!m_autoNumer->isChecked() || m_textReadOnly)
             return;
         QTextCursor caret = m_editor->textCursor();
         Numbering::numberParagraph(caret, m_startLine);
@@ -212,8 +214,8 @@ void EditorToolBar::buildActions()
         connect(a, &QAction::triggered, this, [this, a, bit] { styleExecute(a, bit); });
     }
 
-    m_topIndex = makeAction("TopIndex", T::fontCategory, T::topIndex, T::topIndex,
-                            QStringLiteral("x²"));
+    m_topIndex =
+        makeAction("TopIndex", T::fontCategory, T::topIndex, T::topIndex, QStringLiteral("x²"));
     m_bottonIndex = makeAction("BottonIndex", T::fontCategory, T::bottonIndex, T::bottonIndex,
                                QStringLiteral("x₂"));
     m_indexGroup = new QActionGroup(this);
@@ -229,8 +231,8 @@ void EditorToolBar::buildActions()
     m_font = makeAction("Font", T::fontCategory, QString(), T::fontHint, QStringLiteral("A…"));
     connect(m_font, &QAction::triggered, this, [this] { fontExecute(); });
 
-    m_insertSymbol = makeAction("InsertSymbol", T::insertCategory, T::insertSymbol,
-                                T::insertSymbol, QStringLiteral("Ω"));
+    m_insertSymbol = makeAction("InsertSymbol", T::insertCategory, T::insertSymbol, T::insertSymbol,
+                                QStringLiteral("Ω"));
     connect(m_insertSymbol, &QAction::triggered, this, [this] {
         m_symbolWindow->show();
         m_symbolWindow->raise();
@@ -250,8 +252,8 @@ void EditorToolBar::buildActions()
     }
     connect(m_calculator, &QAction::triggered, this, [this] { calculatorExecute(); });
     // The desktop switches the keyboard layout itself, for every program.
-    m_langKey = makeAction("LangKey", T::serviceCategory, T::langKey, T::langKeyHint,
-                           QStringLiteral("RU"));
+    m_langKey =
+        makeAction("LangKey", T::serviceCategory, T::langKey, T::langKeyHint, QStringLiteral("RU"));
     m_langKey->setEnabled(false);
 
     m_autoNumer = makeAction("AutoNumer", T::insertCategory, T::autoNumer, T::autoNumer,
@@ -309,12 +311,21 @@ void EditorToolBar::buildControls()
     {
         QAction* action;
         const char* button;
-    } checks[] = {{m_bold, "tbBold"},         {m_italic, "tbItalic"}, {m_underline, "tbUnderline"},
-                  {m_bottonIndex, "tbBotton"}, {m_topIndex, "tbTop"},  {m_left, "tbLeft"},
-                  {m_centre, "tbCentre"},      {m_richt, "tbRicht"},   {m_font, "sbFontBar"},
-                  {m_insertSymbol, "ToolButton9"}, {m_insertImage, "ToolButton10"},
-                  {m_calculator, "ToolButton7"},   {m_langKey, "ToolButton12"},
-                  {m_autoNumer, "tbAutoNumer"},    {m_insertLabel, "tbInsertLabel"}};
+    } checks[] = {{m_bold, "tbBold"},
+                  {m_italic, "tbItalic"},
+                  {m_underline, "tbUnderline"},
+                  {m_bottonIndex, "tbBotton"},
+                  {m_topIndex, "tbTop"},
+                  {m_left, "tbLeft"},
+                  {m_centre, "tbCentre"},
+                  {m_richt, "tbRicht"},
+                  {m_font, "sbFontBar"},
+                  {m_insertSymbol, "ToolButton9"},
+                  {m_insertImage, "ToolButton10"},
+                  {m_calculator, "ToolButton7"},
+                  {m_langKey, "ToolButton12"},
+                  {m_autoNumer, "tbAutoNumer"},
+                  {m_insertLabel, "tbInsertLabel"}};
     for (const auto& c : checks) {
         if (c.action == m_font || c.action == m_insertSymbol || c.action == m_autoNumer)
             addSeparator();
@@ -414,8 +425,37 @@ bool EditorToolBar::templateRouted() const
     return m_toolDialog && m_toolDialog->isVisible();
 }
 
+void EditorToolBar::setTextReadOnly(bool readOnly)
+{
+    m_textReadOnly = readOnly;
+    refreshEditable();
+}
+
+void EditorToolBar::refreshEditable()
+{
+    const bool editable = !m_textReadOnly || templateRouted();
+    for (QAction* a :
+         {m_left, m_centre, m_richt, m_bold, m_italic, m_underline, m_topIndex, m_bottonIndex,
+          m_font, m_insertSymbol, m_insertImage, m_autoNumer, m_insertLabel, m_insertLabelItem})
+        a->setEnabled(editable);
+    for (QWidget* box :
+         std::initializer_list<QWidget*>{m_fontSize, m_fontName, m_fontColor, m_backColor})
+        box->setEnabled(editable);
+}
+
+bool EditorToolBar::mayEdit()
+{
+    if (!m_textReadOnly)
+        return true;
+    // A triggered check mark or a box moved goes back to the text's state.
+    selectionChange();
+    return false;
+}
+
 void EditorToolBar::mergeCurrText(const QTextCharFormat& change)
 {
+    if (!mayEdit())
+        return;
     QTextCursor caret = m_editor->textCursor();
     CurrText::merge(caret, change);
     m_editor->setTextCursor(caret);
@@ -483,7 +523,7 @@ void EditorToolBar::showState(const EditorState& s)
 
 void EditorToolBar::alignExecute(int code)
 {
-    if (m_updating)
+    if (m_updating || !mayEdit())
         return;
     QTextCursor caret = m_editor->textCursor();
     Holder::updateEditAlign(caret, code);
@@ -558,9 +598,11 @@ void EditorToolBar::fontExecute()
 
 void EditorToolBar::insertImageExecute()
 {
+    if (!mayEdit())
+        return;
     runGuarded(m_prompts, [this] {
-        const QString path = m_prompts.openFileName(
-            T::openPictureTitle, QString(), T::pictureFilters.split(QStringLiteral(";;")));
+        const QString path = m_prompts.openFileName(T::openPictureTitle, QString(),
+                                                    T::pictureFilters.split(QStringLiteral(";;")));
         if (path.isEmpty())
             return;
         QTextCursor caret = m_editor->textCursor();
@@ -571,6 +613,8 @@ void EditorToolBar::insertImageExecute()
 
 void EditorToolBar::insertSymbol(int code, const QString& fontName, int charset, int size)
 {
+    if (!mayEdit())
+        return;
     QTextCursor caret = m_editor->textCursor();
     SymbolTable::insert(caret, code, fontName, charset, size);
     m_editor->setTextCursor(caret);
@@ -578,6 +622,10 @@ void EditorToolBar::insertSymbol(int code, const QString& fontName, int charset,
 
 void EditorToolBar::autoNumerExecute()
 {
+    if (m_autoNumer->isChecked() && !mayEdit()) {
+        m_autoNumer->setChecked(false);
+        return;
+    }
     m_editor->setFocus();
     if (!m_autoNumer->isChecked()) {
         m_autoNumer->setStatusTip(T::autoNumerOn);
@@ -597,7 +645,10 @@ void EditorToolBar::insertLabelExecute()
     // From the template editor's context menu the marker goes into the
     // template: templates carry marker lines too, and the main editor lies
     // hidden under the dialog.
-    QTextEdit* target = templateRouted() ? m_toolDialog->templateEditor() : m_editor;
+    const bool routed = templateRouted();
+    if (!routed && !mayEdit())
+        return;
+    QTextEdit* target = routed ? m_toolDialog->templateEditor() : m_editor;
     QTextCursor caret = target->textCursor();
     Numbering::insertPageMarker(caret, m_pageMarkLine, m_hidePageMark && m_hidePageMark());
     target->setTextCursor(caret);

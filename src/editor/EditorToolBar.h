@@ -53,6 +53,10 @@ public:
     void setSettingsDialog(ToolDialog* dialog) { m_toolDialog = dialog; }
     // Whether the project hides its page marker (white).
     void setHidePageMark(std::function<bool()> hidden) { m_hidePageMark = std::move(hidden); }
+    // The editor's file is open only for reading: every command that would
+    // change its text is disabled and, called all the same, does nothing.
+    void setTextReadOnly(bool readOnly);
+    bool textReadOnly() const { return m_textReadOnly; }
     // A compile run is on: the colour boxes are left as they are.
     void setCompiling(std::function<bool()> compiling) { m_compiling = std::move(compiling); }
     // The font dialog; tests hand in a stand-in. Empty result: cancelled.
@@ -94,6 +98,10 @@ private:
     void buildControls();
     void mergeCurrText(const QTextCharFormat& change);
     bool templateRouted() const;
+    // Whether a command may change the text it acts on now; when not, the
+    // check marks are put back to what the text has.
+    bool mayEdit();
+    void refreshEditable();
     void showState(const EditorState& state);
 
     QuestionEdit* m_editor;
@@ -105,6 +113,7 @@ private:
     FontChooser m_fontChooser;
     QString m_pageMarkLine;
     bool m_updating = false;
+    bool m_textReadOnly = false;
     int m_startLine = 0;
     QString m_calculatorProgram;
 

@@ -39,6 +39,9 @@ FormulaEditing::FormulaEditing(QTextEdit* editor) : QObject(editor), m_editor(ed
 
 void FormulaEditing::insertOrEdit()
 {
+    // A file open only for reading keeps its formulas as they are.
+    if (m_editor->isReadOnly())
+        return;
     // A document replaced since (a file opened) needs the handler again.
     FormulaObject::registerHandler(m_editor->document());
     QTextCursor cursor = m_editor->textCursor();

@@ -53,6 +53,38 @@ QString lookUp(const QString& stored, Kind kind, const QString& projectDir, cons
     return hit;
 }
 
+// The canonical form of an existing folder, else its clean absolute path.
+QString folderKey(const QString& dir)
+{
+    const QFileInfo info(dir);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+QString copiedBaseFile(const QString& stored, Kind kind, const QString& projectDir,
+                       const QString& baseDir)
+{
+    if (baseDir.isEmpty() || isWindowsPath(stored))
+        return QString();
+    const QFileInfo info(stored);
+    if (!info.isAbsolute() ||
+        info.dir().dirName().compare(folderOf(kind), Qt::CaseInsensitive) != 0)
+        return QString();
+    const QString base = folderKey(baseDir);
+    if (folderKey(info.dir().absolutePath() + QStringLiteral("/..")) == base)
+        return QString();
+    // The record lies in this base folder: a project in it, or, for the
+    // last project, the options file, which is always there.
+    const bool recordHere =
+        kind == Kind::Project
+            ? projectDir.isEmpty()
+            : !projectDir.isEmpty() &&
+                  (folderKey(projectDir) + QLatin1Char('/')).startsWith(base + QLatin1Char('/'));
+    if (!recordHere)
+        return QString();
+    return findEntry(findEntry(baseDir, folderOf(kind), QDir::Dirs), info.fileName(), QDir::Files);
+}
+
 } // namespace
 
 QString fileName(const QString& stored)
@@ -76,7 +108,12 @@ QString locate(const QString& stored, Kind kind, const QString& projectDir, cons
 {
     // A NUL would cut the name short: such a path names nothing here, and
     // whatever opens it then says so (Qt would only warn).
-    if (!OutsideText::isUsablePath(stored) || QFileInfo::exists(stored))
+    if (!OutsideText::isUsablePath(stored))
+        return stored;
+    const QString copied = copiedBaseFile(stored, kind, projectDir, baseDir);
+    if (!copied.isEmpty())
+        return copied;
+    if (QFileInfo::exists(stored))
         return stored;
     const QString hit = lookUp(stored, kind, projectDir, baseDir);
     return hit.isEmpty() ? stored : hit;
@@ -86,7 +123,9 @@ bool found(const QString& stored, Kind kind, const QString& projectDir, const QS
 {
     if (!OutsideText::isUsablePath(stored))
         return false;
-    return QFileInfo::exists(stored) || !lookUp(stored, kind, projectDir, baseDir).isEmpty();
+    return QFileInfo::exists(stored) ||
+           !copiedBaseFile(stored, kind, projectDir, baseDir).isEmpty() ||
+           !lookUp(stored, kind, projectDir, baseDir).isEmpty();
 }
 
 QString newFileTarget(const QString& stored, Kind kind, const QString& baseDir)

@@ -23,6 +23,12 @@ QString fileName(const QString& stored);
 bool isWindowsPath(const QString& stored);
 
 // Where the file a stored path names is found here:
+// 0. a path into another base folder's own sub-folder for the kind
+//    (".../Другая/Vops/Алгебра.vop"), held by a record that lies in this base
+//    folder (a project in it; for the last project, the options file), is
+//    the file of that name in this base folder's sub-folder when there is
+//    one: a base folder copied whole (to a stick, a share, another account)
+//    works on its own files, not on the original's;
 // 1. the stored path itself, when something exists there;
 // 2. a file of the same name (letter case ignored, an exact match preferred)
 //    in projectDir, the folder of the project file that holds the path

@@ -2,6 +2,7 @@
 // the parameters panel, the hand-off, the About box, help and the banner.
 #include "app/AboutBox.h"
 #include "app/BannerWidget.h"
+#include "app/DocConverter.h"
 #include "app/HelpViewer.h"
 #include "app/MainWindow.h"
 #include "app/ProgressWindow.h"
@@ -9,21 +10,27 @@
 #include "app/SingleInstance.h"
 #include "base/AppFolders.h"
 #include "base/LockFile.h"
+#include "editor/EditorToolBar.h"
 #include "project/FileListView.h"
 #include "project/ParametersPanel.h"
+#include "richtext/DocumentFile.h"
+#include "support/ForeignFiles.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
@@ -101,10 +108,14 @@ private slots:
                                    << "&Открыть файл"
                                    << "Открыть файл"
                                    << "Ctrl+O";
+        QTest::newRow("save file") << "FileSave"
+                                   << "Сохранить файл"
+                                   << "Сохранить файл"
+                                   << "Ctrl+S";
         QTest::newRow("save file as") << "FileSaveAs"
                                       << "Сохранить файл как.."
                                       << "Сохранить файл как..."
-                                      << "";
+                                      << "Ctrl+Shift+S";
         QTest::newRow("close file") << "FileClear"
                                     << "Закрыть файл"
                                     << "Закрыть файл "
@@ -170,6 +181,111 @@ private slots:
             QStringLiteral("Составить билеты заново по начальному числу прежнего составления"));
     }
 
+    // In the window as the user meets it: an old Word file renamed .docx,
+    // opened over A by every command that opens, is named and changes
+    // nothing, and "Сохранить файл" then still writes A.
+    void failedOpenLeavesTheWindowAsItWas()
+    {
+        const QString a = vop("A.vop", 2);
+        m_prompts->fileNames = {a};
+        m_window->command("FileOpen")->trigger();
+        const QString text = m_window->editor()->toPlainText();
+        const QString title = m_window->windowTitle();
+        const QString b = m_base + "Vops/B.docx";
+        QFile file(b);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ForeignFiles::wordDoc());
+        file.close();
+
+        // Where LibreOffice is installed the message comes with the offer to
+        // convert the file, here declined.
+        const bool offered = !DocConverter::program().isEmpty();
+        if (offered)
+            m_prompts->answers = {Prompts::Answer::No, Prompts::Answer::No, Prompts::Answer::No};
+        m_prompts->fileNames = {b};
+        m_window->command("FileOpen")->trigger();
+        m_prompts->fileNames = {b};
+        m_window->command("OpenFileRed")->trigger();
+        m_window->handOff(b);
+        const QStringList told = offered ? m_prompts->questions : m_prompts->messages;
+        QCOMPARE(told.size(), 3);
+        for (const QString& message : told)
+            QVERIFY2(message.contains("Word 97–2003 (.doc)"), qPrintable(message));
+        QCOMPARE(m_window->editor()->toPlainText(), text);
+        QCOMPARE(m_window->windowTitle(), title);
+        QCOMPARE(m_window->fileListView()->model()->rowCount(), 1);
+        QVERIFY(!LockFile::holder(b));
+        QVERIFY(LockFile::holder(a));
+
+        QTest::keyClicks(m_window->editor(), "x");
+        m_window->command("FileSave")->trigger();
+        QFile saved(a);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().startsWith("{\\rtf1"));
+        QTextDocument back;
+        DocumentFile::load(back, a);
+        QVERIFY(back.toPlainText().contains("Вопрос номер 2"));
+    }
+
+    // A file someone else holds, opened read-only: the title and the status
+    // bar say so, the commands that edit are off, and called all the same
+    // (a shortcut, a screen reader) they change nothing.
+    void readOnlyFileShowsAndHolds()
+    {
+        const QString a = vop("A.vop", 2);
+        LockOwner colleague;
+        colleague.name = "Коллега";
+        colleague.login = "kollega";
+        colleague.host = "kab12";
+        QFile lock(LockFile::lockPathFor(a));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(LockFile::formatLine(colleague));
+        lock.close();
+        m_prompts->fileNames = {a};
+        m_prompts->answers = {Prompts::Answer::Yes}; // "Да — только для чтения"
+        m_window->command("FileOpen")->trigger();
+        QVERIFY(m_window->windowTitle().contains("только чтение"));
+        QVERIFY(m_window->readOnlyPanel()->isVisible());
+        QCOMPARE(m_window->readOnlyPanel()->text(), QStringLiteral("только чтение"));
+
+        QTextEdit* editor = m_window->editor();
+        editor->selectAll();
+        const QByteArray before = DocumentFile::encode(*editor->document(), a);
+        for (const char* name :
+             {"Bold", "Italic", "Underline", "Centre", "Richt", "TopIndex", "BottonIndex", "Font",
+              "InsertImage", "InsertSymbol", "AutoNumer", "InsertLabel", "InsertFomyla",
+              "EditPaste", "EditCut", "EditDelete"}) {
+            QVERIFY2(!m_window->command(name)->isEnabled(), name);
+            m_window->command(name)->trigger();
+        }
+        EditorToolBar* bar = m_window->editorToolBar();
+        QVERIFY(!bar->fontSizeBox()->isEnabled() && !bar->fontNameBox()->isEnabled());
+        bar->alignExecute(1);
+        m_window->command("Bold")->setChecked(true);
+        bar->styleExecute(m_window->command("Bold"), 1);
+        m_window->command("TopIndex")->setChecked(true);
+        bar->indexExecute(m_window->command("TopIndex"), true);
+        bar->insertLabelExecute();
+        m_window->command("AutoNumer")->setChecked(true);
+        bar->autoNumerExecute();
+        bar->insertSymbol(0xC0, "Times New Roman", 204, 12);
+        bar->fontSizeBox()->setValue(20);
+        QTest::keyClicks(editor, "x");
+        QCOMPARE(DocumentFile::encode(*editor->document(), a), before);
+        QVERIFY(!editor->document()->isModified());
+        QVERIFY(!m_window->command("Bold")->isChecked());
+        QVERIFY(!m_window->command("AutoNumer")->isChecked());
+
+        // Another file, editable: everything is back.
+        m_prompts->fileNames = {vop("B.vop", 1)};
+        m_window->command("OpenFileRed")->trigger();
+        QVERIFY(!m_window->windowTitle().contains("только чтение"));
+        QVERIFY(!m_window->readOnlyPanel()->isVisible());
+        QVERIFY(m_window->command("Bold")->isEnabled() &&
+                m_window->command("InsertFomyla")->isEnabled());
+        QVERIFY(bar->fontSizeBox()->isEnabled());
+    }
+
     void startUpState()
     {
         QCOMPARE(m_window->windowTitle(), QStringLiteral("UntitledFile - Varnoq 1.6"));
@@ -188,11 +304,11 @@ private slots:
         QStringList items;
         for (QAction* a : projectMenu->menu()->actions())
             items << (a->isSeparator() ? "-" : a->text());
-        QCOMPARE(items, (QStringList{"Открыть проект", "Сохранить проект", "Сохранить проект как..",
-                                     "Создать новый проект", "Параметры Проекта", "Компилятор",
-                                     "Составить по начальному числу…", "Заменить билет…",
-                                     "Сохранить ключ…", "Сохранить билеты с ответами…", "-",
-                                     "Выход"}));
+        QCOMPARE(items,
+                 (QStringList{"Открыть проект", "Сохранить проект", "Сохранить проект как..",
+                              "Создать новый проект", "Параметры Проекта", "Компилятор",
+                              "Составить по начальному числу…", "Заменить билет…",
+                              "Сохранить ключ…", "Сохранить билеты с ответами…", "-", "Выход"}));
 
         ParametersPanel* p = m_window->parametersPanel();
         QCOMPARE(p->rowCount(), 12);
@@ -260,7 +376,9 @@ private slots:
 
     void statusPanelsDivideTheirBars()
     {
-        const QList<QLabel*> panels = m_window->fileStatusBar()->findChildren<QLabel*>();
+        QList<QLabel*> panels = m_window->fileStatusBar()->findChildren<QLabel*>();
+        // The read-only mark is no panel: it shows only while a file is read-only.
+        panels.removeOne(m_window->readOnlyPanel());
         QCOMPARE(panels.size(), 3);
         const auto third = [this] { return m_window->filePanel()->width() / 3; };
         QTRY_VERIFY(qAbs(panels.at(0)->width() - third()) <= 8);
@@ -422,10 +540,10 @@ private slots:
         QTimer::singleShot(10, m_window, [&] {
             sawRun = wb().compiling();
             menusOff = !m_window->menuBar()->isEnabled() && !m_window->editor()->isEnabled();
-            m_window->command("Run")->trigger();     // refused: one run at a time
-            m_window->command("DelVop")->trigger();  // refused: the list stays
-            wb().project().TicketCount = 1;          // the run keeps what it was asked for
-            closed = m_window->close();              // waits for the run
+            m_window->command("Run")->trigger();    // refused: one run at a time
+            m_window->command("DelVop")->trigger(); // refused: the list stays
+            wb().project().TicketCount = 1;         // the run keeps what it was asked for
+            closed = m_window->close();             // waits for the run
         });
         m_window->banner()->setDuration(300);
         m_window->setCompileSeed(7);

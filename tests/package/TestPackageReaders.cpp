@@ -280,7 +280,7 @@ void TestPackageReaders::hostilePackages_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("not a zip") << "a.docx" << QByteArray("{\\rtf1 hello}") << "архивы ZIP";
+    QTest::newRow("not a zip") << "a.docx" << QByteArray("hello, no archive") << "архивы ZIP";
     QTest::newRow("cut short") << "a.docx" << zip(minimalDocx(wordBody("<w:p/>"))).left(200)
                                << "архивы ZIP";
     Parts climbing = minimalDocx(wordBody("<w:p/>"));
@@ -355,7 +355,7 @@ void TestPackageReaders::hostilePackages_data()
 }
 
 // Each bad file ends in a message naming the file and what is wrong, with
-// nothing of it left in the document.
+// nothing of it in the document, which keeps what it held.
 void TestPackageReaders::hostilePackages()
 {
     QFETCH(QString, name);
@@ -371,7 +371,7 @@ void TestPackageReaders::hostilePackages()
         QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
         QVERIFY(!e.message().contains('\n') && !e.message().contains(QChar(0)));
     }
-    QVERIFY(doc.isEmpty());
+    QCOMPARE(doc.toPlainText(), QStringLiteral("прежний текст"));
 }
 
 // A part that inflates past the limit is stopped while inflating, whatever

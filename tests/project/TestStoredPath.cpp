@@ -108,6 +108,51 @@ private slots:
         QCOMPARE(StoredPath::locate(here, Kind::QuestionFile, m_projects, m_base), here);
     }
 
+    // A base folder copied whole keeps the original's absolute paths in its
+    // records; while the original is still there, the copy's own files are
+    // the ones meant, when it has them and the record lies in the copy.
+    void copiedBaseFolder_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("projectDir");
+        QTest::addColumn<QString>("expected"); // relative to this base; "=" the stored path
+        const QString original = m_tmp.path() + "/Исходная/";
+        for (const char* f : {"Vops/Алгебра.vop", "Vops/Только там.vop", "Shablons/DEMO.hbl",
+                              "Projects/Экзамен.zpj", "Other/Общий.vop"}) {
+            QDir().mkpath(QFileInfo(original + f).path());
+            QFile file(original + f);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const int q = int(Kind::QuestionFile), t = int(Kind::Template), p = int(Kind::Project);
+        QTest::newRow("question file")
+            << original + "Vops/Алгебра.vop" << q << m_projects << "Vops/Алгебра.vop";
+        QTest::newRow("template") << original + "Shablons/DEMO.hbl" << t << m_projects
+                                  << "Shablons/DEMO.hbl";
+        QTest::newRow("last project in the options")
+            << original + "Projects/Экзамен.zpj" << p << QString() << "Projects/Экзамен.zpj";
+        QTest::newRow("only the original has it")
+            << original + "Vops/Только там.vop" << q << m_projects << "=";
+        QTest::newRow("not a base folder's own sub-folder")
+            << original + "Other/Общий.vop" << q << m_projects << "=";
+        QTest::newRow("a project outside this base folder")
+            << original + "Vops/Алгебра.vop" << q << original + "Projects"
+            << "=";
+        QTest::newRow("a file chosen for a project not yet saved")
+            << original + "Vops/Алгебра.vop" << q << QString() << "=";
+        QTest::newRow("this base folder's own file")
+            << m_base + "Vops/Алгебра.vop" << q << m_projects << "=";
+    }
+    void copiedBaseFolder()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, kind);
+        QFETCH(QString, projectDir);
+        QFETCH(QString, expected);
+        const QString want = expected == "=" ? stored : m_base + expected;
+        QCOMPARE(StoredPath::locate(stored, Kind(kind), projectDir, m_base), want);
+    }
+
     void baseSubFolderInOtherCase()
     {
         QTemporaryDir dir;
@@ -171,10 +216,14 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("row");
-        QTest::newRow("question file") << "Алгебра.vop" << "Алгебра\t2";
-        QTest::newRow("Word") << "Алгебра.docx" << "Алгебра\t2";
-        QTest::newRow("OpenDocument") << "Физика.odt" << "Физика\t2";
-        QTest::newRow("dots in the name") << "9.1 тема.rtf" << "9.1 тема\t2";
+        QTest::newRow("question file") << "Алгебра.vop"
+                                       << "Алгебра\t2";
+        QTest::newRow("Word") << "Алгебра.docx"
+                              << "Алгебра\t2";
+        QTest::newRow("OpenDocument") << "Физика.odt"
+                                      << "Физика\t2";
+        QTest::newRow("dots in the name") << "9.1 тема.rtf"
+                                          << "9.1 тема\t2";
     }
     void rowShowsTheNameWithoutExtension()
     {

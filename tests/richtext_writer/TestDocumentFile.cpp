@@ -4,10 +4,14 @@
 #include "base/Errors.h"
 #include "cli/CliCommand.h"
 #include "richtext/DocumentFile.h"
+#include "richtext/FileSignature.h"
 #include "richtext/PlainText.h"
 #include "richtext/RichTextFormat.h"
+#include "richtext/package/ZipPackage.h"
 #include "support/FileSizeLimit.h"
+#include "support/ForeignFiles.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -43,6 +47,21 @@ void writeFile(const QString& path, const QByteArray& bytes)
 const QByteArray kRtf =
     "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}}"
     "\\f0 \\b\\'c2\\'ee\\'ef\\'f0\\'ee\\'f1\\b0\\par \\'c2\\'f2\\'ee\\'f0\\'ee\\'e9}";
+
+QByteArray fixture(const QString& name)
+{
+    return readFile(QStringLiteral(VARNOQ_TEST_DATA "/") + name);
+}
+
+QByteArray zipOf(const QStringList& names)
+{
+    ZipWriter zip;
+    for (const QString& name : names)
+        zip.add(name, "<x/>");
+    return zip.finish();
+}
+
+using Format = DocumentFile::Format;
 
 } // namespace
 
@@ -189,6 +208,136 @@ private slots:
         QVERIFY(!doc.isModified());
         QVERIFY(!doc.isUndoAvailable());
         QVERIFY(!doc.resource(QTextDocument::ImageResource, oldPicture).isValid());
+    }
+
+    // The bytes decide what a file is; the name only where they do not.
+    // Formats we do not read are named, with what to do, and nothing is read.
+    void formatsToldByTheirBytes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("format"); // -1: refused
+        QTest::addColumn<QString>("said");
+
+        const QByteArray docx = fixture("package/questions.docx");
+        const QByteArray odt = fixture("package/questions.odt");
+        QTest::newRow("rtf named .docx") << "a.docx" << kRtf << int(Format::Rtf) << "Вопрос";
+        QTest::newRow("rtf named .odt") << "a.odt" << kRtf << int(Format::Rtf) << "Вопрос";
+        QTest::newRow("docx named .vop") << "a.vop" << docx << int(Format::Docx) << "";
+        QTest::newRow("docx named .txt") << "a.txt" << docx << int(Format::Docx) << "";
+        QTest::newRow("odt named .docx") << "a.docx" << odt << int(Format::Odt) << "";
+        QTest::newRow("plain .vop")
+            << "a.vop" << QByteArray("Вопрос\nx") << int(Format::PlainText) << "Вопрос";
+        QTest::newRow("utf-16 text with its mark")
+            << "a.txt" << QByteArray("\xFF\xFE\x12\x04\n\0", 6) << int(Format::PlainText) << "";
+        QTest::newRow(".doc") << "a.doc" << ForeignFiles::wordDoc() << -1 << "Word 97–2003 (.doc)";
+        QTest::newRow(".doc named .vop")
+            << "a.vop" << ForeignFiles::wordDoc() << -1 << "сохраните как .docx";
+        QTest::newRow(".doc named .txt")
+            << "a.txt" << ForeignFiles::wordDoc() << -1 << "Word 97–2003";
+        QTest::newRow("encrypted .docx")
+            << "a.docx" << ForeignFiles::encryptedDocx() << -1 << "защищён паролем";
+        QTest::newRow("pdf") << "a.vop" << ForeignFiles::pdf() << -1 << "PDF";
+        QTest::newRow("png") << "a.vop" << ForeignFiles::png() << -1 << "рисунок";
+        QTest::newRow("spreadsheet")
+            << "a.docx" << zipOf({"[Content_Types].xml", "xl/workbook.xml"}) << -1 << "архив ZIP";
+        QTest::newRow("program") << "a.vop" << ForeignFiles::elf() << -1 << "программа";
+        QTest::newRow("binary") << "a.vop"
+                                << QByteArray("ab\0\x01\x02"
+                                              "cd",
+                                              7)
+                                << -1 << "не текст";
+    }
+
+    void formatsToldByTheirBytes()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, format);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        writeFile(path, bytes);
+        QTextDocument doc;
+        doc.setPlainText("прежний текст");
+        if (format < 0) {
+            try {
+                DocumentFile::load(doc, path);
+                QFAIL("read a file of a format we do not read");
+            } catch (const FormatError& e) {
+                QVERIFY2(e.message().contains(said), qPrintable(e.message()));
+                QVERIFY2(e.message().contains(QDir::toNativeSeparators(path)),
+                         qPrintable(e.message()));
+            }
+            QCOMPARE(doc.toPlainText(), "прежний текст");
+            return;
+        }
+        QCOMPARE(int(DocumentFile::load(doc, path)), format);
+        QVERIFY(doc.toPlainText() != "прежний текст");
+        if (!said.isEmpty())
+            QCOMPARE(doc.begin().text(), said);
+    }
+
+    // A package found damaged half-way through is read into a document of
+    // its own: the one in use keeps its text, pictures and kept groups.
+    void damagedPackageLeavesTheDocumentAsItWas_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray docx = fixture("package/questions.docx");
+        const QByteArray odt = fixture("package/questions.odt");
+        QTest::newRow("truncated docx") << "b.docx" << docx.left(docx.size() / 2);
+        QTest::newRow("docx without its body")
+            << "b.docx" << zipOf({"[Content_Types].xml", "word/styles.xml"});
+        QTest::newRow("empty docx") << "b.docx" << QByteArray();
+        QTest::newRow("truncated odt") << "b.odt" << odt.left(odt.size() * 2 / 3);
+    }
+
+    void damagedPackageLeavesTheDocumentAsItWas()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString a = dir.filePath("a.rtf");
+        writeFile(a, fixture("rtf/kept-content-question.rtf"));
+        QTextDocument doc;
+        DocumentFile::load(doc, a);
+        const QByteArray before = DocumentFile::encode(doc, a);
+        const QString b = dir.filePath(name);
+        writeFile(b, bytes);
+        QVERIFY_THROWS_EXCEPTION(VarnoqError, DocumentFile::load(doc, b));
+        QCOMPARE(DocumentFile::encode(doc, a), before);
+    }
+
+    // Moving a document read elsewhere into one in use changes nothing that
+    // a save writes: paragraphs, formats, tables, lists, pictures, kept groups.
+    void replacedContentSavesAsRead()
+    {
+        QStringList files;
+        for (const char* folder : {"/rtf", "/package"}) {
+            QDirIterator it(QStringLiteral(VARNOQ_TEST_DATA) + folder, {"*.rtf", "*.docx", "*.odt"},
+                            QDir::Files);
+            while (it.hasNext())
+                files << it.next();
+        }
+        QVERIFY(files.size() > 10);
+        for (const QString& path : files) {
+            QTextDocument direct;
+            DocumentFile::loadFresh(direct, path);
+            QTextDocument loaded;
+            DocumentFile::loadFresh(loaded, path);
+            QTextDocument inUse;
+            inUse.setPlainText("что было\nраньше");
+            inUse.addResource(QTextDocument::ImageResource, QUrl("varnoq-pic:old"),
+                              QImage(2, 2, QImage::Format_RGB32));
+            DocumentFile::replaceContent(inUse, loaded);
+            QVERIFY(!inUse.isModified() && !inUse.isUndoAvailable());
+            QVERIFY(
+                !inUse.resource(QTextDocument::ImageResource, QUrl("varnoq-pic:old")).isValid());
+            for (const char* as : {"x.vop", "x.docx", "x.odt"})
+                QVERIFY2(DocumentFile::encode(inUse, as) == DocumentFile::encode(direct, as),
+                         qPrintable(path + " as " + as));
+        }
     }
 
     void extensionRuleOnSave_data()
@@ -362,6 +511,33 @@ private slots:
         e.flush();
         QVERIFY2(errText.contains(message), qPrintable(errText));
         QVERIFY(!QFile::exists(dir.filePath("out.txt")));
+    }
+
+    // From the command line an old Word file is named the same way, exit 1,
+    // no count of binary "questions" and nothing written.
+    void cliNamesAFileItDoesNotRead_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("count") << QStringList{"count", "Старый.doc"};
+        QTest::newRow("text") << QStringList{"text", "Старый.doc"};
+        QTest::newRow("questions") << QStringList{"questions", "Старый.doc"};
+        QTest::newRow("convert") << QStringList{"convert", "Старый.doc", "out.vop"};
+    }
+    void cliNamesAFileItDoesNotRead()
+    {
+        QFETCH(QStringList, args);
+        QTemporaryDir dir;
+        writeFile(dir.filePath("Старый.doc"), ForeignFiles::wordDoc());
+        for (int i = 1; i < args.size(); ++i)
+            args[i] = dir.filePath(args[i]);
+        QString outText, errText;
+        QTextStream o(&outText), e(&errText);
+        QCOMPARE(runVarnoqc(args, CliStreams{o, e}), 1);
+        o.flush();
+        e.flush();
+        QVERIFY2(errText.contains("документ Word 97–2003 (.doc)"), qPrintable(errText));
+        QVERIFY2(outText.isEmpty(), qPrintable(outText));
+        QVERIFY(!QFile::exists(dir.filePath("out.vop")));
     }
 
     void convertToPdfLaysOutSheets()

@@ -12,7 +12,8 @@ class ScriptedPrompts : public Prompts
 {
 public:
     void message(const QString& text) override;
-    Answer question(const QString& text, bool withCancel = true) override;
+    Answer question(const QString& text, bool withCancel = true,
+                    Answer defaultAnswer = Answer::Yes) override;
     std::optional<QString> inputText(const QString& title, const QString& label,
                                      const QString& value) override;
     QString openFileName(const QString& title, const QString& folder, const QStringList& filters,
@@ -26,10 +27,11 @@ public:
     std::deque<QString> fileNames;
     std::deque<QString> folders;
 
-    QStringList messages;      // message() texts, in order
-    QStringList questions;     // question() texts, in order
-    QStringList inputValues;   // the text each input box opened with
-    QStringList saveProposals; // the file each save dialog proposed
+    QStringList messages;        // message() texts, in order
+    QStringList questions;       // question() texts, in order
+    std::deque<Answer> defaults; // the answer Enter would have given, per question
+    QStringList inputValues;     // the text each input box opened with
+    QStringList saveProposals;   // the file each save dialog proposed
 };
 
 namespace ScriptedPromptsDetail {
@@ -48,9 +50,10 @@ inline void ScriptedPrompts::message(const QString& text)
     messages << text;
 }
 
-inline Prompts::Answer ScriptedPrompts::question(const QString& text, bool)
+inline Prompts::Answer ScriptedPrompts::question(const QString& text, bool, Answer defaultAnswer)
 {
     questions << text;
+    defaults.push_back(defaultAnswer);
     return ScriptedPromptsDetail::takeNext(answers, "question");
 }
 

@@ -7,6 +7,7 @@
 #include "base/OptionsRec.h"
 #include "base/SaveFile.h"
 #include "project/ProjectTexts.h"
+#include "richtext/DocumentFile.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScriptedPrompts.h"
 #include "support/WindowsRecords.h"
@@ -45,6 +46,7 @@ WorkbenchIo plainIo()
         if (!f.open(QIODevice::ReadOnly))
             throw FileError::cannotOpen(path, f.errorString());
         doc.setPlainText(QString::fromUtf8(f.readAll()));
+        return DocumentFile::Format::PlainText;
     };
     io.save = [](const QTextDocument& doc, const QString& path) {
         saveFile(path, [&doc](QIODevice& out) { writeToDevice(out, doc.toPlainText().toUtf8()); });

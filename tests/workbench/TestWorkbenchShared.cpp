@@ -48,6 +48,7 @@ WorkbenchIo plainIo()
         if (!f.open(QIODevice::ReadOnly))
             throw FileError::cannotOpen(path, f.errorString());
         doc.setPlainText(QString::fromUtf8(f.readAll()));
+        return DocumentFile::Format::PlainText;
     };
     io.save = [](const QTextDocument& doc, const QString& path) {
         saveFile(path, [&doc](QIODevice& out) { writeToDevice(out, doc.toPlainText().toUtf8()); });
@@ -158,6 +159,11 @@ private slots:
         QCOMPARE(m_wb->run([&] { m_wb->fileSave(); }), saved);
         QCOMPARE(m_prompts->questions,
                  QStringList{BaseTexts::changedOnDisk.arg(QDir::toNativeSeparators(path))});
+        // Enter keeps their text, and the other name offered is a new one:
+        // accepting the dialog as it opens overwrites nothing either.
+        QCOMPARE(m_prompts->defaults.front(), Prompts::Answer::No);
+        if (answer == int(Prompts::Answer::No))
+            QCOMPARE(m_prompts->saveProposals, QStringList{m_base + "Vops/Физика (2).vop"});
         QCOMPARE(readAll(path), atPath);
         QCOMPARE(readAll(copy), atCopy);
         // Nothing of ours is lost: saved somewhere, or still in the editor.

@@ -238,8 +238,6 @@ void read(const QByteArray& bytes, QTextDocument& doc, const QString& path)
         readDocument(package, builder);
     } catch (...) {
         builder.endEditing();
-        doc.clear();
-        builder.finish();
         throw;
     }
     builder.finish();

@@ -10,9 +10,10 @@ class QTextDocument;
 // pictures, formulas and notes. Headers and footers are kept as RTF groups.
 namespace DocxReader {
 
-// Replaces the document's content. Throws PackageError naming `path` when
-// the file is no Word document, is damaged or hostile; the document is then
-// left empty.
+// Reads into doc, a new and empty document. Throws PackageError naming
+// `path` when the file is no Word document, is damaged or hostile; doc then
+// holds part of it and is to be thrown away (DocumentFile::read keeps a
+// document in use whole).
 void read(const QByteArray& bytes, QTextDocument& doc, const QString& path);
 
 // A package's relationship target resolved against the part that holds the

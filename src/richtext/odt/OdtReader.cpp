@@ -447,8 +447,6 @@ void read(const QByteArray& bytes, QTextDocument& doc, const QString& path)
         }
     } catch (...) {
         builder.endEditing();
-        doc.clear();
-        builder.finish();
         throw;
     }
     builder.finish();

@@ -11,9 +11,10 @@ class QTextDocument;
 // groups.
 namespace OdtReader {
 
-// Replaces the document's content. Throws PackageError naming `path` when
-// the file is no OpenDocument text, is damaged or hostile; the document is
-// then left empty.
+// Reads into doc, a new and empty document. Throws PackageError naming
+// `path` when the file is no OpenDocument text, is damaged or hostile; doc
+// then holds part of it and is to be thrown away (DocumentFile::read keeps a
+// document in use whole).
 void read(const QByteArray& bytes, QTextDocument& doc, const QString& path);
 
 } // namespace OdtReader

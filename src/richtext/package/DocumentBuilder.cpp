@@ -9,7 +9,6 @@ DocumentBuilder::DocumentBuilder(QTextDocument& doc) : m_doc(doc), m_cursor(&doc
 {
     m_undo = m_doc.isUndoRedoEnabled();
     m_doc.setUndoRedoEnabled(false);
-    m_doc.clear();
     m_cursor = QTextCursor(&m_doc);
     // Inside an edit block the cursor does not lay out the block after
     // each insertion to keep its column.

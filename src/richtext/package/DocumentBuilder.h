@@ -14,6 +14,9 @@
 class DocumentBuilder
 {
 public:
+    // doc is a document of the reader's caller's own, still empty: the
+    // builder never clears a document, so that a file that turns out
+    // damaged half-way cannot cost anyone the text they had.
     explicit DocumentBuilder(QTextDocument& doc);
 
     QTextDocument& document() { return m_doc; }
@@ -51,8 +54,8 @@ public:
     // Headers, footers and other kept RTF groups of the document.
     void keep(const QByteArray& group);
     // Ends the one edit that the whole reading is (Qt lays nothing out
-    // during it); finish() does it too. A reader that fails calls it before
-    // clearing the document.
+    // during it); finish() does it too. A reader that fails calls it, and
+    // leaves its half-built document to the caller to throw away.
     void endEditing();
     // Closes the document: kept groups stored, undo history cleared, not modified.
     void finish();
