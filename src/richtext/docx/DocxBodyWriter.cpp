@@ -214,7 +214,9 @@ private:
             const QTextCharFormat cf = fragment.charFormat();
             const QString text = fragment.text();
             if (!PackageFormat::formulaGroup(cf).isEmpty()) {
-                const QString math = RtfMathToOmml::convert(PackageFormat::formulaGroup(cf));
+                const QString math =
+                    RtfMathToOmml::convert(PackageFormat::formulaGroup(cf),
+                                           cf.property(RichText::ObjectCodepages).toByteArray());
                 for (int i = 0; i < text.size(); ++i)
                     out += math;
             } else if (cf.hasProperty(RichText::FootnoteRtf)) {

@@ -257,17 +257,18 @@ private:
             m_afterSpace = false;
         if (!PackageFormat::formulaGroup(cf).isEmpty()) {
             const QByteArray group = PackageFormat::formulaGroup(cf);
+            const QByteArray codepages = cf.property(RichText::ObjectCodepages).toByteArray();
             const QString own = cf.property(PackageFormat::ObjectPart).toString();
             QString name;
             if (!own.isEmpty() && m_existing.contains(own + QLatin1String("/content.xml")) &&
-                RtfMathToOmml::convert(group) ==
+                RtfMathToOmml::convert(group, codepages) ==
                     RtfMathToOmml::convert(cf.property(PackageFormat::ObjectPartGroup).toByteArray())) {
                 // The formula is as it was read: its object stays, settings,
                 // annotation and stand-in picture included.
                 name = own;
             } else {
                 name = QStringLiteral("Object varnoq%1").arg(++m_objects);
-                parts.push_back({name + QLatin1String("/content.xml"), OmmlToMathml::convert(group).toUtf8(),
+                parts.push_back({name + QLatin1String("/content.xml"), OmmlToMathml::convert(group, codepages).toUtf8(),
                                  QStringLiteral("text/xml")});
                 parts.push_back(
                     {name + u'/', QByteArray(), QStringLiteral("application/vnd.oasis.opendocument.formula")});
