@@ -126,6 +126,7 @@ private slots:
     void hostilePackages();
     void headerSizeIsNotTrusted();
     void repeatedPropertiesKeepTheirContext();
+    void blankRunsOfConverters();
 };
 
 // LibreOffice saved one hand-written document as RTF, .docx and .odt: each
@@ -435,6 +436,19 @@ void TestPackageReaders::repeatedPropertiesKeepTheirContext()
         "b.docx");
     QVERIFY(formatAt(rebound, "eight").fontItalic());
     QVERIFY(!formatAt(rebound, "nine").fontItalic());
+}
+
+// A converter writes the blank between two words as a run of its own,
+// without xml:space="preserve"; the blank stays, indentation does not.
+void TestPackageReaders::blankRunsOfConverters()
+{
+    const QByteArray body = wordBody(
+        "<w:p><w:r><w:t>ТЕРМИНОВ</w:t></w:r><w:r><w:t> </w:t></w:r><w:r><w:t>И</w:t></w:r>"
+        "<w:r><w:t xml:space=\"preserve\"> </w:t></w:r><w:r><w:t>СОКРАЩЕНИЙ</w:t></w:r>"
+        "<w:r><w:t>\n    </w:t></w:r><w:r><w:t> конец </w:t></w:r></w:p>");
+    QTextDocument doc;
+    DocumentFile::read(doc, zip(minimalDocx(body)), "blanks.docx");
+    QCOMPARE(Holder::lineText(doc, 0), QString("ТЕРМИНОВ И СОКРАЩЕНИЙконец"));
 }
 
 QTEST_GUILESS_MAIN(TestPackageReaders)

@@ -234,8 +234,14 @@ void DocxBody::run(const XmlNode& r, const QTextCharFormat& paragraphChars)
             // Without xml:space="preserve" the blanks at a text's ends are
             // layout of the XML, not text (Word writes the attribute
             // whenever they are text).
+            // A text of blanks alone is a blank between runs as converters
+            // write it, which Word and LibreOffice keep too; a line break
+            // in it is the XML's indentation.
             const QString t = node.allText();
-            text += node.attr(QLatin1String("xml:space")) == QLatin1String("preserve") ? t : t.trimmed();
+            const bool blanks = !t.isEmpty() && t.trimmed().isEmpty() && !t.contains(u'\n');
+            text += blanks || node.attr(QLatin1String("xml:space")) == QLatin1String("preserve")
+                        ? t
+                        : t.trimmed();
         }
         else if (n == QLatin1String("w:tab") || n == QLatin1String("w:ptab"))
             text += u'\t';
