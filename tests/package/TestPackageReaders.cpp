@@ -127,6 +127,7 @@ private slots:
     void headerSizeIsNotTrusted();
     void repeatedPropertiesKeepTheirContext();
     void blankRunsOfConverters();
+    void openOfficeFormulaObjects();
 };
 
 // LibreOffice saved one hand-written document as RTF, .docx and .odt: each
@@ -449,6 +450,51 @@ void TestPackageReaders::blankRunsOfConverters()
     QTextDocument doc;
     DocumentFile::read(doc, zip(minimalDocx(body)), "blanks.docx");
     QCOMPARE(Holder::lineText(doc, 0), QString("ТЕРМИНОВ И СОКРАЩЕНИЙконец"));
+}
+
+// OpenOffice and LibreOffice 3 began a formula object with a document type
+// declaration naming their DTD: read, the DTD never fetched; one with
+// entity declarations stays refused.
+void TestPackageReaders::openOfficeFormulaObjects()
+{
+    const QByteArray content =
+        QByteArray(odtContent)
+            .replace("<text:p>Вопрос</text:p>",
+                     "<text:p>Вопрос <draw:frame xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:"
+                     "drawing:1.0\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" draw:name=\"Object1\" "
+                     "text:anchor-type=\"as-char\"><draw:object xlink:href=\"./Object 1\" "
+                     "xlink:type=\"simple\" xlink:show=\"embed\" xlink:actuate=\"onLoad\"/>"
+                     "</draw:frame></text:p>");
+    const QByteArray doctype = "<!DOCTYPE math:math PUBLIC \"-//OpenOffice.org//DTD Modified W3C "
+                               "MathML 1.01//EN\" \"math.dtd\">";
+    const QByteArray math =
+        "<math:math xmlns:math=\"http://www.w3.org/1998/Math/MathML\"><math:semantics><math:mrow>"
+        "<math:mi>x</math:mi><math:mo math:stretchy=\"false\">+</math:mo><math:mn>1</math:mn>"
+        "</math:mrow><math:annotation math:encoding=\"StarMath 5.0\">x+1</math:annotation>"
+        "</math:semantics></math:math>";
+    const auto odt = [&](const QByteArray& object) {
+        return zip({{"mimetype", "application/vnd.oasis.opendocument.text"},
+                    {"content.xml", content},
+                    {"Object 1/content.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + object}});
+    };
+    QTextDocument doc;
+    DocumentFile::read(doc, odt(doctype + "\n" + math), "oo3.odt");
+    const Found found = scan(doc);
+    QCOMPARE(found.formulas.size(), 1);
+    QCOMPARE(linear(found.formulas.first()), QString("x+1"));
+
+    for (const QByteArray& refused :
+         {QByteArray("<!DOCTYPE math:math [<!ENTITY a \"x\">]>") + math,
+          QByteArray("<!DOCTYPE math:math SYSTEM \"math.dtd\" [ ]>") + math,
+          math + doctype}) {
+        QTextDocument other;
+        try {
+            DocumentFile::read(other, odt(refused), "oo3.odt");
+            QFAIL(refused.constData());
+        } catch (const PackageError& error) {
+            QVERIFY2(error.message().contains("DTD"), qPrintable(error.message()));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPackageReaders)
