@@ -91,6 +91,8 @@ void read(const QByteArray& bytes, QTextDocument& doc)
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     doc.clear(); // setPlainText alone keeps the old pictures as resources
+    // Plain text names no font: it is shown and saved in the editor's.
+    doc.setDefaultFont(RichText::baseFont());
     doc.setPlainText(text);
     doc.clearUndoRedoStacks();
     doc.setModified(false);
