@@ -10,6 +10,7 @@
 #include "richtext/package/ZipPackage.h"
 
 #include <QFile>
+#include <QTextCursor>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
@@ -128,6 +129,7 @@ private slots:
     void repeatedPropertiesKeepTheirContext();
     void blankRunsOfConverters();
     void openOfficeFormulaObjects();
+    void cellBordersAndShading();
 };
 
 // LibreOffice saved one hand-written document as RTF, .docx and .odt: each
@@ -494,6 +496,54 @@ void TestPackageReaders::openOfficeFormulaObjects()
         } catch (const PackageError& error) {
             QVERIFY2(error.message().contains("DTD"), qPrintable(error.message()));
         }
+    }
+}
+
+// LibreOffice writes a table's borders cell by cell (w:tcBorders) and a
+// cell's shading in w:tcPr: both are read into the cells, and written back
+// by the .docx, .odt and RTF writers.
+void TestPackageReaders::cellBordersAndShading()
+{
+    const QByteArray borders =
+        "<w:tcBorders><w:top w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"000000\"/>"
+        "<w:start w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"000000\"/>"
+        "<w:bottom w:val=\"single\" w:sz=\"12\" w:space=\"0\" w:color=\"FF0000\"/>"
+        "<w:end w:val=\"nil\"/></w:tcBorders>";
+    const auto cell = [&](const QByteArray& text, const QByteArray& more = {}) {
+        return "<w:tc><w:tcPr><w:tcW w:w=\"4819\" w:type=\"dxa\"/>" + borders + more +
+               "</w:tcPr><w:p><w:r><w:t>" + text + "</w:t></w:r></w:p></w:tc>";
+    };
+    const QByteArray body = wordBody(
+        "<w:tbl><w:tblPr><w:tblW w:w=\"9638\" w:type=\"dxa\"/></w:tblPr><w:tblGrid><w:gridCol "
+        "w:w=\"4819\"/><w:gridCol w:w=\"4819\"/></w:tblGrid><w:tr>" +
+        cell("a", "<w:shd w:fill=\"FFFF00\" w:val=\"clear\"/>") + cell("b") + "</w:tr><w:tr>" +
+        cell("c") + cell("d") + "</w:tr></w:tbl><w:p/>");
+    const auto check = [](const QTextDocument& doc, const char* where) {
+        QTextTable* table = QTextCursor(doc.find("a")).currentTable();
+        QVERIFY2(table, where);
+        int sets = 0;
+        for (int r = 0; r < 2; ++r) {
+            for (int c = 0; c < 2; ++c) {
+                const QTextTableCellFormat f = table->cellAt(r, c).format().toTableCellFormat();
+                QVERIFY2(f.topBorder() > 0 && f.leftBorder() > 0, where);
+                QCOMPARE(f.topBorderStyle(), QTextFrameFormat::BorderStyle_Solid);
+                QVERIFY2(f.bottomBorder() > f.topBorder(), where);
+                QCOMPARE(f.bottomBorderBrush().color(), QColor(Qt::red));
+                QCOMPARE(f.rightBorderStyle(), QTextFrameFormat::BorderStyle_None);
+                QCOMPARE(f.hasProperty(QTextFormat::BackgroundBrush), r == 0 && c == 0);
+                ++sets;
+            }
+        }
+        QCOMPARE(table->cellAt(0, 0).format().background().color(), QColor(Qt::yellow));
+        QCOMPARE(sets, 4);
+    };
+    QTextDocument doc;
+    DocumentFile::read(doc, zip(minimalDocx(body)), "lo.docx");
+    check(doc, "read");
+    for (const char* copy : {"copy.docx", "copy.odt", "copy.rtf"}) {
+        QTextDocument again;
+        DocumentFile::read(again, DocumentFile::encode(doc, copy), copy);
+        check(again, copy);
     }
 }
 

@@ -432,6 +432,25 @@ void DocxBody::table(const XmlNode& tbl)
         format.setColumnWidthConstraints(constraints);
     }
     QTextTable* table = m_builder.beginTable(rowCount, columns, format);
+    // Cells' own borders and shading (LibreOffice draws its tables' borders
+    // cell by cell), before a merge keeps the first cell's format.
+    bool cellBorders = false;
+    for (const Cell& cell : cells) {
+        if (const XmlNode* tcPr = cell.tc->child(QLatin1String("w:tcPr"))) {
+            QTextTableCell target = table->cellAt(cell.row, cell.column);
+            QTextTableCellFormat cf = target.format().toTableCellFormat();
+            cellBorders = DocxStyles::applyCell(*tcPr, cf) || cellBorders;
+            target.setFormat(cf);
+        }
+    }
+    if (cellBorders) {
+        format.setBorderCollapse(true);
+        if (format.border() <= 0) {
+            format.setBorder(1);
+            format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        }
+        table->setFormat(format);
+    }
     for (const Cell& cell : cells) {
         if (cell.rowSpan > 1 || cell.columnSpan > 1)
             table->mergeCells(cell.row, cell.column, cell.rowSpan, cell.columnSpan);
