@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QIODevice>
 #include <QImage>
 #include <QTextBlock>
@@ -73,28 +74,37 @@ int runFormulasCommand(const QStringList& args, CliStreams io)
     if (!QFileInfo::exists(path))
         throw VarnoqError(CliTexts::noSuchFile.arg(path));
     const QByteArray rtf = ReadFile::whole(path);
-    int codepage = OmathReader::documentCodepage(rtf);
+    // Every formula is read in the code pages of the fonts its text is in,
+    // as the document reader keeps them with the formula.
+    QTextDocument doc;
+    DocumentFile::read(doc, rtf, path);
     std::vector<QByteArray> groups;
-    if (DocumentFile::isDocxPath(path) || DocumentFile::isOdtPath(path)) {
-        // Their formulas are in the document as Office Math groups once read.
-        QTextDocument doc;
-        DocumentFile::read(doc, rtf, path);
-        codepage = 1252;
-        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-            for (auto it = block.begin(); !it.atEnd(); ++it) {
-                const QByteArray group = RichText::officeMathGroup(it.fragment().charFormat());
-                // Equal formulas side by side share one fragment.
-                for (int i = 0; !group.isEmpty() && i < it.fragment().length(); ++i)
-                    groups.push_back(group);
-            }
+    QHash<QByteArray, OmathReader::Codepages> codepages;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            const QByteArray group = RichText::officeMathGroup(format);
+            if (group.isEmpty())
+                continue;
+            codepages.insert(group, OmathReader::codepagesOf(
+                                        format.property(RichText::ObjectCodepages).toByteArray()));
+            // Equal formulas side by side share one fragment.
+            for (int i = 0; i < it.fragment().length(); ++i)
+                groups.push_back(group);
         }
-    } else {
-        groups = OmathReader::findGroups(rtf);
     }
+    // An RTF file's formulas are its groups, those the document keeps as
+    // bytes (in a header, say) too.
+    const int codepage = OmathReader::documentCodepage(rtf);
+    if (!DocumentFile::isDocxPath(path) && !DocumentFile::isOdtPath(path))
+        groups = OmathReader::findGroups(rtf);
     int number = 0;
     for (const QByteArray& group : groups) {
         ++number;
-        const Math::Formula formula = OmathReader::read(group, codepage);
+        const auto known = codepages.constFind(group);
+        const Math::Formula formula = known != codepages.constEnd()
+                                          ? OmathReader::read(group, *known)
+                                          : OmathReader::read(group, codepage);
         if (!formula.verbatim.isEmpty()) {
             io.err << CliTexts::formulaKeptWhole.arg(path).arg(number) << '\n';
             io.out << '\n';

@@ -2,6 +2,7 @@
 #include "cli/CliCommand.h"
 #include "cli/CliTexts.h"
 #include "richtext/DocumentFile.h"
+#include "richtext/ListLabel.h"
 #include "richtext/RichTextFormat.h"
 
 #include <QFileInfo>
@@ -54,8 +55,8 @@ int runTextCommand(const QStringList& args, CliStreams io)
 {
     QTextDocument doc;
     loadDocument(onePath(args, "text"), doc);
-    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
-        io.out << block.text() << '\n';
+    // List items with their labels, as a word processor's text export shows them.
+    io.out << ListLabel::labelledText(doc) << '\n';
     io.out.flush();
     return 0;
 }

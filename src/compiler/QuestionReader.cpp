@@ -97,8 +97,12 @@ int charStr(const QTextBlock& block, const std::optional<QString>& givenFace)
     int count = 0;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
-        const QString face =
-            givenFace ? *givenFace : fragment.charFormat().fontFamilies().toStringList().value(0);
+        // A symbol font's characters keep their face when the project's is
+        // merged (Holder::mergeAll): they are judged in it.
+        const QString own = fragment.charFormat().fontFamilies().toStringList().value(0);
+        const QString face = givenFace && SymbolFonts::encodingOf(own) == SymbolFonts::Encoding::None
+                                 ? *givenFace
+                                 : own;
         const bool symbolFace = SymbolFonts::encodingOf(face) == SymbolFonts::Encoding::Symbol;
         const QString text = fragment.text();
         for (const QChar ch : text) {

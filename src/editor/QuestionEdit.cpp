@@ -1,6 +1,7 @@
 #include "editor/QuestionEdit.h"
 
 #include "editor/Inserts.h"
+#include "richtext/RichTextFormat.h"
 #include "richtext/metafile/SymbolFonts.h"
 
 #include <QContextMenuEvent>
@@ -20,9 +21,7 @@ QuestionEdit::QuestionEdit(QWidget* parent) : QTextEdit(parent)
 
 QFont QuestionEdit::baseFont()
 {
-    QFont font(QStringLiteral("Times New Roman"));
-    font.setPointSize(8);
-    return font;
+    return RichText::baseFont();
 }
 
 void QuestionEdit::typeAfterSign()

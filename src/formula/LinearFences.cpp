@@ -29,6 +29,17 @@ QString Parser::readFence(const QString& command)
         m_pos = end;
         return fence.ch ? QString(QChar(fence.ch)) : noChar();
     }
+    // \chr{A}: a letter or a digit as the fence, which bare would read as
+    // the text inside.
+    if (commandAt(m_pos) == QLatin1String("chr")) {
+        const int at = m_pos;
+        m_pos += 4;
+        const QString chr = readRawText(at);
+        const int length = chr.size() == 2 && chr.front().isHighSurrogate() ? 2 : 1;
+        if (chr.size() != length)
+            fail(at, FormulaTexts::badDelimiter.arg(command));
+        return chr;
+    }
     // Any other character stands for itself: \left⟪ ... \right⟫.
     if (!atEnd() && peek() != QLatin1Char('\\') && peek() != QLatin1Char('{') &&
         peek() != QLatin1Char('}') && !peek().isSpace() && !peek().isLetterOrNumber()) {
@@ -65,13 +76,14 @@ Node Parser::parseDelimiters(int start, const QString& shown)
         failAtStop(start);
     }
     const QString close = readFence(QStringLiteral("\\right"));
+    // In the order Office Math writes them, which LibreOffice reads them by.
     if (open != Math::Defaults::begChr)
         node.setProp("begChr", open);
-    if (close != Math::Defaults::endChr)
-        node.setProp("endChr", close);
     if (!separator.isEmpty() && separator != QLatin1String("|") &&
         separator != Math::Defaults::sepChr)
         node.setProp("sepChr", separator);
+    if (close != Math::Defaults::endChr)
+        node.setProp("endChr", close);
     return node;
 }
 

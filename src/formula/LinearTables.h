@@ -148,6 +148,9 @@ inline const Symbol kSymbols[] = {
 inline const Symbol kShortSymbols[] = {
     {"{", '{'}, {"}", '}'}, {"|", 0x2016}, {"&", '&'},    {"%", '%'},    {"#", '#'},    {"_", '_'},
     {"$", '$'}, {"^", '^'}, {",", 0x2009}, {":", 0x205F}, {";", 0x2004}, {" ", 0x00A0},
+    // "-" reads as the minus sign; a hyphen-minus a file holds keeps a name
+    // of its own, so that a formula read and written back keeps it.
+    {"hyphen", '-'},
 };
 
 struct Nary

@@ -103,6 +103,8 @@ private:
             QString piece;
             if (code == 0x2212) {
                 piece = QStringLiteral("-");
+            } else if (code == '-') {
+                piece = QStringLiteral("\\hyphen");
             } else if (code == 0x2032) {
                 piece = QStringLiteral("'");
             } else if (code == '{' || code == '}' || code == '&' || code == '%' || code == '#' ||
@@ -156,7 +158,24 @@ private:
         case Math::RunStyle::Auto:
             break;
         }
+        // Greek letters are atoms of their own in the notation: a run of
+        // letters holding one stays one run only as written whole.
+        if (isLetterRunWithGreek(node.text))
+            return QStringLiteral("\\mathit{") + escapeRaw(node.text) + QLatin1Char('}');
         return runText(node.text);
+    }
+
+    static bool isLetterRunWithGreek(const QString& text)
+    {
+        if (text.size() < 2)
+            return false;
+        bool greek = false;
+        for (const QChar c : text) {
+            if (!c.isLetter())
+                return false;
+            greek = greek || isGreek(c);
+        }
+        return greek;
     }
 
     QString braced(const List& nodes) { return QLatin1Char('{') + list(nodes) + QLatin1Char('}'); }
@@ -192,8 +211,12 @@ private:
         }
         if (chr == Math::Defaults::sepChr)
             return QStringLiteral("|");
-        // Any other sign stands for itself; a letter or a blank is no bracket.
-        return chr.front().isSpace() || chr.front().isLetterOrNumber() ? QStringLiteral(".") : chr;
+        if (chr.front().isSpace())
+            return QStringLiteral(".");
+        // A letter or a digit would read as the start of the text inside.
+        if (chr.front().isLetterOrNumber())
+            return QStringLiteral("\\chr{") + escapeRaw(chr) + QLatin1Char('}');
+        return chr;
     }
 
     static QString onOff(const QString& value)

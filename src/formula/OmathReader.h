@@ -1,6 +1,7 @@
 #pragma once
 
 #include "formula/MathModel.h"
+#include "richtext/rtf/RtfCodepages.h"
 
 #include <QByteArray>
 #include <map>
@@ -19,12 +20,7 @@ inline constexpr std::size_t maxTokens = 200000;
 // The code pages that decode a formula's \'hh bytes (those that are not the
 // stand-ins of a \u character): the one where the group begins, and after a
 // \fN inside it, that font's, or the document's for a font not listed.
-struct Codepages
-{
-    int start = 1252;
-    int document = 1252;
-    std::map<int, int> fonts;
-};
+using Codepages = RtfCodepages::ObjectCodepages;
 
 // `group` is the whole {\mmath ...} group (an {\moMath ...} or
 // {\moMathPara ...} group alone is read too), its text in one code page.

@@ -1,5 +1,6 @@
 #include "formula/OmathReader.h"
 
+#include "richtext/rtf/RtfCodepages.h"
 #include "richtext/rtf/RtfTokenizer.h"
 
 #include <QByteArrayList>
@@ -124,29 +125,7 @@ std::vector<QByteArray> findGroups(const QByteArray& rtf)
 
 Codepages codepagesOf(const QByteArray& property)
 {
-    Codepages codepages;
-    const QList<QByteArray> parts = property.split(' ');
-    bool ok = false;
-    if (!parts.isEmpty()) {
-        const int start = parts.at(0).toInt(&ok);
-        if (ok)
-            codepages.start = codepages.document = start;
-    }
-    if (parts.size() > 1) {
-        const int document = parts.at(1).toInt(&ok);
-        if (ok)
-            codepages.document = document;
-    }
-    for (qsizetype i = 2; i < parts.size(); ++i) {
-        const QList<QByteArray> pair = parts.at(i).split('=');
-        bool fontOk = false;
-        bool codepageOk = false;
-        const int font = pair.value(0).toInt(&fontOk);
-        const int codepage = pair.value(1).toInt(&codepageOk);
-        if (pair.size() == 2 && fontOk && codepageOk)
-            codepages.fonts[font] = codepage;
-    }
-    return codepages;
+    return RtfCodepages::parseObjectCodepages(property);
 }
 
 int documentCodepage(const QByteArray& rtf)

@@ -2,6 +2,7 @@
 
 #include "richtext/RichTextFormat.h"
 #include "richtext/TableLines.h"
+#include "richtext/metafile/SymbolFonts.h"
 
 #include <QColor>
 #include <QFont>
@@ -15,11 +16,57 @@ namespace Holder {
 
 namespace {
 
-QTextCursor allSelected(QTextDocument& doc)
+// A symbol font's characters are its codes (Symbol's α is its 'a'): another
+// face merged into them would make them the letters of a text font, so they
+// keep theirs.
+bool isSymbolFace(const QTextCharFormat& format)
 {
+    return format.hasProperty(QTextFormat::FontFamilies) &&
+           SymbolFonts::encodingOf(format.fontFamilies().toStringList().value(0)) !=
+               SymbolFonts::Encoding::None;
+}
+
+void mergeKeepingSymbolFace(QTextCharFormat& format, const QTextCharFormat& merged)
+{
+    const bool keep = merged.hasProperty(QTextFormat::FontFamilies) && isSymbolFace(format);
+    const QVariant families = format.property(QTextFormat::FontFamilies);
+    format.merge(merged);
+    if (keep)
+        format.setProperty(QTextFormat::FontFamilies, families);
+}
+
+// Merges the format into every character of the range but a symbol font's.
+void mergeRange(QTextDocument& doc, int from, int to, const QTextCharFormat& merged)
+{
+    struct Kept
+    {
+        int from;
+        int to;
+        QVariant families;
+    };
+    std::vector<Kept> kept;
+    if (merged.hasProperty(QTextFormat::FontFamilies)) {
+        for (QTextBlock b = doc.findBlock(from); b.isValid() && b.position() < to; b = b.next()) {
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextFragment f = it.fragment();
+                if (isSymbolFace(f.charFormat()))
+                    kept.push_back({std::max(f.position(), from),
+                                    std::min(f.position() + f.length(), to),
+                                    f.charFormat().property(QTextFormat::FontFamilies)});
+            }
+        }
+    }
     QTextCursor cursor(&doc);
-    cursor.select(QTextCursor::Document);
-    return cursor;
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    cursor.mergeCharFormat(merged);
+    for (const Kept& k : kept) {
+        QTextCharFormat face;
+        face.setProperty(QTextFormat::FontFamilies, k.families);
+        cursor.setPosition(k.from);
+        cursor.setPosition(k.to, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(face);
+    }
 }
 
 // Taken as a wide number: a sum or a negation of two stored values may not
@@ -78,12 +125,8 @@ void copyTable(const QTextDocument& source, const QTextTable& table, QTextCursor
             carryResource(source, it.fragment().charFormat(), *at.document());
     }
     at.insertFragment(whole.selection());
-    if (merged.propertyCount() > 0) {
-        QTextCursor copied(at.document());
-        copied.setPosition(start);
-        copied.setPosition(at.position(), QTextCursor::KeepAnchor);
-        copied.mergeCharFormat(merged);
-    }
+    if (merged.propertyCount() > 0)
+        mergeRange(*at.document(), start, at.position(), merged);
 }
 
 } // namespace
@@ -176,7 +219,7 @@ void copyRange(const QTextDocument& source, int from, int to, QTextCursor& at,
     const bool merging = merged.propertyCount() > 0;
     const auto withMerged = [&](QTextCharFormat format) {
         if (merging)
-            format.merge(merged);
+            mergeKeepingSymbolFace(format, merged);
         return format;
     };
     if (from > to)
@@ -214,7 +257,7 @@ void copyRange(const QTextDocument& source, int from, int to, QTextCursor& at,
                     format.clearProperty(QTextFormat::ObjectIndex);
                 carryResource(source, format, target);
                 if (merging)
-                    format.merge(merged);
+                    mergeKeepingSymbolFace(format, merged);
                 const QString text = fragment.text();
                 at.insertText(start == position && end - start == text.size()
                                   ? text
@@ -258,7 +301,7 @@ void copyRange(const QTextDocument& source, int from, int to, QTextCursor& at,
 
 void mergeAll(QTextDocument& doc, const QTextCharFormat& format)
 {
-    allSelected(doc).mergeCharFormat(format);
+    mergeRange(doc, 0, doc.characterCount() - 1, format);
 }
 
 void setFontSize(QTextDocument& doc, int points)

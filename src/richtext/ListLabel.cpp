@@ -32,14 +32,36 @@ QString letters(int n)
     return QString((n - 1) / 26 + 1, QChar(char16_t(u'A' + (n - 1) % 26)));
 }
 
+QString aiueo(int n, bool halfWidth)
+{
+    // The 46 kana in their dictionary order, as Japanese lists count.
+    const QString kana = halfWidth
+                             ? QStringLiteral("ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜｦﾝ")
+                             : QStringLiteral("アイウエオカキクケコサシスセソタチツテトナニヌネノハ"
+                                              "ヒフヘホマミムメモヤユヨラリルレロワヲン");
+    const int count = int(kana.size());
+    n = qBound(1, n, count * 20);
+    // After the last kana the count starts over with the kana doubled.
+    return QString((n - 1) / count + 1, kana.at((n - 1) % count));
+}
+
 int startAt(const QTextListFormat& format)
 {
     return format.hasProperty(RichText::ListStartAt) ? format.intProperty(RichText::ListStartAt)
-                                                      : 1;
+                                                     : 1;
 }
 
 QString number(int value, const QTextListFormat& format)
 {
+    // Number formats Qt has no style for, as the file named them.
+    switch (format.intProperty(RichText::ListNumberFormat)) {
+    case 12:
+        return aiueo(value, true);
+    case 20:
+        return aiueo(value, false);
+    default:
+        break;
+    }
     switch (format.style()) {
     case QTextListFormat::ListLowerAlpha:
         return letters(value).toLower();

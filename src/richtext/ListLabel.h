@@ -21,6 +21,9 @@ QString number(int value, const QTextListFormat& format);
 // Word and LibreOffice number their lists.
 QString roman(int n);
 QString letters(int n);
+// Kana in their dictionary order (ｱ, ｲ, ｳ ...; アイウ... in full width), as
+// \levelnfc 12 and 20 count.
+QString aiueo(int n, bool halfWidth);
 // The level's first number.
 int startAt(const QTextListFormat& format);
 // What follows the label: a tab, unless the list said a blank or nothing.

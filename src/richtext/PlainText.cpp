@@ -1,12 +1,14 @@
 #include "richtext/PlainText.h"
 
 #include "base/Cp1251.h"
+#include "richtext/ListLabel.h"
 #include "richtext/RichTextFormat.h"
 #include "richtext/RichTextTexts.h"
 
 #include <QDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextList>
 
 namespace {
 
@@ -89,6 +91,8 @@ void read(const QByteArray& bytes, QTextDocument& doc)
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     doc.clear(); // setPlainText alone keeps the old pictures as resources
+    // Plain text names no font: it is shown and saved in the editor's.
+    doc.setDefaultFont(RichText::baseFont());
     doc.setPlainText(text);
     doc.clearUndoRedoStacks();
     doc.setModified(false);
@@ -103,6 +107,10 @@ QByteArray write(const QTextDocument& doc, Loss* loss)
         if (block != doc.begin())
             out.append("\r\n");
         QString text = block.text();
+        // A list item's label is no part of its text, yet it is what the
+        // reader of the file sees in front of it.
+        if (const QTextList* list = block.textList())
+            text.prepend(ListLabel::of(block) + ListLabel::follow(list->format()));
         // A picture or object has no plain-text form: it is counted as lost.
         lost.objects += int(text.count(QChar::ObjectReplacementCharacter));
         // So has a footnote, kept on its mark.

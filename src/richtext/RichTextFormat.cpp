@@ -6,6 +6,13 @@
 
 namespace RichText {
 
+QFont baseFont()
+{
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPointSize(8);
+    return font;
+}
+
 namespace {
 
 const QUrl& preambleName()

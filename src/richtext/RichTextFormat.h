@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QFont>
 #include <QTextFormat>
 
 class QTextBlock;
@@ -112,6 +113,10 @@ inline QByteArray officeMathGroup(const QTextFormat& format)
 // resource, so clearing the document drops them with its content; saving
 // writes them back in front of the first paragraph.
 QByteArrayList keptPreamble(const QTextDocument& doc);
+
+// The font of text that names none (plain text read, new text typed): the
+// question editor's, Times New Roman at 8 points, whatever the desktop's is.
+QFont baseFont();
 void setKeptPreamble(QTextDocument& doc, const QByteArrayList& groups);
 
 // The document's page words (\paperw, \margl...) and the first section's

@@ -283,10 +283,49 @@ private slots:
         QCOMPARE(QuestionReader::questionText(holder, 0, true), QString("Вопрос"));
     }
 
+    // A question that begins with a Symbol-font letter keeps it when the
+    // project gives its font, merged first or on the copy: the letter stays
+    // in its face (in the project's it would be a Latin one) and is no
+    // numbering to cut.
+    void symbolLetterKeptInProjectFont()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("alpha.rtf");
+        writeFile(path, "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\froman\\fcharset204 "
+                        "Times New Roman;}{\\f1\\froman\\fcharset2 Symbol;}}\\f0\\fs24 "
+                        "{\\f1\\fcharset2 a} \\'e8\\'e4\\'e5\\'f2 \\'ef\\'ee "
+                        "\\'ea\\'f0\\'f3\\'e3\\'f3?\\par}");
+        ProjectRec rec;
+        rec.FontName = "Times New Roman";
+        rec.FontSize = 12;
+        QTextDocument first;
+        QVERIFY(QuestionReader::resLoad(first, path, rec, 0, QString()));
+        QTextDocument asRead;
+        const auto format = QuestionReader::loadQuestions(asRead, path, rec, 0, QString());
+        QVERIFY(format.has_value());
+        QTextDocument ticket;
+        QTextCursor at(&ticket);
+        QCOMPARE(QuestionReader::loadResToRed(first, 0, true, at).text, QString("α идет по кругу?"));
+        at.insertBlock();
+        QCOMPARE(QuestionReader::loadResToRed(asRead, 0, true, at, *format).text,
+                 QString("α идет по кругу?"));
+        for (const int line : {0, 1}) {
+            QTextCursor alpha(ticket.findBlockByNumber(line));
+            alpha.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor);
+            QCOMPARE(alpha.selectedText(), QString("α"));
+            QCOMPARE(alpha.charFormat().fontFamilies().toStringList().value(0), QString("Symbol"));
+            alpha.movePosition(QTextCursor::Right);
+            alpha.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor);
+            QCOMPARE(alpha.charFormat().fontFamilies().toStringList().value(0),
+                     QString("Times New Roman"));
+        }
+        QVERIFY(DocumentFile::encode(ticket, "t.rtf").contains("Symbol"));
+    }
+
     // A compile leaves the file as read and merges the question format into
     // each question as it copies it: the ticket must be what formatting the
     // whole file first gives, for every style switch, with a Symbol-font
-    // letter in front (judged in the project's face once formatted), a table
+    // letter in front (which keeps its own face), a table
     // row, a subscript and a picture.
     void formatOnCopyEqualsFormatFirst_data()
     {

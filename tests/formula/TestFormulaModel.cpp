@@ -1,10 +1,16 @@
 // Office Math groups read into the model and written back.
+#include "formula/FormulaObject.h"
 #include "formula/LinearNotation.h"
 #include "formula/MathModel.h"
 #include "formula/OmathReader.h"
 #include "formula/OmathWriter.h"
 
+#include "richtext/DocumentFile.h"
+#include "richtext/RichTextFormat.h"
+
 #include <QFile>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QtTest>
 
 namespace {
@@ -15,6 +21,46 @@ QByteArray readData(const QString& name)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+// The first formula of a document as the editor reads it (from RTF: its
+// text in the code pages of the fonts it is in).
+Math::Formula firstFormula(const QTextDocument& doc)
+{
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (!RichText::officeMathGroup(it.fragment().charFormat()).isEmpty())
+                return FormulaObject::readGroup(it.fragment().charFormat());
+        }
+    }
+    return {};
+}
+
+// The characters of every run, in order: what a file holds, not what is drawn.
+QString characters(const Math::List& list)
+{
+    QString out;
+    for (const Math::Node& node : list) {
+        out += node.text;
+        for (const Math::Arg& arg : node.args)
+            out += characters(arg.nodes);
+    }
+    return out;
+}
+
+QString characters(const Math::Formula& formula)
+{
+    QString out;
+    for (const Math::List& line : formula.lines)
+        out += characters(line) + u'\n';
+    return out;
+}
+
+Math::Formula firstFormula(const QByteArray& bytes, const QString& name = "formula.rtf")
+{
+    QTextDocument doc;
+    DocumentFile::read(doc, bytes, name);
+    return firstFormula(doc);
 }
 
 } // namespace
@@ -263,6 +309,15 @@ void TestFormulaModel::wordFixtures_data()
     row("limits", "\\underset{k}{\\mathrm{max}}+\\overset{\\mathrm{def}}{=}");
     row("runs", "x\\text{ \u043C/\u0441}+y\\boldsymbol{F}\\pi z q_{2}\U0001D44E");
     row("paragraph", "a = 1 \\\\ b^{2}");
+    // A hyphen-minus stays one (the layout draws it as a minus); a run of
+    // letters with a Greek one stays one run; the bytes of a font with a code
+    // page of its own are read in it; braces and brackets in a run are signs;
+    // letters as a delimiter's characters stay its characters.
+    row("hyphen", "a\\hyphen b");
+    row("letters", "\\mathit{n\u03C0x}+ab");
+    row("greek_codepage", "\\mathit{\u0393\u03B1}");
+    row("braces", "\\{[]()\\}");
+    row("delimiter_chars", "\\left\\chr{A}x \\middle\\chr{B} y \\middle\\chr{B} z \\right\\chr{C}");
 }
 
 // Each reads whole, writes back as the same model, and its linear text reads
@@ -273,12 +328,16 @@ void TestFormulaModel::wordFixtures()
     QFETCH(QString, linear);
     const QByteArray rtf = readData(file);
     QVERIFY(!rtf.isEmpty());
-    const auto groups = OmathReader::findGroups(rtf);
-    QCOMPARE(groups.size(), std::size_t(1));
-    const Math::Formula formula =
-        OmathReader::read(groups.front(), OmathReader::documentCodepage(rtf));
+    QCOMPARE(OmathReader::findGroups(rtf).size(), std::size_t(1));
+    const Math::Formula formula = firstFormula(rtf);
     QVERIFY(formula.verbatim.isEmpty());
     QVERIFY(formula.picture.startsWith("{\\mmathPict"));
+    // A copy written as .docx holds the same formula.
+    QTextDocument doc;
+    DocumentFile::read(doc, rtf, QStringLiteral("formula.rtf"));
+    const Math::Formula copied = firstFormula(
+        DocumentFile::encode(doc, QStringLiteral("copy.docx")), QStringLiteral("copy.docx"));
+    QCOMPARE(Math::describe(copied, true), Math::describe(formula, true));
     const QString described = Math::describe(formula);
     QVERIFY2(!described.contains(QLatin1String("raw<")), qPrintable(described));
     QCOMPARE(LinearNotation::write(formula), linear);
@@ -293,6 +352,8 @@ void TestFormulaModel::wordFixtures()
     const auto parsed = LinearNotation::parse(linear);
     QVERIFY2(parsed.ok(), qPrintable(parsed.error));
     QCOMPARE(Math::describe(parsed.formula, true), Math::describe(formula, true));
+    QCOMPARE(characters(parsed.formula), characters(formula));
+    QCOMPARE(characters(copied), characters(formula));
 }
 
 // Runs inside groups of formatting, at any depth, and text written straight

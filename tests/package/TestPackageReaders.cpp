@@ -10,6 +10,7 @@
 #include "richtext/package/ZipPackage.h"
 
 #include <QFile>
+#include <QTextCursor>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
@@ -126,6 +127,9 @@ private slots:
     void hostilePackages();
     void headerSizeIsNotTrusted();
     void repeatedPropertiesKeepTheirContext();
+    void blankRunsOfConverters();
+    void openOfficeFormulaObjects();
+    void cellBordersAndShading();
 };
 
 // LibreOffice saved one hand-written document as RTF, .docx and .odt: each
@@ -450,6 +454,112 @@ void TestPackageReaders::repeatedPropertiesKeepTheirContext()
         "b.docx");
     QVERIFY(formatAt(rebound, "eight").fontItalic());
     QVERIFY(!formatAt(rebound, "nine").fontItalic());
+}
+
+// A converter writes the blank between two words as a run of its own,
+// without xml:space="preserve"; the blank stays, indentation does not.
+void TestPackageReaders::blankRunsOfConverters()
+{
+    const QByteArray body = wordBody(
+        "<w:p><w:r><w:t>ТЕРМИНОВ</w:t></w:r><w:r><w:t> </w:t></w:r><w:r><w:t>И</w:t></w:r>"
+        "<w:r><w:t xml:space=\"preserve\"> </w:t></w:r><w:r><w:t>СОКРАЩЕНИЙ</w:t></w:r>"
+        "<w:r><w:t>\n    </w:t></w:r><w:r><w:t> конец </w:t></w:r></w:p>");
+    QTextDocument doc;
+    DocumentFile::read(doc, zip(minimalDocx(body)), "blanks.docx");
+    QCOMPARE(Holder::lineText(doc, 0), QString("ТЕРМИНОВ И СОКРАЩЕНИЙконец"));
+}
+
+// OpenOffice and LibreOffice 3 began a formula object with a document type
+// declaration naming their DTD: read, the DTD never fetched; one with
+// entity declarations stays refused.
+void TestPackageReaders::openOfficeFormulaObjects()
+{
+    const QByteArray content =
+        QByteArray(odtContent)
+            .replace("<text:p>Вопрос</text:p>",
+                     "<text:p>Вопрос <draw:frame xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:"
+                     "drawing:1.0\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" draw:name=\"Object1\" "
+                     "text:anchor-type=\"as-char\"><draw:object xlink:href=\"./Object 1\" "
+                     "xlink:type=\"simple\" xlink:show=\"embed\" xlink:actuate=\"onLoad\"/>"
+                     "</draw:frame></text:p>");
+    const QByteArray doctype = "<!DOCTYPE math:math PUBLIC \"-//OpenOffice.org//DTD Modified W3C "
+                               "MathML 1.01//EN\" \"math.dtd\">";
+    const QByteArray math =
+        "<math:math xmlns:math=\"http://www.w3.org/1998/Math/MathML\"><math:semantics><math:mrow>"
+        "<math:mi>x</math:mi><math:mo math:stretchy=\"false\">+</math:mo><math:mn>1</math:mn>"
+        "</math:mrow><math:annotation math:encoding=\"StarMath 5.0\">x+1</math:annotation>"
+        "</math:semantics></math:math>";
+    const auto odt = [&](const QByteArray& object) {
+        return zip({{"mimetype", "application/vnd.oasis.opendocument.text"},
+                    {"content.xml", content},
+                    {"Object 1/content.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + object}});
+    };
+    QTextDocument doc;
+    DocumentFile::read(doc, odt(doctype + "\n" + math), "oo3.odt");
+    const Found found = scan(doc);
+    QCOMPARE(found.formulas.size(), 1);
+    QCOMPARE(linear(found.formulas.first()), QString("x+1"));
+
+    for (const QByteArray& refused :
+         {QByteArray("<!DOCTYPE math:math [<!ENTITY a \"x\">]>") + math,
+          QByteArray("<!DOCTYPE math:math SYSTEM \"math.dtd\" [ ]>") + math,
+          math + doctype}) {
+        QTextDocument other;
+        try {
+            DocumentFile::read(other, odt(refused), "oo3.odt");
+            QFAIL(refused.constData());
+        } catch (const PackageError& error) {
+            QVERIFY2(error.message().contains("DTD"), qPrintable(error.message()));
+        }
+    }
+}
+
+// LibreOffice writes a table's borders cell by cell (w:tcBorders) and a
+// cell's shading in w:tcPr: both are read into the cells, and written back
+// by the .docx, .odt and RTF writers.
+void TestPackageReaders::cellBordersAndShading()
+{
+    const QByteArray borders =
+        "<w:tcBorders><w:top w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"000000\"/>"
+        "<w:start w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"000000\"/>"
+        "<w:bottom w:val=\"single\" w:sz=\"12\" w:space=\"0\" w:color=\"FF0000\"/>"
+        "<w:end w:val=\"nil\"/></w:tcBorders>";
+    const auto cell = [&](const QByteArray& text, const QByteArray& more = {}) {
+        return "<w:tc><w:tcPr><w:tcW w:w=\"4819\" w:type=\"dxa\"/>" + borders + more +
+               "</w:tcPr><w:p><w:r><w:t>" + text + "</w:t></w:r></w:p></w:tc>";
+    };
+    const QByteArray body = wordBody(
+        "<w:tbl><w:tblPr><w:tblW w:w=\"9638\" w:type=\"dxa\"/></w:tblPr><w:tblGrid><w:gridCol "
+        "w:w=\"4819\"/><w:gridCol w:w=\"4819\"/></w:tblGrid><w:tr>" +
+        cell("a", "<w:shd w:fill=\"FFFF00\" w:val=\"clear\"/>") + cell("b") + "</w:tr><w:tr>" +
+        cell("c") + cell("d") + "</w:tr></w:tbl><w:p/>");
+    const auto check = [](const QTextDocument& doc, const char* where) {
+        QTextTable* table = QTextCursor(doc.find("a")).currentTable();
+        QVERIFY2(table, where);
+        int sets = 0;
+        for (int r = 0; r < 2; ++r) {
+            for (int c = 0; c < 2; ++c) {
+                const QTextTableCellFormat f = table->cellAt(r, c).format().toTableCellFormat();
+                QVERIFY2(f.topBorder() > 0 && f.leftBorder() > 0, where);
+                QCOMPARE(f.topBorderStyle(), QTextFrameFormat::BorderStyle_Solid);
+                QVERIFY2(f.bottomBorder() > f.topBorder(), where);
+                QCOMPARE(f.bottomBorderBrush().color(), QColor(Qt::red));
+                QCOMPARE(f.rightBorderStyle(), QTextFrameFormat::BorderStyle_None);
+                QCOMPARE(f.hasProperty(QTextFormat::BackgroundBrush), r == 0 && c == 0);
+                ++sets;
+            }
+        }
+        QCOMPARE(table->cellAt(0, 0).format().background().color(), QColor(Qt::yellow));
+        QCOMPARE(sets, 4);
+    };
+    QTextDocument doc;
+    DocumentFile::read(doc, zip(minimalDocx(body)), "lo.docx");
+    check(doc, "read");
+    for (const char* copy : {"copy.docx", "copy.odt", "copy.rtf"}) {
+        QTextDocument again;
+        DocumentFile::read(again, DocumentFile::encode(doc, copy), copy);
+        check(again, copy);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPackageReaders)

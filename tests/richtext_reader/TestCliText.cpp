@@ -1,5 +1,7 @@
 #include "support/CliRun.h"
 
+#include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -11,6 +13,7 @@ private slots:
     void textPrintsParagraphs();
     void picturesListsEachPicture();
     void missingFileAndBadUsage();
+    void listLabels();
 };
 
 void TestCliText::textPrintsParagraphs()
@@ -43,6 +46,26 @@ void TestCliText::missingFileAndBadUsage()
     QVERIFY(missing.err.contains(dir.filePath("нет.rtf")));
     QCOMPARE(varnoqc({"pictures"}).status, 2);
     QCOMPARE(varnoqc({"text", "a", "b"}).status, 2);
+}
+
+// List items show their labels as a word processor's text export does: a
+// bullet, numbers, letters and kana, each followed by what the list puts after
+// it; a plain-text copy holds them too.
+void TestCliText::listLabels()
+{
+    const CliRun run = varnoqc({"text", VARNOQ_TEST_DATA "/rtf/word-list-labels.rtf"});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QString("Списки:\n•\tмаркер\n1.\tодин\n2.\tдва\na.\tбуква\n"
+                              "ｱ.\tкана\nｲ.\tещё\nконец\n\n"));
+    QTemporaryDir dir;
+    const QString txt = dir.filePath("lists.txt");
+    QCOMPARE(varnoqc({"convert", VARNOQ_TEST_DATA "/rtf/word-lists.rtf", txt}).status, 0);
+    QFile file(txt);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringDecoder cp1251("windows-1251");
+    const QString saved = cp1251(file.readAll());
+    QVERIFY2(saved.contains(QString("\r\n1.\tПервый\r\na.\tПодпункт\r\ni.\tГлубже")),
+             qPrintable(saved));
 }
 
 QTEST_MAIN(TestCliText)

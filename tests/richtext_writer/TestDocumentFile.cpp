@@ -137,6 +137,19 @@ private slots:
         QVERIFY(loss.isEmpty());
     }
 
+    // Plain text names no font: converted, it is in the editor's base font
+    // (as the window shows it), never in the desktop's.
+    void plainTextInBaseFont()
+    {
+        QTextDocument doc;
+        doc.setDefaultFont(QFont("Sans Serif", 9));
+        PlainText::read(QByteArray("1. \xc2\xee\xef\xf0\xee\xf1\r\n"), doc);
+        const QByteArray rtf = DocumentFile::encode(doc, "questions.vop");
+        QVERIFY2(rtf.contains("{\\f0\\fnil\\fcharset204 Times New Roman;}"), rtf.constData());
+        QVERIFY2(rtf.contains("\\fs16"), rtf.constData());
+        QVERIFY(!rtf.contains("Sans Serif"));
+    }
+
     void plainTextLoss()
     {
         QTextDocument doc;

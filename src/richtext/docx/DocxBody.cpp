@@ -234,8 +234,14 @@ void DocxBody::run(const XmlNode& r, const QTextCharFormat& paragraphChars)
             // Without xml:space="preserve" the blanks at a text's ends are
             // layout of the XML, not text (Word writes the attribute
             // whenever they are text).
+            // A text of blanks alone is a blank between runs as converters
+            // write it, which Word and LibreOffice keep too; a line break
+            // in it is the XML's indentation.
             const QString t = node.allText();
-            text += node.attr(QLatin1String("xml:space")) == QLatin1String("preserve") ? t : t.trimmed();
+            const bool blanks = !t.isEmpty() && t.trimmed().isEmpty() && !t.contains(u'\n');
+            text += blanks || node.attr(QLatin1String("xml:space")) == QLatin1String("preserve")
+                        ? t
+                        : t.trimmed();
         }
         else if (n == QLatin1String("w:tab") || n == QLatin1String("w:ptab"))
             text += u'\t';
@@ -435,6 +441,25 @@ void DocxBody::table(const XmlNode& tbl)
         format.setColumnWidthConstraints(constraints);
     }
     QTextTable* table = m_builder.beginTable(rowCount, columns, format);
+    // Cells' own borders and shading (LibreOffice draws its tables' borders
+    // cell by cell), before a merge keeps the first cell's format.
+    bool cellBorders = false;
+    for (const Cell& cell : cells) {
+        if (const XmlNode* tcPr = cell.tc->child(QLatin1String("w:tcPr"))) {
+            QTextTableCell target = table->cellAt(cell.row, cell.column);
+            QTextTableCellFormat cf = target.format().toTableCellFormat();
+            cellBorders = DocxStyles::applyCell(*tcPr, cf) || cellBorders;
+            target.setFormat(cf);
+        }
+    }
+    if (cellBorders) {
+        format.setBorderCollapse(true);
+        if (format.border() <= 0) {
+            format.setBorder(1);
+            format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        }
+        table->setFormat(format);
+    }
     for (const Cell& cell : cells) {
         if (cell.rowSpan > 1 || cell.columnSpan > 1)
             table->mergeCells(cell.row, cell.column, cell.rowSpan, cell.columnSpan);

@@ -215,7 +215,9 @@ private:
             const QTextCharFormat cf = fragment.charFormat();
             const QString text = fragment.text();
             if (!PackageFormat::formulaGroup(cf).isEmpty()) {
-                const QString math = RtfMathToOmml::convert(PackageFormat::formulaGroup(cf));
+                const QString math =
+                    RtfMathToOmml::convert(PackageFormat::formulaGroup(cf),
+                                           cf.property(RichText::ObjectCodepages).toByteArray());
                 for (int i = 0; i < text.size(); ++i)
                     out += math;
             } else if (cf.hasProperty(RichText::FootnoteRtf)) {
@@ -341,6 +343,39 @@ private:
                    .arg(id, relId);
     }
 
+    // A cell's own borders and shading, in the order w:tcPr takes them.
+    static QString cellLook(const QTextTableCellFormat& f)
+    {
+        QString borders;
+        const auto side = [&](const char* name, QTextFormat::Property width, double w,
+                              QTextFrameFormat::BorderStyle style, const QBrush& brush) {
+            if (!f.hasProperty(width))
+                return;
+            if (w <= 0 || style == QTextFrameFormat::BorderStyle_None) {
+                borders += QStringLiteral("<w:%1 w:val=\"nil\"/>").arg(QLatin1String(name));
+                return;
+            }
+            const int eighths = qBound(2, qRound(w * 72.0 / 96.0 * 8), 96);
+            borders += QStringLiteral("<w:%1 w:val=\"single\" w:sz=\"%2\" w:space=\"0\" w:color=\"%3\"/>")
+                           .arg(QLatin1String(name))
+                           .arg(eighths)
+                           .arg(hex(brush.color()));
+        };
+        side("top", QTextFormat::TableCellTopBorder, f.topBorder(), f.topBorderStyle(), f.topBorderBrush());
+        side("left", QTextFormat::TableCellLeftBorder, f.leftBorder(), f.leftBorderStyle(), f.leftBorderBrush());
+        side("bottom", QTextFormat::TableCellBottomBorder, f.bottomBorder(), f.bottomBorderStyle(),
+             f.bottomBorderBrush());
+        side("right", QTextFormat::TableCellRightBorder, f.rightBorder(), f.rightBorderStyle(),
+             f.rightBorderBrush());
+        QString out;
+        if (!borders.isEmpty())
+            out += QLatin1String("<w:tcBorders>") + borders + QLatin1String("</w:tcBorders>");
+        if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
+            out += QLatin1String("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"") +
+                   hex(f.background().color()) + QLatin1String("\"/>");
+        return out;
+    }
+
     void table(const QTextTable* table)
     {
         const QTextTableFormat f = table->format();
@@ -373,6 +408,7 @@ private:
                 if (cell.rowSpan() > 1)
                     tcPr += cell.row() == r ? QLatin1String("<w:vMerge w:val=\"restart\"/>")
                                             : QLatin1String("<w:vMerge/>");
+                tcPr += cellLook(cell.format().toTableCellFormat());
                 out += QLatin1String("<w:tc>");
                 if (!tcPr.isEmpty())
                     out += QLatin1String("<w:tcPr>") + tcPr + QLatin1String("</w:tcPr>");

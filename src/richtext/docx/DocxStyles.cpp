@@ -211,6 +211,49 @@ double DocxStyles::borderWidth(const XmlNode& borders)
     return width;
 }
 
+bool DocxStyles::applyCell(const XmlNode& tcPr, QTextTableCellFormat& format)
+{
+    bool drawn = false;
+    if (const XmlNode* borders = tcPr.child(QLatin1String("w:tcBorders"))) {
+        for (const XmlNode& side : borders->children) {
+            const QLatin1String n = side.name;
+            const QString val = side.attr(QLatin1String("w:val"));
+            const bool on = !val.isEmpty() && val != QLatin1String("none") && val != QLatin1String("nil");
+            // Eighths of a point.
+            const double width = on ? qBound(2, intAttr(side, QLatin1String("w:sz"), 4), 96) / 8.0 * 96.0 / 72.0 : 0;
+            const auto style = on ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None;
+            QColor color = hexColor(side.attr(QLatin1String("w:color")));
+            const QBrush brush(color.isValid() ? color : QColor(Qt::black));
+            if (n == QLatin1String("w:top")) {
+                format.setTopBorder(width);
+                format.setTopBorderStyle(style);
+                format.setTopBorderBrush(brush);
+            } else if (n == QLatin1String("w:bottom")) {
+                format.setBottomBorder(width);
+                format.setBottomBorderStyle(style);
+                format.setBottomBorderBrush(brush);
+            } else if (n == QLatin1String("w:left") || n == QLatin1String("w:start")) {
+                format.setLeftBorder(width);
+                format.setLeftBorderStyle(style);
+                format.setLeftBorderBrush(brush);
+            } else if (n == QLatin1String("w:right") || n == QLatin1String("w:end")) {
+                format.setRightBorder(width);
+                format.setRightBorderStyle(style);
+                format.setRightBorderBrush(brush);
+            } else {
+                continue; // diagonals and the inside lines of a cell's own table
+            }
+            drawn = drawn || on;
+        }
+    }
+    if (const XmlNode* shd = tcPr.child(QLatin1String("w:shd"))) {
+        const QColor fill = hexColor(shd->attr(QLatin1String("w:fill")));
+        if (fill.isValid())
+            format.setBackground(fill);
+    }
+    return drawn;
+}
+
 void DocxStyles::load(const XmlNode* styles, const XmlNode* numbering)
 {
     if (styles) {

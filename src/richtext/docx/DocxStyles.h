@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QTextTableCellFormat>
+
 #include <QHash>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -36,6 +38,10 @@ public:
     static void applyRun(const XmlNode& rPr, QTextCharFormat& format);
     static void applyParagraph(const XmlNode& pPr, QTextBlockFormat& format);
     static double borderWidth(const XmlNode& borders);
+    // A cell's own borders (w:tcBorders) and shading (w:shd) into its
+    // format; sides it does not name keep the table's. True when it drew a
+    // border of its own.
+    static bool applyCell(const XmlNode& tcPr, QTextTableCellFormat& format);
     // A w:val on/off value: absent or "1"/"true"/"on" is on.
     static bool onOff(const XmlNode& node);
     static bool onOffAttr(const QString& value);

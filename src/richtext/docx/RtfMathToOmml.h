@@ -8,6 +8,8 @@
 // group's picture and words that are no math are left out.
 namespace RtfMathToOmml {
 
-QString convert(const QByteArray& group);
+// `codepages` are those a reader kept with the group
+// (RichText::ObjectCodepages): its \'hh bytes are decoded in them.
+QString convert(const QByteArray& group, const QByteArray& codepages = {});
 
 } // namespace RtfMathToOmml

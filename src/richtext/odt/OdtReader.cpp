@@ -359,6 +359,21 @@ private:
             format.setColumnWidthConstraints(constraints);
         }
         QTextTable* table = m_builder.beginTable(int(rows.size()), columns, format);
+        // Each cell's own borders and background, before a merge keeps the
+        // first cell's format.
+        bool cellBorders = false;
+        for (const Cell& cell : cells) {
+            if (cell.column >= columns)
+                continue;
+            QTextTableCell target = table->cellAt(cell.row, cell.column);
+            QTextTableCellFormat cf = target.format().toTableCellFormat();
+            cellBorders = m_styles.applyCell(cell.node->attr(QLatin1String("table:style-name")), cf) || cellBorders;
+            target.setFormat(cf);
+        }
+        if (cellBorders) {
+            format.setBorderCollapse(true);
+            table->setFormat(format);
+        }
         for (const Cell& cell : cells) {
             if ((cell.rowSpan > 1 || cell.columnSpan > 1) && cell.column + cell.columnSpan <= columns)
                 table->mergeCells(cell.row, cell.column, cell.rowSpan, cell.columnSpan);

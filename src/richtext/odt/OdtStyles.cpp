@@ -263,6 +263,45 @@ double OdtStyles::cellBorder(const QString& name) const
     return width;
 }
 
+bool OdtStyles::applyCell(const QString& name, QTextTableCellFormat& format) const
+{
+    const auto it = m_styles.constFind(QLatin1String("table-cell:") + name);
+    if (it == m_styles.constEnd() || !it->cell)
+        return false;
+    const XmlNode& props = *it->cell;
+    bool drawn = false;
+    const QString all = props.attr(QLatin1String("fo:border"));
+    // "0.5pt solid #000000", or "none".
+    const auto side = [&](const char* attribute, auto setWidth, auto setStyle, auto setBrush) {
+        QString value = props.attr(QLatin1String(attribute));
+        if (value.isEmpty())
+            value = all;
+        if (value.isEmpty())
+            return;
+        const QStringList parts = value.simplified().split(u' ');
+        const bool on = parts.size() >= 2 && parts.at(1) != QLatin1String("none") &&
+                        parts.at(1) != QLatin1String("hidden");
+        QColor color;
+        for (const QString& part : parts) {
+            if (part.startsWith(u'#'))
+                color = QColor(part);
+        }
+        (format.*setWidth)(on ? qBound(0.5, PackageFormat::lengthToPixels(parts.at(0)), 10.0) : 0.0);
+        (format.*setStyle)(on ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None);
+        (format.*setBrush)(QBrush(color.isValid() ? color : QColor(Qt::black)));
+        drawn = drawn || on;
+    };
+    using F = QTextTableCellFormat;
+    side("fo:border-top", &F::setTopBorder, &F::setTopBorderStyle, &F::setTopBorderBrush);
+    side("fo:border-left", &F::setLeftBorder, &F::setLeftBorderStyle, &F::setLeftBorderBrush);
+    side("fo:border-bottom", &F::setBottomBorder, &F::setBottomBorderStyle, &F::setBottomBorderBrush);
+    side("fo:border-right", &F::setRightBorder, &F::setRightBorderStyle, &F::setRightBorderBrush);
+    const QColor background(props.attr(QLatin1String("fo:background-color")));
+    if (background.isValid())
+        format.setBackground(background);
+    return drawn;
+}
+
 double OdtStyles::columnWidth(const QString& name) const
 {
     const auto it = m_styles.constFind(QLatin1String("table-column:") + name);

@@ -4,6 +4,7 @@
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextListFormat>
+#include <QTextTableCellFormat>
 
 struct XmlNode;
 
@@ -24,6 +25,9 @@ public:
     QString paragraphListStyle(const QString& name) const;
     // A cell's border width in pixels, 0 when it draws none.
     double cellBorder(const QString& name) const;
+    // A cell style's borders, side by side, and background into the cell's
+    // format. True when it drew a border.
+    bool applyCell(const QString& name, QTextTableCellFormat& format) const;
     // A column's width in pixels, 0 when not given.
     double columnWidth(const QString& name) const;
     // A list style's level (0-based); null when the style is unknown.

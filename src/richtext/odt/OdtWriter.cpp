@@ -258,17 +258,18 @@ private:
             m_afterSpace = false;
         if (!PackageFormat::formulaGroup(cf).isEmpty()) {
             const QByteArray group = PackageFormat::formulaGroup(cf);
+            const QByteArray codepages = cf.property(RichText::ObjectCodepages).toByteArray();
             const QString own = cf.property(PackageFormat::ObjectPart).toString();
             QString name;
             if (!own.isEmpty() && m_existing.contains(own + QLatin1String("/content.xml")) &&
-                RtfMathToOmml::convert(group) ==
+                RtfMathToOmml::convert(group, codepages) ==
                     RtfMathToOmml::convert(cf.property(PackageFormat::ObjectPartGroup).toByteArray())) {
                 // The formula is as it was read: its object stays, settings,
                 // annotation and stand-in picture included.
                 name = own;
             } else {
                 name = QStringLiteral("Object varnoq%1").arg(++m_objects);
-                parts.push_back({name + QLatin1String("/content.xml"), OmmlToMathml::convert(group).toUtf8(),
+                parts.push_back({name + QLatin1String("/content.xml"), OmmlToMathml::convert(group, codepages).toUtf8(),
                                  QStringLiteral("text/xml")});
                 parts.push_back(
                     {name + u'/', QByteArray(), QStringLiteral("application/vnd.oasis.opendocument.formula")});
@@ -362,6 +363,49 @@ private:
                     .arg(cm(f.width()), cm(f.height()), esc(part));
     }
 
+    // A style for a cell's own borders and background (one per look), none
+    // for a cell that has neither; sides it does not set take the table's.
+    QString cellStyle(const QTextTableCellFormat& f, double tableBorder)
+    {
+        QString props;
+        const auto side = [&](const char* name, QTextFormat::Property width, double w,
+                              QTextFrameFormat::BorderStyle style, const QBrush& brush) {
+            QString value;
+            if (!f.hasProperty(width))
+                value = tableBorder > 0
+                            ? QStringLiteral("%1pt solid #000000").arg(qBound(0.25, tableBorder * 72.0 / 96.0, 6.0))
+                            : QStringLiteral("none");
+            else if (w <= 0 || style == QTextFrameFormat::BorderStyle_None)
+                value = QStringLiteral("none");
+            else
+                value = QStringLiteral("%1pt solid %2").arg(qBound(0.25, w * 72.0 / 96.0, 6.0)).arg(colour(brush.color()));
+            props += QStringLiteral(" fo:border-%1=\"%2\"").arg(QLatin1String(name), value);
+        };
+        const bool own = f.hasProperty(QTextFormat::TableCellTopBorder) ||
+                         f.hasProperty(QTextFormat::TableCellLeftBorder) ||
+                         f.hasProperty(QTextFormat::TableCellBottomBorder) ||
+                         f.hasProperty(QTextFormat::TableCellRightBorder);
+        const bool background = f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush;
+        if (!own && !background)
+            return {};
+        side("top", QTextFormat::TableCellTopBorder, f.topBorder(), f.topBorderStyle(), f.topBorderBrush());
+        side("left", QTextFormat::TableCellLeftBorder, f.leftBorder(), f.leftBorderStyle(), f.leftBorderBrush());
+        side("bottom", QTextFormat::TableCellBottomBorder, f.bottomBorder(), f.bottomBorderStyle(),
+             f.bottomBorderBrush());
+        side("right", QTextFormat::TableCellRightBorder, f.rightBorder(), f.rightBorderStyle(), f.rightBorderBrush());
+        if (background)
+            props += QLatin1String(" fo:background-color=\"") + colour(f.background().color()) + u'"';
+        auto known = m_cellStyles.constFind(props);
+        if (known == m_cellStyles.constEnd()) {
+            const QString name = QStringLiteral("Cell%1").arg(m_cellStyles.size() + 1);
+            styles += QStringLiteral("<style:style style:name=\"%1\" style:family=\"table-cell\">"
+                                     "<style:table-cell-properties fo:padding=\"0.05cm\"%2/></style:style>")
+                          .arg(name, props);
+            known = m_cellStyles.insert(props, name);
+        }
+        return *known;
+    }
+
     void table(const QTextTable* table)
     {
         const QTextTableFormat f = table->format();
@@ -401,7 +445,10 @@ private:
                     continue;
                 }
                 body += QLatin1String("<table:table-cell office:value-type=\"string\"");
-                if (border)
+                const QString look = cellStyle(cell.format().toTableCellFormat(), border ? f.border() : 0);
+                if (!look.isEmpty())
+                    body += QLatin1String(" table:style-name=\"") + look + u'"';
+                else if (border)
                     body += QLatin1String(" table:style-name=\"CellB\"");
                 if (cell.columnSpan() > 1)
                     body += QStringLiteral(" table:number-columns-spanned=\"%1\"").arg(cell.columnSpan());
@@ -435,6 +482,7 @@ private:
     int m_notes = 0;
     int m_tables = 0;
     bool m_borderStyle = false;
+    QHash<QString, QString> m_cellStyles; // a cell look's properties to its style
     bool m_afterSpace = true;
 };
 

@@ -231,9 +231,9 @@ public:
 
 } // namespace
 
-QString convert(const QByteArray& group)
+QString convert(const QByteArray& group, const QByteArray& codepages)
 {
-    const QString omml = RtfMathToOmml::convert(group);
+    const QString omml = RtfMathToOmml::convert(group, codepages);
     Writer writer;
     writer.out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                 "<math xmlns=\"http://www.w3.org/1998/Math/MathML\" display=\"inline\">"

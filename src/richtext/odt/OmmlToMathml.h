@@ -10,6 +10,6 @@
 namespace OmmlToMathml {
 
 // A whole math:math document, ready to be an object's content.xml.
-QString convert(const QByteArray& group);
+QString convert(const QByteArray& group, const QByteArray& codepages = {});
 
 } // namespace OmmlToMathml

@@ -195,6 +195,7 @@ private:
     }
     // Moves past `what`, found at or after the position, or says the part ends first.
     void skipPast(const char* what);
+    void skipDoctype();
     void countNode()
     {
         if (++m_nodes > XmlTree::maxNodes)
@@ -242,6 +243,34 @@ void Parser::broken(const QString& reason, qsizetype at) const
 {
     const qsizetype line = 1 + std::count(m_s, m_s + qMin(at, m_size), '\n');
     throw PackageError(m_filePath, PackageTexts::xmlBroken.arg(m_partName).arg(line).arg(reason));
+}
+
+// A document type declaration that only names its DTD (OpenOffice's formula
+// objects name one) is passed over: the DTD is never fetched. One with an
+// internal subset is refused: entity declarations are how "billion laughs"
+// files blow up.
+void Parser::skipDoctype()
+{
+    if (m_haveRoot || !m_open.empty())
+        throw PackageError(m_filePath, PackageTexts::xmlHasDtd.arg(m_partName));
+    m_pos += 9;
+    while (m_pos < m_size) {
+        const char c = m_s[m_pos];
+        if (c == '"' || c == '\'') {
+            const char* close = static_cast<const char*>(
+                std::memchr(m_s + m_pos + 1, c, size_t(m_size - m_pos - 1)));
+            if (!close)
+                break;
+            m_pos = close - m_s + 1;
+            continue;
+        }
+        if (c == '[' || c == '<')
+            throw PackageError(m_filePath, PackageTexts::xmlHasDtd.arg(m_partName));
+        ++m_pos;
+        if (c == '>')
+            return;
+    }
+    broken(PackageTexts::xmlUnclosed, m_size);
 }
 
 void Parser::skipPast(const char* what)
@@ -304,8 +333,7 @@ void Parser::run()
                 addChild(node);
             }
         } else if (startsWith("<!DOCTYPE")) {
-            // Entity declarations are how "billion laughs" files blow up.
-            throw PackageError(m_filePath, PackageTexts::xmlHasDtd.arg(m_partName));
+            skipDoctype();
         } else if (startsWith("</")) {
             endTag();
         } else {

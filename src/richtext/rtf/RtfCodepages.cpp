@@ -3,6 +3,7 @@
 #include "base/Cp1251.h"
 
 #include <QHash>
+#include <QList>
 #include <QStringDecoder>
 
 namespace RtfCodepages {
@@ -167,6 +168,33 @@ uchar unicodeToSymbol(char16_t ch)
         return table;
     }();
     return codes.value(ch, 0);
+}
+
+ObjectCodepages parseObjectCodepages(const QByteArray& property)
+{
+    ObjectCodepages codepages;
+    const QList<QByteArray> parts = property.split(' ');
+    bool ok = false;
+    if (!parts.isEmpty()) {
+        const int start = parts.at(0).toInt(&ok);
+        if (ok)
+            codepages.start = codepages.document = start;
+    }
+    if (parts.size() > 1) {
+        const int document = parts.at(1).toInt(&ok);
+        if (ok)
+            codepages.document = document;
+    }
+    for (qsizetype i = 2; i < parts.size(); ++i) {
+        const QList<QByteArray> pair = parts.at(i).split('=');
+        bool fontOk = false;
+        bool codepageOk = false;
+        const int font = pair.value(0).toInt(&fontOk);
+        const int codepage = pair.value(1).toInt(&codepageOk);
+        if (pair.size() == 2 && fontOk && codepageOk)
+            codepages.fonts[font] = codepage;
+    }
+    return codepages;
 }
 
 const Tables::Table& Tables::get(int codepage)

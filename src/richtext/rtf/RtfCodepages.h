@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QChar>
 #include <QString>
 #include <array>
@@ -31,6 +32,19 @@ char16_t symbolToUnicode(char16_t code);
 // The other way: the Symbol font's code for a character it draws (the lowest
 // where two codes draw the same), 0 for a character it has no code for.
 uchar unicodeToSymbol(char16_t ch);
+
+// The code pages an Office Math group's bytes are in, as a reader keeps
+// them with the group (RichText::ObjectCodepages, "START DOCUMENT F=CP ..."):
+// where the group begins, the document's, and each font's that differs.
+// Parts that are not numbers are passed over; an empty text leaves all three
+// as given.
+struct ObjectCodepages
+{
+    int start = 1252;
+    int document = 1252;
+    std::map<int, int> fonts;
+};
+ObjectCodepages parseObjectCodepages(const QByteArray& property);
 
 // Byte-to-character tables of single-byte code pages, built on first use.
 class Tables

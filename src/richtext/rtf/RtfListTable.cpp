@@ -26,6 +26,10 @@ QString RtfListTable::formatNumber(int value, int nfc)
         return ListLabel::letters(value);
     case 4:
         return ListLabel::letters(value).toLower();
+    case 12:
+        return ListLabel::aiueo(value, true);
+    case 20:
+        return ListLabel::aiueo(value, false);
     case 22:
         return value < 10 ? QStringLiteral("0") + QString::number(value) : QString::number(value);
     case 255:
