@@ -47,7 +47,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The program's icons are SVG: Qt draws them through its SVG icon plugin,
 # which no program links and dpkg-shlibdeps therefore cannot see.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, fonts-liberation2")
+# The spelling dictionaries are data Hunspell reads by name; without them the
+# program runs and says which package to install.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "qt6-translations-l10n, fonts-liberation2, hunspell-ru, hunspell-en-us")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

@@ -16,6 +16,8 @@ VARNOQ_PACKAGES=(
   dpkg-dev appstream desktop-file-utils
   # Word and OpenDocument question files are ZIP packages.
   libquazip1-qt6-dev libquazip1-qt6-1
+  # Spelling: the library and the dictionaries Linux office programs use.
+  libhunspell-dev hunspell-ru hunspell-en-us
 )
 
 # Runs a command as root: directly when we are root (a minimal Debian has no
