@@ -17,8 +17,8 @@
 int runSpellCommand(const QStringList& args, CliStreams io)
 {
     CliArgs cli(args);
-    const std::optional<QString> dict = cli.take(QStringLiteral("--dict"));
-    const std::optional<QString> personal = cli.take(QStringLiteral("--personal"));
+    const std::optional<QString> dict = cli.take(QStringLiteral("dict"));
+    const std::optional<QString> personal = cli.take(QStringLiteral("personal"));
     const QStringList files = cli.positional();
     if (files.isEmpty())
         throw UsageError(CliTexts::wrongArgumentCount.arg(QStringLiteral("spell")));

@@ -13,8 +13,10 @@ namespace {
 // Nothing else in the program uses the state.
 constexpr int checkedState = 0x5E11;
 
-// A change over more paragraphs than this is no typing: it waits for idle time.
+// A change over more paragraphs than this is no typing: it is swept.
 constexpr int typingBlocks = 3;
+// Changes checked at once before the event loop turns again.
+constexpr int typingPerTurn = 8;
 
 // Idle time is taken in slices no longer than this, so that a key pressed
 // meanwhile waits no more than a fraction of a frame.
@@ -60,6 +62,7 @@ void SpellHighlighter::activeChanged(bool active)
         return;
     }
     m_idle.stop();
+    m_sweeping = false;
     for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next())
         clearBlock(b);
 }
@@ -102,30 +105,35 @@ void SpellHighlighter::contentsChange(int from, int removed, int added)
     const QTextBlock last = m_doc->findBlock(end);
     if (!first.isValid())
         return;
-    const int span =
-        (last.isValid() ? last.blockNumber() : first.blockNumber()) - first.blockNumber() + 1;
-    if (span <= typingBlocks) {
-        // Inside the document's own change: the layout redraws these
-        // paragraphs anyway, with the new underline.
-        for (QTextBlock b = first; b.isValid(); b = b.next()) {
-            checkBlock(b);
-            if (b == last)
-                break;
-        }
-        return;
-    }
     for (QTextBlock b = first; b.isValid(); b = b.next()) {
         b.setUserState(-1);
-        if (b == last)
+        if (b == last || !last.isValid())
             break;
+    }
+    // Typing: the paragraph is checked at once, inside the document's own
+    // change, so the key is drawn with its underline right. A run of changes
+    // that never lets the event loop turn (a compile writing tickets) is
+    // left to a sweep after its first few.
+    const int span =
+        (last.isValid() ? last.blockNumber() : first.blockNumber()) - first.blockNumber() + 1;
+    if (span <= typingBlocks && m_checkedInTurn < typingPerTurn) {
+        ++m_checkedInTurn;
+        for (QTextBlock b = first; b.isValid(); b = b.next()) {
+            checkBlock(b);
+            if (b == last || !last.isValid())
+                break;
+        }
+        m_idle.start();
+        return;
     }
     deferFrom(first.position());
 }
 
 void SpellHighlighter::deferFrom(int position)
 {
-    if (!m_idle.isActive() || position < m_sweep.position())
+    if (!m_sweeping || position < m_sweep.position())
         m_sweep.setPosition(qBound(0, position, m_doc->characterCount() - 1));
+    m_sweeping = true;
     m_idle.start();
 }
 
@@ -164,25 +172,42 @@ void SpellHighlighter::checkVisible()
     }
 }
 
+bool SpellHighlighter::visibleChecked() const
+{
+    if (!m_active || !m_visible)
+        return true;
+    const auto [from, to] = m_visible();
+    QTextBlock b = m_doc->findBlock(qMax(0, from));
+    const QTextBlock last = m_doc->findBlock(qMax(from, to));
+    for (; b.isValid(); b = b.next()) {
+        if (!isChecked(b))
+            return false;
+        if (b == last)
+            break;
+    }
+    return true;
+}
+
 void SpellHighlighter::idleStep()
 {
     if (!m_active)
         return;
     QElapsedTimer timer;
     timer.start();
+    m_checkedInTurn = 0;
     checkVisible();
-    QTextBlock b = m_doc->findBlock(m_sweep.position());
-    for (; b.isValid(); b = b.next()) {
-        if (!isChecked(b))
-            checkBlock(b);
-        if (timer.nsecsElapsed() >= sliceNs) {
+    if (m_sweeping) {
+        for (QTextBlock b = m_doc->findBlock(m_sweep.position()); b.isValid(); b = b.next()) {
+            if (!isChecked(b))
+                checkBlock(b);
             const QTextBlock next = b.next();
-            if (!next.isValid())
-                break;
-            m_sweep.setPosition(next.position());
-            m_idle.start();
-            return;
+            if (next.isValid() && timer.nsecsElapsed() >= sliceNs) {
+                m_sweep.setPosition(next.position());
+                m_idle.start();
+                return;
+            }
         }
+        m_sweeping = false;
     }
     emit settled();
 }
@@ -192,6 +217,7 @@ void SpellHighlighter::checkAll()
     if (!m_active)
         return;
     m_idle.stop();
+    m_sweeping = false;
     for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
         if (!isChecked(b))
             checkBlock(b);

@@ -21,10 +21,10 @@ class SpellService;
 // layouts, which are drawn but are no part of the document's own formats:
 // saving, copying, printing never see them.
 //
-// A paragraph being typed in is checked at once; a large change (a file
-// opened, a page pasted) is checked in idle time, a slice of a few
-// milliseconds at a time, the part the editor shows first, so that neither
-// opening nor typing waits for the dictionary.
+// A paragraph typed in is checked at once (a few dozen words, from a cache);
+// a large change (a file opened, a page pasted, tickets compiled) in idle
+// time, a slice of a few milliseconds at a time, the part the editor shows
+// first. Neither opening nor typing waits for the dictionary.
 class SpellHighlighter : public QObject
 {
     Q_OBJECT
@@ -40,6 +40,8 @@ public:
         m_visible = std::move(range);
     }
     void checkVisible();
+    // Every paragraph the editor shows has been checked.
+    bool visibleChecked() const;
     // Checks whatever is left now.
     void checkAll();
     // Paragraphs are still waiting for their check.
@@ -81,6 +83,10 @@ private:
     bool m_active = false;
     QTextCharFormat m_underline;
     QTimer m_idle;
+    // Changes checked at once since the event loop last turned.
+    int m_checkedInTurn = 0;
+    // Where the sweep over the whole document has got to.
+    bool m_sweeping = false;
     QTextCursor m_sweep;
     std::function<std::pair<int, int>()> m_visible;
 };

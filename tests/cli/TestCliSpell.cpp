@@ -103,8 +103,9 @@ private slots:
         QCOMPARE(places(run.out, fixture),
                  QStringList({QStringLiteral(":5:60: recieve"), QStringLiteral(":9:17: lihgt")}));
 
-        const QString personal = write(QStringLiteral("слова.txt"),
-                                       QStringLiteral("\xEF\xBB\xBFобьём\r\nrecieve\n\n").toUtf8());
+        const QString personal =
+            write(QStringLiteral("слова.txt"),
+                  QByteArray("\xEF\xBB\xBF") + QStringLiteral("обьём\r\nrecieve\n\n").toUtf8());
         run = varnoqc({QStringLiteral("spell"), fixture, QStringLiteral("--personal"), personal});
         QCOMPARE(places(run.out, fixture), QStringList({QStringLiteral(":1:14: електричество"),
                                                         QStringLiteral(":9:17: lihgt")}));
