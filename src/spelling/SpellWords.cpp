@@ -65,12 +65,24 @@ void maskAddresses(QStringView text, QList<bool>& skip)
     }
 }
 
+bool isVowel(QChar c)
+{
+    static const QString vowels = QStringLiteral("аеёиоуыэюяaeiouy");
+    return vowels.contains(c.toLower());
+}
+
+bool endsSentence(QChar c)
+{
+    return c == u'.' || c == u'!' || c == u'?' || c.unicode() == 0x2026;
+}
+
 // The script of the dictionary that judges the word; Other for a word no
 // dictionary is asked about.
-Script judgeable(QStringView word)
+Script judgeable(QStringView word, bool sentenceStart)
 {
     int letters = 0;
-    bool allUpper = true;
+    int upper = 0;
+    bool vowel = false;
     Script script = Script::Other;
     for (const QChar c : word) {
         if (c.isNumber())
@@ -80,9 +92,16 @@ Script judgeable(QStringView word)
         if (letters == 0)
             script = scriptOf(c);
         ++letters;
-        allUpper = allUpper && c.isUpper();
+        upper += c.isUpper();
+        vowel = vowel || isVowel(c);
     }
-    if (letters <= 1 || (allUpper && letters <= 5))
+    // Variables and signs (x, px, Eк), units and abbreviations without a
+    // vowel (дптр, мкм), capitals (СИ, ДНК, XVIII).
+    if (letters <= 2 || !vowel || (upper == letters && letters <= 5))
+        return Script::Other;
+    // A capital inside a sentence begins a name (теорема Виета, династия
+    // Романовы), and no dictionary holds every name.
+    if (!sentenceStart && upper == 1 && word.front().isUpper())
         return Script::Other;
     return script;
 }
@@ -112,8 +131,11 @@ QList<Word> words(QStringView text, const QList<bool>& skipGiven)
     QList<Word> result;
     const qsizetype n = text.size();
     qsizetype i = 0;
+    // A paragraph begins a sentence, after its numbering.
+    bool sentenceStart = true;
     while (i < n) {
         if (skipped(i) || !text[i].isLetterOrNumber()) {
+            sentenceStart = sentenceStart || endsSentence(text[i]);
             ++i;
             continue;
         }
@@ -129,9 +151,10 @@ QList<Word> words(QStringView text, const QList<bool>& skipGiven)
             }
         }
         const QStringView word = text.mid(i, j - i);
-        const Script script = judgeable(word);
+        const Script script = judgeable(word, sentenceStart);
         if (script != Script::Other)
             result.append({int(i), int(j - i), script});
+        sentenceStart = false;
         i = j;
     }
     return result;

@@ -11,9 +11,11 @@ class QTextBlock;
 // letters); its script picks the dictionary: Cyrillic words go to the Russian
 // one, Latin words to the English one. Not asked about, because no dictionary
 // can judge them and a false alarm costs the teacher more than a missed
-// typo: words with digits (H2O, 5-й), single letters (variables), words in
-// capitals of up to five letters (СИ, ДНК, XVIII), words of another script
-// (Greek), e-mail and web addresses.
+// typo: words with digits (H2O, 5-й), words of one or two letters
+// (variables: x, px, Eк), words without a vowel (units and abbreviations:
+// дптр, мкм), words in capitals of up to five letters (СИ, ДНК, XVIII),
+// capitalised words inside a sentence (names: теорема Виета), words of
+// another script (Greek), e-mail and web addresses.
 namespace SpellWords {
 
 enum class Script { Other, Cyrillic, Latin };

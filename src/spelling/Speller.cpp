@@ -94,6 +94,15 @@ bool Speller::knownWithYo(const QString& word, SpellWords::Script script) const
         return true;
     if (script != SpellWords::Script::Cyrillic)
         return false;
+    // The short neuter form, which is also the adverb (равноускоренно), of
+    // an adjective the dictionary has only in full.
+    if (word.size() > 3 && word.endsWith(QChar(u'о'))) {
+        const QString stem = word.chopped(1);
+        for (const char16_t* ending : {u"ый", u"ий", u"ой"}) {
+            if (known(stem + QString::fromUtf16(ending), script))
+                return true;
+        }
+    }
     // Written with ё where the dictionary has е ...
     if (word.contains(QChar(yo)) || word.contains(QChar(capitalYo))) {
         QString plain = word;

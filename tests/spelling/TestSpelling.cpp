@@ -86,11 +86,15 @@ private slots:
             << QStringLiteral("пишите kafedra@examplee.ru, https://examplee.ru/testt и www.abcd.ru")
             << l({"пишите"});
         QTest::newRow("hyphen and apostrophe inside a word")
-            << QStringLiteral("что-то don’t teachers' -да")
-            << l({"что-то", "don’t", "teachers", "да"});
+            << QStringLiteral("что-то don’t teachers' -да") << l({"что-то", "don’t", "teachers"});
         QTest::newRow("stress mark and soft hyphen stay in the word")
             << QStringLiteral("за\u0301мок элек\u00ADтричество")
             << l({"за\u0301мок", "элек\u00ADтричество"});
+        QTest::newRow("names inside a sentence")
+            << QStringLiteral("Теорема Виета. Виета доказал, а) Романовы; «Кто» и Кто")
+            << l({"Теорема", "Виета", "доказал"});
+        QTest::newRow("variables and units")
+            << QStringLiteral("0,5 дптр, 3 мкм, px + q, Eк, дм") << QStringList();
         QTest::newRow("Greek is no dictionary's") << QStringLiteral("αβγ λямбда") << QStringList();
     }
     void wordsAskedAbout()
@@ -104,7 +108,7 @@ private slots:
     }
 
     // Ё and е are one letter: tried against a dictionary that has each word
-    // written one way only.
+    // written one way only; and an adverb is known by its adjective.
     void yoAndYe()
     {
         QTemporaryDir dir;
@@ -114,7 +118,7 @@ private slots:
         aff.close();
         QFile dic(dir.filePath(QStringLiteral("ru_YO.dic")));
         QVERIFY(dic.open(QIODevice::WriteOnly));
-        dic.write(QStringLiteral("3\nёлка\nсчет\nвесело\n").toUtf8());
+        dic.write(QStringLiteral("4\nёлка\nсчет\nвесело\nравноускоренный\n").toUtf8());
         dic.close();
         Speller ru({QStringLiteral("ru_YO"), QStringLiteral("xx_XX")}, {dir.path()});
         QCOMPARE(ru.missing(), QStringList{QStringLiteral("xx_XX")});
@@ -125,6 +129,9 @@ private slots:
         QVERIFY(ru.check(QStringLiteral("Счёт"), cyr));
         QVERIFY(ru.check(QStringLiteral("вёсело"), cyr));
         QVERIFY(!ru.check(QStringLiteral("ёлко"), cyr));
+        // The adverb of an adjective the dictionary has in full.
+        QVERIFY(ru.check(QStringLiteral("равноускоренно"), cyr));
+        QVERIFY(!ru.check(QStringLiteral("равноускоренна"), cyr));
         QVERIFY(!ru.check(QStringLiteral("щет"), cyr));
         // No Latin dictionary here: Latin words are not judged.
         QVERIFY(ru.check(QStringLiteral("recieve"), SpellWords::Script::Latin));
