@@ -101,17 +101,24 @@ struct Editor
         return double(timer.nsecsElapsed()) / 1e6;
     }
 
-    // Milliseconds of each key press, from the key to its drawing.
-    std::vector<double> type(int keys)
+    // Milliseconds of each key press, from the key to its drawing: the wall
+    // time and the processor time, which a loaded machine disturbs less.
+    struct Keys
+    {
+        std::vector<double> wall;
+        std::vector<double> cpu;
+    };
+    Keys type(int keys)
     {
         QTextCursor c = edit.textCursor();
         c.setPosition(edit.document()->findBlockByNumber(5).position() + 20);
         edit.setTextCursor(c);
         edit.setFocus();
         const QString text = QStringLiteral("проверка орфографии ");
-        std::vector<double> times;
+        Keys times;
         for (int i = 0; i < keys; ++i) {
             const QString ch = text.mid(i % text.size(), 1);
+            const double cpu = PairTiming::cpuNowMs();
             QElapsedTimer timer;
             timer.start();
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, ch);
@@ -120,7 +127,8 @@ struct Editor
             QApplication::sendEvent(&edit, &release);
             QCoreApplication::processEvents();
             edit.viewport()->repaint();
-            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+            times.wall.push_back(double(timer.nsecsElapsed()) / 1e6);
+            times.cpu.push_back(PairTiming::cpuNowMs() - cpu);
         }
         return times;
     }
@@ -165,28 +173,41 @@ int main(int argc, char** argv)
     withSpelling.open(path);
     withSpelling.drain();
     without.open(path);
-    std::vector<double> onTimes, offTimes, ratios;
+    std::vector<double> onTimes, offTimes, ratios, onCpu, offCpu, cpuRatios;
     for (int r = 0; r < rounds; ++r) {
-        const double a = withSpelling.open(path);
+        double a = 0;
+        double b = 0;
+        const PairTiming::Cost x = PairTiming::costOf([&] { a = withSpelling.open(path); });
         withSpelling.drain();
-        const double b = without.open(path);
+        const PairTiming::Cost y = PairTiming::costOf([&] { b = without.open(path); });
         without.drain();
         onTimes.push_back(a);
         offTimes.push_back(b);
         ratios.push_back(a / b);
+        onCpu.push_back(x.cpu);
+        offCpu.push_back(y.cpu);
+        cpuRatios.push_back(x.cpu / y.cpu);
     }
     std::printf("(a) open 7000 questions: spelling on %.1f ms, off %.1f ms; ratio on/off %.3f "
                 "(goal <= 1.2)\n",
                 PairTiming::median(onTimes), PairTiming::median(offTimes),
                 PairTiming::median(ratios));
+    std::printf("    processor time: spelling on %.1f ms, off %.1f ms; ratio on/off %.3f\n",
+                PairTiming::median(onCpu), PairTiming::median(offCpu),
+                PairTiming::median(cpuRatios));
 
     withSpelling.open(path);
     const bool sweeping = withSpelling.hook->highlighter()->pending();
-    const double onP95 = percentile95(withSpelling.type(keys));
+    const Editor::Keys on95 = withSpelling.type(keys);
     without.open(path);
-    const double offP95 = percentile95(without.type(keys));
+    const Editor::Keys off95 = without.type(keys);
+    const double onP95 = percentile95(on95.wall);
     std::printf("(b) key press, 95th percentile of %d: spelling on %.2f ms%s, off %.2f ms; "
                 "on / 16 ms frame %.3f (goal <= 1)\n",
-                keys, onP95, sweeping ? " (idle check still going)" : "", offP95, onP95 / 16.0);
+                keys, onP95, sweeping ? " (idle check still going)" : "", percentile95(off95.wall),
+                onP95 / 16.0);
+    std::printf("    processor time, 95th percentile: spelling on %.2f ms, off %.2f ms; "
+                "on / 16 ms frame %.3f\n",
+                percentile95(on95.cpu), percentile95(off95.cpu), percentile95(on95.cpu) / 16.0);
     return 0;
 }

@@ -24,7 +24,7 @@ SpellEditorHook::SpellEditorHook(QTextEdit* edit, SpellService& service, Prompts
     });
     // What scrolls into view is checked before it is drawn.
     connect(m_edit->verticalScrollBar(), &QScrollBar::valueChanged, m_highlighter,
-            &SpellHighlighter::checkVisible);
+            [this] { m_highlighter->checkVisible(); });
     m_edit->installEventFilter(this);
     m_edit->viewport()->installEventFilter(this);
 }

@@ -29,6 +29,44 @@ bool isChecked(const QTextBlock& block)
 
 } // namespace
 
+// The paragraphs whose underline changed, laid out again together where
+// they stand close: every call that marks a document dirty lays it out
+// anew, and one call over paragraphs far apart lays out all between them.
+class SpellHighlighter::Dirty
+{
+public:
+    explicit Dirty(QTextDocument* doc) : m_doc(doc) {}
+    ~Dirty() { flush(); }
+    void add(const QTextBlock& b)
+    {
+        const int from = b.position();
+        const int to = from + b.length();
+        if (m_to >= 0 && (from > m_to + closeBy || to < m_from))
+            flush();
+        m_from = m_to < 0 ? from : qMin(m_from, from);
+        m_to = qMax(m_to, to);
+    }
+
+private:
+    // Characters between two paragraphs still laid out together.
+    static constexpr int closeBy = 2000;
+
+    void flush()
+    {
+        if (m_doc && m_to > m_from)
+            m_doc->markContentsDirty(m_from, m_to - m_from);
+        m_to = -1;
+    }
+
+    QTextDocument* m_doc;
+    int m_from = 0;
+    int m_to = -1;
+};
+
+namespace {
+
+} // namespace
+
 SpellHighlighter::SpellHighlighter(QTextDocument* doc, SpellService& service)
     : QObject(doc), m_doc(doc), m_service(&service), m_sweep(doc)
 {
@@ -63,11 +101,12 @@ void SpellHighlighter::activeChanged(bool active)
     }
     m_idle.stop();
     m_sweeping = false;
+    Dirty dirty(m_doc);
     for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next())
-        clearBlock(b);
+        clearBlock(b, dirty);
 }
 
-void SpellHighlighter::clearBlock(const QTextBlock& block)
+void SpellHighlighter::clearBlock(const QTextBlock& block, Dirty& dirty)
 {
     if (isChecked(block)) {
         QTextBlock b = block;
@@ -76,7 +115,7 @@ void SpellHighlighter::clearBlock(const QTextBlock& block)
     QTextLayout* layout = block.layout();
     if (layout && !layout->formats().isEmpty()) {
         layout->clearFormats();
-        m_doc->markContentsDirty(block.position(), block.length());
+        dirty.add(block);
     }
 }
 
@@ -118,8 +157,9 @@ void SpellHighlighter::contentsChange(int from, int removed, int added)
         (last.isValid() ? last.blockNumber() : first.blockNumber()) - first.blockNumber() + 1;
     if (span <= typingBlocks && m_checkedInTurn < typingPerTurn) {
         ++m_checkedInTurn;
+        Dirty dirty(m_doc);
         for (QTextBlock b = first; b.isValid(); b = b.next()) {
-            checkBlock(b);
+            checkBlock(b, dirty);
             if (b == last || !last.isValid())
                 break;
         }
@@ -137,7 +177,7 @@ void SpellHighlighter::deferFrom(int position)
     m_idle.start();
 }
 
-void SpellHighlighter::checkBlock(const QTextBlock& block)
+void SpellHighlighter::checkBlock(const QTextBlock& block, Dirty& dirty)
 {
     QTextBlock b = block;
     b.setUserState(checkedState);
@@ -154,10 +194,16 @@ void SpellHighlighter::checkBlock(const QTextBlock& block)
     if (!layout || layout->formats() == ranges)
         return;
     layout->setFormats(ranges);
-    m_doc->markContentsDirty(block.position(), block.length());
+    dirty.add(block);
 }
 
 void SpellHighlighter::checkVisible()
+{
+    Dirty dirty(m_doc);
+    checkVisible(dirty);
+}
+
+void SpellHighlighter::checkVisible(Dirty& dirty)
 {
     if (!m_active || !m_visible)
         return;
@@ -166,7 +212,7 @@ void SpellHighlighter::checkVisible()
     const QTextBlock last = m_doc->findBlock(qMax(from, to));
     for (; b.isValid(); b = b.next()) {
         if (!isChecked(b))
-            checkBlock(b);
+            checkBlock(b, dirty);
         if (b == last)
             break;
     }
@@ -195,11 +241,12 @@ void SpellHighlighter::idleStep()
     QElapsedTimer timer;
     timer.start();
     m_checkedInTurn = 0;
-    checkVisible();
+    Dirty dirty(m_doc);
+    checkVisible(dirty);
     if (m_sweeping) {
         for (QTextBlock b = m_doc->findBlock(m_sweep.position()); b.isValid(); b = b.next()) {
             if (!isChecked(b))
-                checkBlock(b);
+                checkBlock(b, dirty);
             const QTextBlock next = b.next();
             if (next.isValid() && timer.nsecsElapsed() >= sliceNs) {
                 m_sweep.setPosition(next.position());
@@ -218,9 +265,10 @@ void SpellHighlighter::checkAll()
         return;
     m_idle.stop();
     m_sweeping = false;
+    Dirty dirty(m_doc);
     for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
         if (!isChecked(b))
-            checkBlock(b);
+            checkBlock(b, dirty);
     }
     emit settled();
 }

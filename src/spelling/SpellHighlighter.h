@@ -69,9 +69,11 @@ signals:
     void settled();
 
 private:
+    class Dirty;
     void contentsChange(int from, int removed, int added);
-    void checkBlock(const QTextBlock& block);
-    void clearBlock(const QTextBlock& block);
+    void checkVisible(Dirty& dirty);
+    void checkBlock(const QTextBlock& block, Dirty& dirty);
+    void clearBlock(const QTextBlock& block, Dirty& dirty);
     void idleStep();
     void deferFrom(int position);
     void activeChanged(bool active);
