@@ -103,8 +103,11 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://varnoq.korvella.example/)
 # recommended packages, so these are Depends.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, qt6-translations-l10n, fonts-liberation2")
-# LibreOffice Writer turns an old Word file (.doc) into a .docx on request.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libreoffice-writer | libreoffice-writer-nogui")
+# LibreOffice Writer turns an old Word file (.doc) into a .docx on request; the
+# spelling dictionaries are data Hunspell reads by name: without them the
+# program runs and says which package to install.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "libreoffice-writer | libreoffice-writer-nogui, hunspell-ru, hunspell-en-us")
 # Folders in the package as Debian has them, whatever the packer's umask.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
     GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -29,6 +29,8 @@ VARNOQ_PACKAGES=(
   libquazip1-qt6-dev libquazip1-qt6-1
   # The parts' XML reader is fuzzed against expat.
   libexpat1-dev
+  # Spelling: the library and the dictionaries Linux office programs use.
+  libhunspell-dev hunspell-ru hunspell-en-us
 )
 
 # Runs a command as root: directly when we are root (a minimal Debian has no

@@ -60,3 +60,4 @@ int runPrintCommand(const QStringList& args, CliStreams io);
 int runPagesCommand(const QStringList& args, CliStreams io);
 int runFormulaCommand(const QStringList& args, CliStreams io);
 int runFormulasCommand(const QStringList& args, CliStreams io);
+int runSpellCommand(const QStringList& args, CliStreams io);

@@ -26,6 +26,7 @@ inline const QString usage = QStringLiteral(
     "  varnoqc pages FILE [те же ключи раскладки]\n"
     "  varnoqc formula 'ФОРМУЛА' --out FILE.rtf [--png FILE.png] [--size ПУНКТЫ]\n"
     "  varnoqc formulas FILE\n"
+    "  varnoqc spell FILE... [--dict ru_RU,en_US] [--personal СЛОВАРЬ.txt]\n"
     "  varnoqc --help | varnoqc КОМАНДА --help   эта справка\n");
 inline const QString unknownCommand = QStringLiteral("Неизвестная команда «%1»");
 inline const QString unknownOption = QStringLiteral("Неизвестный ключ «%1»");

@@ -26,6 +26,7 @@ const Command kCommands[] = {
     {"pages", runPagesCommand},
     {"formula", runFormulaCommand},
     {"formulas", runFormulasCommand},
+    {"spell", runSpellCommand},
 };
 
 } // namespace

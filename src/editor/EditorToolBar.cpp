@@ -13,6 +13,9 @@
 #include "settings/FontList.h"
 #include "settings/SettingsWidgets.h"
 #include "settings/ToolDialog.h"
+#include "spelling/SpellEditorHook.h"
+#include "spelling/SpellService.h"
+#include "spelling/SpellingTexts.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -146,6 +149,8 @@ EditorToolBar::EditorToolBar(QuestionEdit* editor, Prompts& prompts, QWidget* ow
     connect(m_redMenu, &QMenu::aboutToShow, this, [this] { refreshEditable(); });
     m_editor->setContextMenu(m_redMenu);
     setEditActions({});
+    m_spelling = new SpellEditorHook(m_editor, SpellService::shared(), m_prompts,
+                                     [this] { return m_redMenu; });
 
     connect(m_editor, &QTextEdit::currentCharFormatChanged, this, [this] { selectionChange(); });
     connect(m_editor, &QTextEdit::cursorPositionChanged, this, [this] { selectionChange(); });
@@ -161,6 +166,14 @@ EditorToolBar::EditorToolBar(QuestionEdit* editor, Prompts& prompts, QWidget* ow
 }
 
 EditorToolBar::~EditorToolBar() = default;
+
+void EditorToolBar::setSettingsDialog(ToolDialog* dialog)
+{
+    m_toolDialog = dialog;
+    if (dialog)
+        new SpellEditorHook(dialog->templateEditor(), SpellService::shared(), m_prompts,
+                            [this] { return m_redMenu; });
+}
 
 QAction* EditorToolBar::makeAction(const char* name, const QString& category,
                                    const QString& caption, const QString& hint,
@@ -268,6 +281,21 @@ void EditorToolBar::buildActions()
     m_insertLabelItem->setObjectName(QStringLiteral("InsertLabelItem"));
     m_insertLabelItem->setStatusTip(T::insertLabel);
     connect(m_insertLabelItem, &QAction::triggered, m_insertLabel, &QAction::trigger);
+
+    SpellService& spelling = SpellService::shared();
+    m_spellCheck = makeAction("SpellCheck", T::serviceCategory, SpellingTexts::command,
+                              SpellingTexts::commandHint, QStringLiteral("Аб✓"));
+    m_spellCheck->setCheckable(true);
+    m_spellCheck->setChecked(spelling.available() && spelling.enabled());
+    m_spellCheck->setEnabled(spelling.available());
+    // Without a dictionary, or with one of the two, the hint names the package.
+    const QString missing = spelling.missingHint();
+    if (!missing.isEmpty()) {
+        m_spellCheck->setStatusTip(missing);
+        m_spellCheck->setToolTip(missing);
+    }
+    connect(m_spellCheck, &QAction::toggled, this,
+            [](bool on) { SpellService::shared().setEnabled(on); });
 }
 
 void EditorToolBar::buildControls()
@@ -325,9 +353,11 @@ void EditorToolBar::buildControls()
                   {m_calculator, "ToolButton7"},
                   {m_langKey, "ToolButton12"},
                   {m_autoNumer, "tbAutoNumer"},
-                  {m_insertLabel, "tbInsertLabel"}};
+                  {m_insertLabel, "tbInsertLabel"},
+                  {m_spellCheck, "tbSpellCheck"}};
     for (const auto& c : checks) {
-        if (c.action == m_font || c.action == m_insertSymbol || c.action == m_autoNumer)
+        if (c.action == m_font || c.action == m_insertSymbol || c.action == m_autoNumer ||
+            c.action == m_spellCheck)
             addSeparator();
         auto* button = new CommandButton(this);
         button->setDefaultAction(c.action);

@@ -17,6 +17,7 @@ class QMenu;
 class QSpinBox;
 class QToolButton;
 class QuestionEdit;
+class SpellEditorHook;
 class SymbolWindow;
 class ToolDialog;
 
@@ -50,7 +51,8 @@ public:
     QMenu* contextMenu() const { return m_redMenu; }
 
     // While it is on screen the style and font commands act on its template.
-    void setSettingsDialog(ToolDialog* dialog) { m_toolDialog = dialog; }
+    // Its template editor is spell-checked as the main editor is.
+    void setSettingsDialog(ToolDialog* dialog);
     // Whether the project hides its page marker (white).
     void setHidePageMark(std::function<bool()> hidden) { m_hidePageMark = std::move(hidden); }
     // The editor's file is open only for reading: every command that would
@@ -64,6 +66,9 @@ public:
     void setFontChooser(FontChooser chooser) { m_fontChooser = std::move(chooser); }
 
     SymbolWindow* symbolWindow() const { return m_symbolWindow; }
+    // "Проверка орфографии" and the spelling of the main editor.
+    QAction* spellCheckCommand() const { return m_spellCheck; }
+    SpellEditorHook* spelling() const { return m_spelling; }
     int startLine() const { return m_startLine; }
     bool updating() const { return m_updating; }
 
@@ -138,6 +143,8 @@ private:
     QAction* m_autoNumer = nullptr;
     QAction* m_insertLabel = nullptr;
     QAction* m_insertLabelItem = nullptr;
+    QAction* m_spellCheck = nullptr;
+    SpellEditorHook* m_spelling = nullptr;
     QActionGroup* m_alignGroup = nullptr;
     QActionGroup* m_indexGroup = nullptr;
     QList<QAction*> m_commands;

@@ -1,7 +1,7 @@
 # Includes run down the layers only: a file under src/ may include its own
 # folder's headers and those of lower folders, never a higher folder's.
 # Run as: cmake -DSRC=<src folder> -P CheckIncludes.cmake
-set(layers base richtext formula project compiler settings editor print app cli)
+set(layers base richtext formula spelling project compiler settings editor print app cli)
 
 file(GLOB_RECURSE sources RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)
 set(bad "")
