@@ -4,7 +4,9 @@
 
 #include <QFont>
 #include <QHash>
+#include <QPointer>
 #include <QTextCharFormat>
+#include <QTextFrame>
 #include <QToolBar>
 #include <functional>
 #include <optional>
@@ -61,6 +63,8 @@ public:
 
     SymbolWindow* symbolWindow() const { return m_symbolWindow; }
     int startLine() const { return m_startLine; }
+    // Numbering is on for the document the editor holds now.
+    bool numberingOn() const;
     bool updating() const { return m_updating; }
 
     // The synchronisation after a selection change (RxRedSelectionChange).
@@ -95,6 +99,7 @@ private:
     void mergeCurrText(const QTextCharFormat& change);
     bool templateRouted() const;
     void showState(const EditorState& state);
+    void showNumbering(bool on);
 
     QuestionEdit* m_editor;
     Prompts& m_prompts;
@@ -106,6 +111,7 @@ private:
     QString m_pageMarkLine;
     bool m_updating = false;
     int m_startLine = 0;
+    QPointer<QTextFrame> m_numberedFrame;
     QString m_calculatorProgram;
 
     QSpinBox* m_fontSize = nullptr;
