@@ -121,6 +121,7 @@ PreviewWindow::PreviewWindow(const PreviewRequest& request, PageDevice& device,
 
     m_scrollBox = new QScrollArea(this);
     m_scrollBox->setObjectName(QStringLiteral("ScrBox"));
+    m_scrollBox->setAccessibleName(T::sheetsName);
     m_scrollBox->setWidgetResizable(false);
     m_scrollBox->setFrameShape(QFrame::NoFrame);
     m_canvas = new QWidget;

@@ -159,6 +159,13 @@ void ColorPicker::setColor(quint32 bgr)
     setCurrentIndex(i);
 }
 
+QLabel* buddyLabel(const QString& text, QWidget* buddy, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
 BaseFolderRow::BaseFolderRow(const QString& current, Prompts& prompts, QWidget* parent)
     : QWidget(parent), m_current(current), m_prompts(prompts)
 {
