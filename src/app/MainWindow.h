@@ -12,6 +12,7 @@ class BannerWidget;
 class EditorToolBar;
 class FileListView;
 class FormulaEditing;
+class MainMenus;
 class ParametersPanel;
 class QLabel;
 class QLineEdit;
@@ -55,6 +56,8 @@ public:
     QString fileStatusText(int panel) const;
     QString projectStatusText(int panel) const;
     QWidget* filePanel() const { return m_filePanel; }
+    // The menu bar with every command; keys that move between the parts.
+    MainMenus* menus() const { return m_menus; }
 
     // A later start handed this path over (empty: only come to the front).
     void handOff(const QString& path);
@@ -111,6 +114,8 @@ private:
     void setMemo();
     void editCommand(const char* method);
     void buildEditorToolBar(Prompts& prompts);
+    // The menu bar and the keys of the commands (MainWindowCommands.cpp).
+    void buildMenus();
     void nameToolBarButtons();
     template <typename F> bool runCommand(F&& f) { return m_workbench->run(std::forward<F>(f)); }
     void compileWith(quint32 seed);
@@ -146,6 +151,7 @@ private:
     QAction* m_editPaste = nullptr;
     QAction* m_editSelectAll = nullptr;
     QAction* m_editUndo = nullptr;
+    QAction* m_editRedo = nullptr;
     QAction* m_helpAbout = nullptr;
     QAction* m_helpContents = nullptr;
     QAction* m_homePage = nullptr;
@@ -160,6 +166,7 @@ private:
     QAction* m_fileSaveAs = nullptr;
     QAction* m_fileClear = nullptr;
     QAction* m_printDlg = nullptr;
+    MainMenus* m_menus = nullptr;
 
     QLabel* m_labTime = nullptr;
     BannerWidget* m_banner = nullptr;
