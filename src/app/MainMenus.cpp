@@ -1,11 +1,14 @@
 #include "app/MainMenus.h"
 
+#include "app/MainWindowTexts.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolButton>
 
 namespace {
 
@@ -28,6 +31,9 @@ MainMenus::MainMenus(QMainWindow* window) : QObject(window), m_window(window)
 {
     QMenuBar* bar = window->menuBar();
     bar->setObjectName(QStringLiteral("MainMenuBar"));
+    // The button that shows the menus a narrow window has no room for.
+    if (auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button")))
+        more->setAccessibleName(MainWindowTexts::menuBarMore);
 
     auto* f10 = new QAction(this);
     f10->setObjectName(QStringLiteral("MenuBarKey"));

@@ -29,6 +29,7 @@ inline const QString fontNameItem = QStringLiteral("Название шрифт�
 inline const QString projectParameters = QStringLiteral("Параметры проекта");
 inline const QString questionFiles = QStringLiteral("Файлы вопросов");
 inline const QString toolBarMore = QStringLiteral("Другие кнопки панели");
+inline const QString menuBarMore = QStringLiteral("Другие меню");
 // What a screen reader calls the editor.
 inline const QString editorName = QStringLiteral("Текст файла");
 inline const QString splitterHint = QStringLiteral("Вы можете перемещать границу между полями");

@@ -118,6 +118,9 @@ PreviewWindow::PreviewWindow(const PreviewRequest& request, PageDevice& device,
     connect(close, &QToolButton::clicked, this, &QDialog::accept);
     m_buttons.insert(close->objectName(), close);
     toolBar->addWidget(close);
+    // The button that shows what a narrow window has no room for.
+    if (auto* more = toolBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(T::toolBarMore);
 
     m_scrollBox = new QScrollArea(this);
     m_scrollBox->setObjectName(QStringLiteral("ScrBox"));

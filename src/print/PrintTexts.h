@@ -50,7 +50,8 @@ inline const QString copies = QStringLiteral("Число  копий");
 // What a screen reader calls the two sheet numbers in the range item's line.
 inline const QString fromPageName = QStringLiteral("Печатать с листа");
 inline const QString toPageName = QStringLiteral("Печатать по лист");
-// And the scroll box with the sheets.
+// The toolbar's button for what does not fit, and the scroll box with the sheets.
+inline const QString toolBarMore = QStringLiteral("Другие кнопки панели");
 inline const QString sheetsName = QStringLiteral("Листы");
 inline const QString columnsGroup = QStringLiteral("СТРАНИЦ на листе");
 inline const QString columnNames[5] = {QStringLiteral("Одна"), QStringLiteral("Две"),

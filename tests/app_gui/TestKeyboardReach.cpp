@@ -250,6 +250,8 @@ private slots:
         QTest::addColumn<WindowMaker>("make");
         QTest::newRow("symbol table") << WindowMaker(
             [](MainWindow& w) -> QWidget* { return w.editorToolBar()->symbolWindow(); });
+        QTest::newRow("project settings")
+            << WindowMaker([](MainWindow& w) -> QWidget* { return w.toolDialog(); });
         QTest::newRow("formula") << WindowMaker([](MainWindow& w) -> QWidget* {
             auto* d = new FormulaDialog(&w);
             d->setAttribute(Qt::WA_DeleteOnClose);
