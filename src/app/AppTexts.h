@@ -23,6 +23,11 @@ inline const QString helpMissing = QStringLiteral("Файл справки не 
 inline const QString helpClose = QStringLiteral("Закрыть");
 // The type column of the file dialogs for a folder.
 inline const QString folderType = QStringLiteral("Папка");
+// The program's own file types, by their extension: the desktop's type
+// database may not know them, or take a project for another program's file.
+inline const QString projectType = QStringLiteral("Проект Varnoq");
+inline const QString questionsType = QStringLiteral("Файл вопросов Varnoq");
+inline const QString templateType = QStringLiteral("Шаблон билета Varnoq");
 // The first start of an installed program: the user's own base folder.
 inline const QString personalBaseName = QStringLiteral("Varnoq");
 inline const QString personalBaseCreated = QStringLiteral(

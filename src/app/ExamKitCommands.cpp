@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextDocument>
+#include <algorithm>
 
 namespace T = ExamKitTexts;
 
@@ -111,6 +112,32 @@ ExamKit ExamKitCommands::kit() const
     return ExamKit::fromDocument(m_wb.editor(), request());
 }
 
+void ExamKitCommands::remember(const QString& path, bool key)
+{
+    const QString set = DocumentInfo::comment(m_wb.editor());
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    for (SavedFile& saved : m_saved) {
+        if (saved.path == absolute) {
+            saved = {absolute, key, set};
+            return;
+        }
+    }
+    m_saved.append({absolute, key, set});
+}
+
+void ExamKitCommands::writeKey(const ExamKit& made, const QString& path) const
+{
+    AnswerKey::save(path, made.placements());
+}
+
+void ExamKitCommands::writeAnswers(const ExamKit& made, const QString& path) const
+{
+    QTextDocument answers;
+    answers.setUndoRedoEnabled(false);
+    made.layAnswers(answers);
+    DocumentFile::save(answers, path);
+}
+
 QString ExamKitCommands::saveKey()
 {
     const ExamKit made = kit(); // refused before the dialog when there is nothing to save
@@ -119,22 +146,21 @@ QString ExamKitCommands::saveKey()
     if (chosen.isEmpty())
         return {};
     const QString path = withDefaultExtension(chosen, T::keyExtension);
-    AnswerKey::save(path, made.placements());
+    writeKey(made, path);
+    remember(path, true);
     return T::keySaved.arg(QFileInfo(path).fileName());
 }
 
 QString ExamKitCommands::saveAnswers()
 {
     const ExamKit made = kit();
-    QTextDocument answers;
-    answers.setUndoRedoEnabled(false);
-    made.layAnswers(answers);
     const QString chosen = m_wb.prompts().saveFileName(
         T::answersTitle, proposedPath(T::answersEnding), T::answersFilters);
     if (chosen.isEmpty())
         return {};
     const QString path = withDefaultExtension(chosen, T::answersExtension);
-    DocumentFile::save(answers, path);
+    writeAnswers(made, path);
+    remember(path, false);
     return T::answersSaved.arg(QFileInfo(path).fileName());
 }
 
@@ -157,8 +183,41 @@ QString ExamKitCommands::replaceTicket(std::optional<quint32> seed)
         });
     if (!text)
         return {};
+    // The files written from this very set, and those under the names the
+    // commands propose for it (saved in an earlier session).
+    const QString set = DocumentInfo::comment(m_wb.editor());
+    QList<SavedFile> stale;
+    for (const SavedFile& saved : std::as_const(m_saved))
+        if (saved.set == set && QFileInfo(saved.path).isFile())
+            stale.append(saved);
+    for (const bool key : {true, false}) {
+        const QString proposed =
+            QFileInfo(proposedPath(key ? T::keyEnding : T::answersEnding)).absoluteFilePath();
+        const bool listed = std::any_of(stale.cbegin(), stale.cend(),
+                                        [&](const SavedFile& f) { return f.path == proposed; });
+        if (!listed && QFileInfo(proposed).isFile())
+            stale.append({proposed, key, set});
+    }
+
     const int ticket = number(*text);
     const quint32 used = seed ? *seed : CompileRandom::freshSeed();
     made.redraw(m_wb.editor(), ticket, used);
-    return T::redrawStatus.arg(ticket).arg(used);
+    QString status = T::redrawStatus.arg(ticket).arg(used);
+    if (stale.isEmpty())
+        return status;
+    QStringList names;
+    for (const SavedFile& f : std::as_const(stale))
+        names << QStringLiteral("«%1»").arg(QFileInfo(f.path).fileName());
+    if (m_wb.prompts().question(T::staleQuestion.arg(names.join(QStringLiteral(", "))), false) !=
+        Prompts::Answer::Yes)
+        return status + T::staleLeft;
+    const ExamKit redrawn = kit();
+    for (const SavedFile& f : std::as_const(stale)) {
+        if (f.key)
+            writeKey(redrawn, f.path);
+        else
+            writeAnswers(redrawn, f.path);
+        remember(f.path, f.key);
+    }
+    return status + T::staleRewritten;
 }

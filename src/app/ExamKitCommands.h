@@ -2,6 +2,7 @@
 
 #include "compiler/CompileRun.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -44,8 +45,10 @@ public:
     // "Заменить билет…": asks the ticket's number and draws it again with a
     // fresh seed (or the one given); the editor's document changes and is to
     // be saved like any other edit. A number out of range keeps the box open
-    // with its message. The result is the status text, empty when the user
-    // cancelled.
+    // with its message. A key or answers copy of the set saved before (by
+    // these commands, or under the names they propose) no longer matches:
+    // the user is asked whether to write them again. The result is the
+    // status text, empty when the user cancelled.
     QString replaceTicket(std::optional<quint32> seed = std::nullopt);
     // Where a file of the kit is proposed: the tickets file's folder and its
     // name without the extension, followed by ending.
@@ -55,9 +58,20 @@ public:
     static std::optional<quint32> parseSeed(const QString& text);
 
 private:
+    struct SavedFile
+    {
+        QString path;
+        bool key;    // else the answers copy
+        QString set; // the record of the set it was made from
+    };
+
     ExamKit kit() const;
+    void remember(const QString& path, bool key);
+    void writeKey(const ExamKit& made, const QString& path) const;
+    void writeAnswers(const ExamKit& made, const QString& path) const;
 
     Workbench& m_wb;
     std::optional<quint32> m_lastSeed;
     QString m_agreedTemplate;
+    QList<SavedFile> m_saved;
 };

@@ -47,4 +47,11 @@ inline const QString seedStatus = QStringLiteral("Начальное число 
 inline const QString keySaved = QStringLiteral("Ключ сохранён в файл «%1»");
 inline const QString answersSaved = QStringLiteral("Билеты с ответами сохранены в файл «%1»");
 inline const QString redrawStatus = QStringLiteral("Билет %1 заменён, начальное число %2");
+// After a ticket is drawn again, about the key and answers copy saved before
+// it: %1 their file names.
+inline const QString staleQuestion = QStringLiteral(
+    "Ключ и билеты с ответами, сохранённые раньше (%1), больше не совпадают с билетами. "
+    "Записать их заново?");
+inline const QString staleRewritten = QStringLiteral("; ключ и ответы записаны заново");
+inline const QString staleLeft = QStringLiteral("; сохранённые раньше ключ и ответы устарели");
 } // namespace ExamKitTexts

@@ -33,6 +33,18 @@ QString shownFilter(const QString& entry)
 
 } // namespace
 
+QString ownType(const QString& suffix)
+{
+    const QString s = suffix.toLower();
+    if (s == QLatin1String("zpj"))
+        return AppTexts::projectType;
+    if (s == QLatin1String("vop"))
+        return AppTexts::questionsType;
+    if (s == QLatin1String("hbl"))
+        return AppTexts::templateType;
+    return QString();
+}
+
 QStringList shownFilters(const QStringList& filters)
 {
     QStringList shown;
@@ -97,9 +109,13 @@ QVariant RussianColumns::data(const QModelIndex& index, int role) const
     case 1:
         return files->isDir(source) ? QString() : locale.formattedDataSize(files->size(source));
     case 2:
-        // Files are named by their type's own (translated) description; a
-        // folder by a word Qt's translations lack.
-        return files->isDir(source) ? AppTexts::folderType : QIdentityProxyModel::data(index, role);
+        // Files are named by their type's own (translated) description, ours
+        // by our names; a folder by a word Qt's translations lack.
+        if (files->isDir(source))
+            return AppTexts::folderType;
+        if (const QString own = ownType(files->fileInfo(source).suffix()); !own.isEmpty())
+            return own;
+        return QIdentityProxyModel::data(index, role);
     case 3:
         return locale.toString(files->lastModified(source), QLocale::ShortFormat);
     default:

@@ -18,6 +18,10 @@ namespace FileDialog {
 // patterns ("Все файлы (*.*)") is given them twice, to show them once.
 QStringList shownFilters(const QStringList& filters);
 
+// The name the type column gives the program's own files (by extension,
+// any case): project, question file, template; empty for other files.
+QString ownType(const QString& suffix);
+
 enum class Mode { Open, Save };
 
 // The dialog, ready to run: starting in folder (a folder, or a file to

@@ -216,6 +216,7 @@ MainWindow::MainWindow(const QString& baseDir, Prompts* prompts, const Workbench
     auto* editor = new QuestionEdit(this);
     m_editor = editor;
     m_editor->setObjectName(QStringLiteral("RxRed"));
+    m_editor->setAccessibleName(T::editorName);
     m_workbench =
         new Workbench(baseDir, *prompts, *m_editor->document(), io ? *io : defaultIo(), this);
     m_examKit = std::make_unique<ExamKitCommands>(*m_workbench);
@@ -223,6 +224,7 @@ MainWindow::MainWindow(const QString& baseDir, Prompts* prompts, const Workbench
     buildActions();
     buildEditorToolBar(*prompts);
     buildLayout();
+    buildMenus();
     bindWorkbench();
 
     resize(1000, 700);
@@ -342,11 +344,17 @@ void MainWindow::buildLayout()
     auto* left = new QVBoxLayout(m_filePanel);
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(0);
-    QToolBar* fileBar = smallToolBar(m_filePanel);
+    // The file toolbar and the formatting toolbar stand in a toolbar area of
+    // their own: what a narrow window has no room for is behind the bar's
+    // "»" button, one click away, instead of cut off.
+    auto* editorArea = new QMainWindow(m_filePanel);
+    editorArea->setObjectName(QStringLiteral("EditorArea"));
+    editorArea->setWindowFlags(Qt::Widget);
+    editorArea->setContextMenuPolicy(Qt::PreventContextMenu);
+    QToolBar* fileBar = smallToolBar(editorArea);
     fileBar->setObjectName(QStringLiteral("FileBar"));
     fileBar->addActions({m_openFileRed, m_fileSave, m_fileSaveAs, m_fileClear, m_printDlg});
-    left->addWidget(fileBar);
-    m_editorBar->setParent(m_filePanel);
+    m_editorBar->setParent(editorArea);
     // The formula insert stands after the picture insert (ToolButton10).
     {
         const QList<QAction*> items = m_editorBar->actions();
@@ -366,8 +374,13 @@ void MainWindow::buildLayout()
         button->setAccessibleName(FormulaTexts::insertFomylaHint);
         m_editorBar->insertWidget(before, button);
     }
-    left->addWidget(m_editorBar);
-    left->addWidget(m_editor, 1);
+    for (QToolBar* bar : {fileBar, static_cast<QToolBar*>(m_editorBar)}) {
+        bar->setMovable(false);
+        bar->setFloatable(false);
+        editorArea->addToolBar(Qt::TopToolBarArea, bar);
+    }
+    editorArea->setCentralWidget(m_editor);
+    left->addWidget(editorArea, 1);
     m_fileBar = new QStatusBar(m_filePanel);
     m_fileBar->setObjectName(QStringLiteral("StatusBar"));
     m_fileBar->setSizeGripEnabled(false);
@@ -380,6 +393,7 @@ void MainWindow::buildLayout()
     m_seedPanel = new QLineEdit(m_fileBar);
     m_seedPanel->setObjectName(QStringLiteral("SeedPanel"));
     m_seedPanel->setReadOnly(true);
+    m_seedPanel->setAccessibleName(ExamKitTexts::seedTitle);
     m_seedPanel->setFrame(false);
     m_seedPanel->setFocusPolicy(Qt::ClickFocus);
     QPalette seedPalette = m_seedPanel->palette();
@@ -417,6 +431,8 @@ void MainWindow::buildLayout()
     inner->setChildrenCollapsible(false);
     m_parameters = new ParametersPanel(inner);
     m_parameters->setObjectName(QStringLiteral("ProjectList"));
+    // Named as their headings, for a screen reader.
+    m_parameters->setAccessibleName(T::projectParameters);
     connect(m_parameters, &ParametersPanel::doubleClicked, this, [this] {
         if (m_workbench->project().FileCount != 0)
             toolsExecute();
@@ -434,6 +450,7 @@ void MainWindow::buildLayout()
     filesLayout->addWidget(listBar);
     m_listView = new FileListView(m_workbench->fileList(), files);
     m_listView->setObjectName(QStringLiteral("ListBox"));
+    m_listView->setAccessibleName(T::questionFiles);
     connect(m_listView, &FileListView::rowClicked, this,
             [this] { runCommand([this] { m_workbench->listBoxClick(); }); });
     filesLayout->addWidget(m_listView, 1);
@@ -450,6 +467,10 @@ void MainWindow::buildLayout()
         m_projectBar->addWidget(label, 1);
     }
     right->addWidget(m_projectBar);
+    // Its toolbars sit in an ordinary layout: the panel never gets narrower
+    // than they are.
+    m_projectPanel->setMinimumWidth(
+        qMax(projectBar->sizeHint().width(), listBar->sizeHint().width()));
 
     m_splitter->addWidget(m_filePanel);
     m_splitter->addWidget(m_projectPanel);
@@ -492,6 +513,10 @@ void MainWindow::bindWorkbench()
     connect(doc, &QTextDocument::undoAvailable, m_editUndo, [this, wb](bool available) {
         m_editUndo->setEnabled(available && !wb->fileReadOnly());
     });
+    m_editRedo->setEnabled(doc->isRedoAvailable() && !wb->fileReadOnly());
+    connect(doc, &QTextDocument::redoAvailable, m_editRedo, [this, wb](bool available) {
+        m_editRedo->setEnabled(available && !wb->fileReadOnly());
+    });
     connect(m_editorBar, &EditorToolBar::caretPositionChanged, this,
             [wb](const QString& text) { wb->setFileStatus(0, text); });
     m_editorBar->selectionChange();
@@ -532,6 +557,7 @@ void MainWindow::showFileReadOnly(bool readOnly)
     for (QAction* a : {m_insertFomyla, m_replaceTicket, m_editCut, m_editDelete, m_editPaste})
         a->setEnabled(!readOnly);
     m_editUndo->setEnabled(!readOnly && m_editor->document()->isUndoAvailable());
+    m_editRedo->setEnabled(!readOnly && m_editor->document()->isRedoAvailable());
     m_readOnlyPanel->setVisible(readOnly);
     formResize();
 }
@@ -588,6 +614,14 @@ void MainWindow::refreshOptions()
 void MainWindow::setMemo()
 {
     m_parameters->setMemo(m_workbench->project(), m_workbench->projectPath());
+    // The project panel widens to show the parameters whole (the caption
+    // above all), never past half the window.
+    if (isVisible()) {
+        const int need = qMin(m_parameters->neededWidth() + 2, width() / 2);
+        const int total = m_splitter->width() - m_splitter->handleWidth();
+        if (m_projectPanel->width() < need)
+            m_splitter->setSizes({total - need, need});
+    }
 }
 
 void MainWindow::formResize()
@@ -652,6 +686,7 @@ void MainWindow::showEvent(QShowEvent* event)
     m_workbench->setListWidth(listWidth);
     m_workbench->fileList().setTabWidth(listWidth / 3);
     runCommand([this] { m_workbench->formShow(); });
+    setMemo();
     refreshOptions();
     m_listView->setFocus();
 }

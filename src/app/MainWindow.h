@@ -12,6 +12,7 @@ class BannerWidget;
 class EditorToolBar;
 class FileListView;
 class FormulaEditing;
+class MainMenus;
 class ParametersPanel;
 class QLabel;
 class QLineEdit;
@@ -57,6 +58,8 @@ public:
     QWidget* filePanel() const { return m_filePanel; }
     // The status bar's read-only mark (hidden while the file is editable).
     QLabel* readOnlyPanel() const { return m_readOnlyPanel; }
+    // The menu bar with every command; keys that move between the parts.
+    MainMenus* menus() const { return m_menus; }
 
     // A later start handed this path over (empty: only come to the front).
     void handOff(const QString& path);
@@ -116,6 +119,8 @@ private:
     void setMemo();
     void editCommand(const char* method);
     void buildEditorToolBar(Prompts& prompts);
+    // The menu bar and the keys of the commands (MainWindowCommands.cpp).
+    void buildMenus();
     void nameToolBarButtons();
     template <typename F> bool runCommand(F&& f) { return m_workbench->run(std::forward<F>(f)); }
     void compileWith(quint32 seed);
@@ -151,6 +156,7 @@ private:
     QAction* m_editPaste = nullptr;
     QAction* m_editSelectAll = nullptr;
     QAction* m_editUndo = nullptr;
+    QAction* m_editRedo = nullptr;
     QAction* m_helpAbout = nullptr;
     QAction* m_helpContents = nullptr;
     QAction* m_homePage = nullptr;
@@ -165,6 +171,7 @@ private:
     QAction* m_fileSaveAs = nullptr;
     QAction* m_fileClear = nullptr;
     QAction* m_printDlg = nullptr;
+    MainMenus* m_menus = nullptr;
 
     QLabel* m_labTime = nullptr;
     BannerWidget* m_banner = nullptr;

@@ -3,16 +3,24 @@
 #include "app/AboutBox.h"
 #include "app/ExamKitTexts.h"
 #include "app/HelpViewer.h"
+#include "app/MainMenus.h"
 #include "app/MainWindowTexts.h"
 #include "base/BaseTexts.h"
+#include "editor/EditorTexts.h"
 #include "editor/EditorToolBar.h"
 #include "formula/FormulaEditing.h"
 #include "formula/FormulaTexts.h"
+#include "project/FileListView.h"
+#include "project/ParametersPanel.h"
+#include "settings/SettingsWidgets.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QIcon>
 #include <QKeySequence>
+#include <QSpinBox>
 #include <QStyle>
+#include <QTextEdit>
 
 // The window's commands: their captions, hints, keys and icons, and what
 // each one runs.
@@ -135,6 +143,7 @@ void MainWindow::buildActions()
         {&MainWindow::m_editSelectAll, "EditSelectAll", T::editSelectAll, "Ctrl+A", "selectAll",
          "edit-select-all"},
         {&MainWindow::m_editUndo, "EditUndo", T::editUndo, "Ctrl+Z", "undo", "edit-undo"},
+        {&MainWindow::m_editRedo, "EditRedo", T::editRedo, "Ctrl+Y", "redo", "edit-redo"},
     };
     for (const auto& e : edits) {
         QAction* a = makeAction(e.name, e.caption, {}, QString(), QString());
@@ -146,6 +155,9 @@ void MainWindow::buildActions()
         connect(a, &QAction::triggered, this, [this, method] { editCommand(method); });
         this->*e.action = a;
     }
+    // Both keys teachers know from other programs.
+    m_editRedo->setShortcuts(
+        {QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
 
     m_helpAbout = makeAction("HelpAbout", T::helpAbout, {}, QString(), QString());
     connect(m_helpAbout, &QAction::triggered, this, [this] {
@@ -191,4 +203,72 @@ void MainWindow::buildActions()
     m_printDlg->setIcon(QIcon::fromTheme(QStringLiteral("document-print-preview"),
                                          style()->standardIcon(QStyle::SP_FileDialogContentsView)));
     on(m_printDlg, [this] { printDlgExecute(); });
+}
+
+void MainWindow::buildMenus()
+{
+    // Keys a desktop user expects, where the established ones leave them
+    // free (Ctrl+P and Ctrl+L stay the project's).
+    m_fileClear->setShortcut(QKeySequence(QStringLiteral("Ctrl+W")));
+    m_fileExit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    m_printDlg->setShortcut(QKeySequence(QStringLiteral("Ctrl+F2")));
+    m_run->setShortcut(QKeySequence(Qt::Key_F9));
+    m_helpContents->setShortcut(QKeySequence(Qt::Key_F1));
+    m_insertFomyla->setShortcut(QKeySequence(QStringLiteral("Alt+=")));
+
+    m_menus = new MainMenus(this);
+    MainMenus& m = *m_menus;
+    const QList<QAction*> editorCommands = m_editorBar->commands();
+    const auto category = [&editorCommands](const QString& name) {
+        QList<QAction*> found;
+        for (QAction* a : editorCommands)
+            if (a->property("category").toString() == name)
+                found << a;
+        return found;
+    };
+    QAction* font = m_editorBar->command(QStringLiteral("Font"));
+    QList<QAction*> fontItems = category(EditorTexts::fontCategory);
+    fontItems.removeOne(font);
+
+    m.addMenu(T::fileMenuBar,
+              {m_fileOpen, m_openFileRed, m_fileSave, m_fileSaveAs, m_fileClear, nullptr,
+               m_printDlg, nullptr, m_fileExit},
+              "FileMenuBar");
+    QList<QAction*> edits{m_editUndo,  m_editRedo,   nullptr, m_editCut,      m_editCopy,
+                          m_editPaste, m_editDelete, nullptr, m_editSelectAll};
+    // Commands of the editor's toolbar no other menu takes stand here.
+    const QStringList placed{EditorTexts::fontCategory, EditorTexts::formatCategory,
+                             EditorTexts::insertCategory, EditorTexts::serviceCategory};
+    QList<QAction*> others;
+    for (QAction* a : editorCommands)
+        if (!placed.contains(a->property("category").toString()))
+            others << a;
+    if (!others.isEmpty())
+        edits << nullptr << others;
+    m.addMenu(T::editMenuBar, edits, "EditMenuBar");
+    const QList<QAction*> boxes{
+        m.item(font, T::fontItem, "FontItem"),
+        m.focusItem(m_editorBar->fontNameBox(), T::fontNameItem, "FontNameItem"),
+        m.focusItem(m_editorBar->fontSizeBox(), EditorTexts::fontSizeHint, "FontSizeItem"),
+        m.focusItem(m_editorBar->fontColorBox(), EditorTexts::fontColorHint, "FontColorItem"),
+        m.focusItem(m_editorBar->backColorBox(), EditorTexts::backColorHint, "BackColorItem")};
+    m.addMenu(T::formatMenuBar,
+              fontItems + QList<QAction*>{nullptr} + boxes + QList<QAction*>{nullptr} +
+                  category(EditorTexts::formatCategory),
+              "FormatMenuBar");
+    QList<QAction*> inserts = category(EditorTexts::insertCategory);
+    inserts.insert(2, m.item(m_insertFomyla, T::formulaItem, "InsertFomylaItem"));
+    inserts.insert(3, nullptr);
+    m.addMenu(T::insertMenuBar,
+              inserts + QList<QAction*>{nullptr} + category(EditorTexts::serviceCategory),
+              "InsertMenuBar");
+    m.addMenu(T::projectMenuBar,
+              {m_openProject, m_saveProject, m_saveAsProject, m_createNewProject, m_tools, nullptr,
+               m_run, m_runSeed, m_replaceTicket, m_saveKey, m_saveAnswers, nullptr, m_addVop,
+               m_delVop, m_moveUp, m_moveDown, m_reNameF},
+              "ProjectMenuBar");
+    m.addMenu(T::optionsMenuBar, {m_startLoad, m_shortPath, m_hideAnswer, m_algoritm},
+              "OptionsMenuBar");
+    m.addMenu(T::helpMenuBar, {m_helpContents, m_homePage, nullptr, m_helpAbout}, "HelpMenuBar");
+    m.setFocusCycle(QList<QWidget*>{m_editor, m_listView, m_parameters});
 }

@@ -11,9 +11,27 @@ inline const QString optionsMenu = QStringLiteral("Опции");
 inline const QString editMenu = QStringLiteral("Правка");
 inline const QString helpMenu = QStringLiteral("Помощь");
 
+// The menu bar: every command of the window under a menu, for the keyboard.
+// The underlined letters differ from one another.
+inline const QString fileMenuBar = QStringLiteral("&Файл");
+inline const QString editMenuBar = QStringLiteral("&Правка");
+inline const QString formatMenuBar = QStringLiteral("Фор&мат");
+inline const QString insertMenuBar = QStringLiteral("&Вставка");
+inline const QString projectMenuBar = QStringLiteral("Пр&оект");
+inline const QString optionsMenuBar = QStringLiteral("Оп&ции");
+inline const QString helpMenuBar = QStringLiteral("&Справка");
+// Menu items of commands whose toolbar button has only a picture.
+inline const QString fontItem = QStringLiteral("Шрифт…");
+inline const QString formulaItem = QStringLiteral("Вставить формулу…");
+// Items that put the keyboard into the toolbar's boxes.
+inline const QString fontNameItem = QStringLiteral("Название шрифта");
+
 inline const QString projectParameters = QStringLiteral("Параметры проекта");
 inline const QString questionFiles = QStringLiteral("Файлы вопросов");
 inline const QString toolBarMore = QStringLiteral("Другие кнопки панели");
+inline const QString menuBarMore = QStringLiteral("Другие меню");
+// What a screen reader calls the editor.
+inline const QString editorName = QStringLiteral("Текст файла");
 inline const QString splitterHint = QStringLiteral("Вы можете перемещать границу между полями");
 
 // "Проект"
@@ -35,6 +53,7 @@ inline const QString editDelete = QStringLiteral("Удалить");
 inline const QString editPaste = QStringLiteral("Вставить");
 inline const QString editSelectAll = QStringLiteral("Выделить все");
 inline const QString editUndo = QStringLiteral("Вернуть");
+inline const QString editRedo = QStringLiteral("Повторить");
 
 // "Помощь"
 inline const QString helpAbout = QStringLiteral("О программе");

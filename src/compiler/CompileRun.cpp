@@ -215,6 +215,9 @@ CompileResult CompileRun::run()
 
     if (m_request.listRows <= 0) {
         m_observer.message(CompilerTexts::noFilesInProject);
+        edit.reset();
+        // Nothing was written: an empty document is nothing to save.
+        target.setModified(false);
         return m_result;
     }
 
@@ -238,6 +241,9 @@ CompileResult CompileRun::run()
     m_layout.reset();
     loadFormat(target, rec);
     edit.reset(); // the editor shows the document from here on
+    // A run stopped before it wrote a ticket leaves nothing to save.
+    if (!m_result.completed && Holder::lineCount(target) == 0)
+        target.setModified(false);
     m_observer.setStatus(CompilerTexts::ticketCountStatus + QString::number(m_result.last),
                          CompilerTexts::questionCountStatus + QString::number(rec.QuestionCount));
     m_observer.focusEditor();

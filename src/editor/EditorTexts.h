@@ -60,6 +60,8 @@ inline const QString cursorPos = QStringLiteral("Строка: %1    Позиц�
 // The symbol table.
 inline const QString symbolCaption = QStringLiteral("Таблица символов");
 inline const QString chooseFont = QStringLiteral("Выберите шрифт");
+// What a screen reader calls the list of characters.
+inline const QString symbolList = QStringLiteral("Символы шрифта");
 inline const QString symbolSize = QStringLiteral("Размер шрифта");
 inline const QString charset = QStringLiteral("Кодировка");
 inline const QString insertBtn = QStringLiteral("Вставить");

@@ -4,6 +4,7 @@
 #include "base/CommandBoundary.h"
 #include "base/Prompts.h"
 #include "editor/EditorTexts.h"
+#include "editor/FontChoice.h"
 #include "editor/Inserts.h"
 #include "editor/Numbering.h"
 #include "editor/QuestionEdit.h"
@@ -23,10 +24,12 @@
 #include <QFontDialog>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QProcess>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QToolButton>
 
 namespace T = EditorTexts;
@@ -156,7 +159,7 @@ EditorToolBar::EditorToolBar(QuestionEdit* editor, Prompts& prompts, QWidget* ow
     connect(m_editor, &QTextEdit::cursorPositionChanged, this, [this] { selectionChange(); });
     connect(m_editor, &QuestionEdit::paragraphSplit, this, [this] {
         // Enter numbers the new paragraph while numbering is on.
-        if (!m_autoNumer->isChecked() || m_textReadOnly)
+        if (!numberingOn() || m_textReadOnly)
             return;
         QTextCursor caret = m_editor->textCursor();
         Numbering::numberParagraph(caret, m_startLine);
@@ -277,6 +280,14 @@ void EditorToolBar::buildActions()
                                QStringLiteral("¶"));
     connect(m_insertLabel, &QAction::triggered, this, [this] { insertLabelExecute(); });
     // The context menu names the same command differently.
+    // The keys teachers know from word processors; Ctrl+L stays the
+    // project's save, so "Влево" has none.
+    m_bold->setShortcut(QKeySequence::Bold);
+    m_italic->setShortcut(QKeySequence::Italic);
+    m_underline->setShortcut(QKeySequence::Underline);
+    m_centre->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
+    m_richt->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
+    m_insertLabel->setShortcut(QKeySequence(QStringLiteral("Ctrl+Return")));
     m_insertLabelItem = new QAction(T::insertLabelMenu, this);
     m_insertLabelItem->setObjectName(QStringLiteral("InsertLabelItem"));
     m_insertLabelItem->setStatusTip(T::insertLabel);
@@ -601,23 +612,15 @@ void EditorToolBar::fontExecute()
     const bool routed = templateRouted();
     const QTextCharFormat now =
         routed ? m_toolDialog->currTextFormat() : CurrText::format(m_editor->textCursor());
-    QTextEdit* target = m_editor;
-    QFont initial = now.font();
-    if (now.fontFamilies().toStringList().isEmpty())
-        initial.setFamilies({target->document()->defaultFont().family()});
-    if (!now.hasProperty(QTextFormat::FontPointSize))
-        initial.setPointSizeF(target->document()->defaultFont().pointSizeF());
+    const QTextEdit* target = routed ? m_toolDialog->templateEditor() : m_editor;
+    const QFont initial = FontChoice::initialFont(now, target->document()->defaultFont());
     QWidget* parent = routed ? static_cast<QWidget*>(m_toolDialog) : m_owner;
     const std::optional<QFont> chosen = m_fontChooser(initial, parent);
     if (!chosen)
         return;
-    QTextCharFormat change;
-    change.setFontFamilies(QStringList{chosen->family()});
-    change.setFontPointSize(chosen->pointSizeF() > 0 ? chosen->pointSizeF() : 10);
-    change.setFontWeight(chosen->bold() ? QFont::Bold : QFont::Normal);
-    change.setFontItalic(chosen->italic());
-    change.setFontUnderline(chosen->underline());
-    change.setFontStrikeOut(chosen->strikeOut());
+    const QTextCharFormat change = FontChoice::change(initial, *chosen);
+    if (change.properties().isEmpty())
+        return;
     if (routed) {
         m_toolDialog->mergeCurrText(change);
     } else {
@@ -650,6 +653,20 @@ void EditorToolBar::insertSymbol(int code, const QString& fontName, int charset,
     m_editor->setTextCursor(caret);
 }
 
+bool EditorToolBar::numberingOn() const
+{
+    return m_autoNumer->isChecked() && m_numberedFrame &&
+           m_numberedFrame == m_editor->document()->rootFrame();
+}
+
+void EditorToolBar::showNumbering(bool on)
+{
+    m_autoNumer->setChecked(on);
+    m_autoNumer->setStatusTip(on ? T::autoNumerOff : T::autoNumerOn);
+    m_autoNumer->setToolTip(m_autoNumer->statusTip());
+    m_autoNumer->setText(m_autoNumer->statusTip());
+}
+
 void EditorToolBar::autoNumerExecute()
 {
     if (m_autoNumer->isChecked() && !mayEdit()) {
@@ -657,17 +674,29 @@ void EditorToolBar::autoNumerExecute()
         return;
     }
     m_editor->setFocus();
+    if (m_numberedFrame)
+        disconnect(m_numberedFrame, nullptr, this, nullptr);
+    m_numberedFrame = nullptr;
     if (!m_autoNumer->isChecked()) {
-        m_autoNumer->setStatusTip(T::autoNumerOn);
-    } else {
-        m_autoNumer->setStatusTip(T::autoNumerOff);
-        QTextCursor caret = m_editor->textCursor();
-        m_startLine = Numbering::paragraphIndex(caret);
-        Numbering::numberParagraph(caret, m_startLine);
-        m_editor->setTextCursor(caret);
+        showNumbering(false);
+        return;
     }
-    m_autoNumer->setToolTip(m_autoNumer->statusTip());
-    m_autoNumer->setText(m_autoNumer->statusTip());
+    const QTextCursor caret = m_editor->textCursor();
+    m_startLine = Numbering::continuedStartLine(caret);
+    // Numbered through a cursor of its own: the editor's caret keeps its
+    // place in the text, as the document moves it along.
+    QTextCursor line(m_editor->document());
+    line.setPosition(caret.position());
+    Numbering::numberParagraph(line, m_startLine);
+    // The numbering is this document's: a file opened, closed or compiled
+    // into the editor clears the document, which ends its root frame.
+    m_numberedFrame = m_editor->document()->rootFrame();
+    QPointer<QAction> command(m_autoNumer);
+    connect(m_numberedFrame, &QObject::destroyed, this, [this, command] {
+        if (command)
+            showNumbering(false);
+    });
+    showNumbering(true);
 }
 
 void EditorToolBar::insertLabelExecute()

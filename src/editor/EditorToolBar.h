@@ -4,7 +4,9 @@
 
 #include <QFont>
 #include <QHash>
+#include <QPointer>
 #include <QTextCharFormat>
+#include <QTextFrame>
 #include <QToolBar>
 #include <functional>
 #include <optional>
@@ -70,6 +72,8 @@ public:
     QAction* spellCheckCommand() const { return m_spellCheck; }
     SpellEditorHook* spelling() const { return m_spelling; }
     int startLine() const { return m_startLine; }
+    // Numbering is on for the document the editor holds now.
+    bool numberingOn() const;
     bool updating() const { return m_updating; }
 
     // The synchronisation after a selection change (RxRedSelectionChange).
@@ -108,6 +112,7 @@ private:
     bool mayEdit();
     void refreshEditable();
     void showState(const EditorState& state);
+    void showNumbering(bool on);
 
     QuestionEdit* m_editor;
     Prompts& m_prompts;
@@ -120,6 +125,7 @@ private:
     bool m_updating = false;
     bool m_textReadOnly = false;
     int m_startLine = 0;
+    QPointer<QTextFrame> m_numberedFrame;
     QString m_calculatorProgram;
 
     QSpinBox* m_fontSize = nullptr;

@@ -24,6 +24,40 @@ int paragraphIndex(const QTextCursor& caret)
     return caret.block().blockNumber();
 }
 
+namespace {
+
+// The number a question line begins with, or 0 when it begins otherwise.
+int leadingNumber(const QString& text)
+{
+    int i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    int number = 0;
+    int digits = 0;
+    // Six digits and more are no question number (a year, a code).
+    for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9') &&
+           digits < 6;
+         ++i, ++digits)
+        number = number * 10 + (text[i].unicode() - '0');
+    if (digits == 0 || i >= text.size())
+        return 0;
+    return text[i] == QLatin1Char('.') || text[i] == QLatin1Char(')') ? number : 0;
+}
+
+} // namespace
+
+int continuedStartLine(const QTextCursor& caret)
+{
+    const int index = paragraphIndex(caret);
+    for (QTextBlock b = caret.block().previous(); b.isValid(); b = b.previous()) {
+        const QString text = b.text();
+        if (text.trimmed().isEmpty())
+            continue;
+        return index - qMax(leadingNumber(text), 0);
+    }
+    return index;
+}
+
 int numberParagraph(QTextCursor& caret, int startLine)
 {
     const QTextBlock block = caret.block();

@@ -26,6 +26,12 @@ int paragraphIndex(const QTextCursor& caret);
 // The caret ends after the number. Returns the length of the prefix replaced.
 int numberParagraph(QTextCursor& caret, int startLine);
 
+// The StartLine that numbering switched on at the caret starts from: the
+// nearest non-empty paragraph before the caret's that begins with a number
+// ("12." or "12)", blanks in front allowed) is continued, so the caret's
+// paragraph gets the next number; with none such it is number 1.
+int continuedStartLine(const QTextCursor& caret);
+
 // The page marker by hand: two paragraph breaks, the marker line, two
 // paragraph breaks, in place of the selection, in the insertion format at the
 // caret made 6 points (and white when the marker is hidden); the caret ends

@@ -4,6 +4,7 @@
 #include "editor/Inserts.h"
 #include "settings/FontList.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -64,6 +65,7 @@ SymbolWindow::SymbolWindow(QWidget* parent)
     m_list->setUniformItemSizes(true);
     m_list->setGridSize(QSize(40, 24));
     m_list->setMinimumHeight(24 * 6 + 8);
+    m_list->setAccessibleName(T::symbolList);
 
     m_preview = new QLabel(this);
     m_preview->setObjectName(QStringLiteral("ImageSymbol"));
@@ -120,6 +122,11 @@ SymbolWindow::SymbolWindow(QWidget* parent)
             emit undoRequested();
     });
     connect(m_closeBtn, &QPushButton::clicked, this, &QWidget::close);
+    // Esc closes it, as it closes a dialog.
+    auto* escape = new QAction(this);
+    escape->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(escape, &QAction::triggered, this, &QWidget::close);
+    addAction(escape);
 
     m_fontNameBox->setCurrentIndex(FontList::indexOf(names, startFont));
     caseFont(startFont);

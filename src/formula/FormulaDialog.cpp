@@ -47,12 +47,24 @@ const Template kConstructs[] = {
 };
 
 const Template kSigns[] = {
-    {"≤", "", "\\le ", -1},     {"≥", "", "\\ge ", -1},       {"≠", "", "\\ne ", -1},
-    {"≈", "", "\\approx ", -1}, {"±", "", "\\pm ", -1},       {"·", "", "\\cdot ", -1},
-    {"×", "", "\\times ", -1},  {"÷", "", "\\div ", -1},      {"∞", "", "\\infty ", -1},
-    {"→", "", "\\to ", -1},     {"∈", "", "\\in ", -1},       {"∠", "", "\\angle ", -1},
-    {"⊥", "", "\\perp ", -1},   {"∥", "", "\\parallel ", -1}, {"°", "", "\\degree ", -1},
-    {"α", "", "\\alpha ", -1},  {"β", "", "\\beta ", -1},     {"π", "", "\\pi ", -1},
+    {"≤", "Меньше или равно", "\\le ", -1},
+    {"≥", "Больше или равно", "\\ge ", -1},
+    {"≠", "Не равно", "\\ne ", -1},
+    {"≈", "Приближённо равно", "\\approx ", -1},
+    {"±", "Плюс-минус", "\\pm ", -1},
+    {"·", "Умножение точкой", "\\cdot ", -1},
+    {"×", "Умножение крестом", "\\times ", -1},
+    {"÷", "Деление", "\\div ", -1},
+    {"∞", "Бесконечность", "\\infty ", -1},
+    {"→", "Стрелка", "\\to ", -1},
+    {"∈", "Принадлежит", "\\in ", -1},
+    {"∠", "Угол", "\\angle ", -1},
+    {"⊥", "Перпендикулярно", "\\perp ", -1},
+    {"∥", "Параллельно", "\\parallel ", -1},
+    {"°", "Градус", "\\degree ", -1},
+    {"α", "Альфа", "\\alpha ", -1},
+    {"β", "Бета", "\\beta ", -1},
+    {"π", "Пи", "\\pi ", -1},
 };
 
 } // namespace
@@ -114,8 +126,11 @@ FormulaDialog::FormulaDialog(QWidget* parent) : QDialog(parent)
     auto addButton = [&](const Template& item, int row) {
         auto* button = new QToolButton(this);
         button->setText(QString::fromUtf8(item.caption));
-        if (*item.tip)
+        // A screen reader reads what the button puts in, not its sign.
+        if (*item.tip) {
             button->setToolTip(QString::fromUtf8(item.tip));
+            button->setAccessibleName(button->toolTip());
+        }
         button->setMinimumWidth(32);
         const QString text = QString::fromLatin1(item.text);
         const int caret = item.caret < 0 ? int(text.size()) : item.caret;
@@ -135,9 +150,11 @@ FormulaDialog::FormulaDialog(QWidget* parent) : QDialog(parent)
     m_note->hide();
     layout->addWidget(m_note);
 
-    layout->addWidget(new QLabel(FormulaTexts::inputLabel, this));
+    auto* inputLabel = new QLabel(FormulaTexts::inputLabel, this);
+    layout->addWidget(inputLabel);
     m_input = new QLineEdit(this);
     m_input->setObjectName(QStringLiteral("FormulaInput"));
+    inputLabel->setBuddy(m_input);
     layout->addWidget(m_input);
 
     m_preview = new FormulaPreview(this);

@@ -86,19 +86,22 @@ QTextCharFormat makeFormat(const Math::Formula& formula, const QTextCharFormat& 
 
 void insert(QTextCursor& cursor, const Math::Formula& formula)
 {
+    // Next to an object (a formula being replaced, a picture before the
+    // caret) the new formula and the text typed after it take the text
+    // format, not the object's.
     QTextCharFormat around = cursor.charFormat();
-    if (isFormula(around)) {
-        // Replacing a formula: the new one takes the text format, not the old object's.
-        around.setObjectType(QTextFormat::NoObject);
-        around.clearProperty(RichText::ObjectRtf);
-        around.clearProperty(RichText::ObjectClass);
-    }
+    around.setObjectType(QTextFormat::NoObject);
+    for (const int object :
+         {int(RichText::ObjectRtf), int(RichText::ObjectClass), int(QTextFormat::ImageName),
+          int(RichText::OriginalPictureData), int(RichText::OriginalPictureKind)})
+        around.clearProperty(object);
     const QTextCharFormat format = makeFormat(formula, around);
     cursor.beginEditBlock();
     cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
     cursor.endEditBlock();
-    cursor.setPosition(cursor.position() - 1);
-    cursor.setPosition(cursor.position() + 1, QTextCursor::KeepAnchor);
+    // The text typed next goes after the formula in the text's own format:
+    // a formula left selected would be replaced by the first key.
+    cursor.setCharFormat(around);
 }
 
 void registerHandler(QTextDocument* document)

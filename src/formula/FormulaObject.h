@@ -33,7 +33,7 @@ Math::Formula readGroup(const QTextFormat& format);
 // formula group with a picture drawn at that size.
 QTextCharFormat makeFormat(const Math::Formula& formula, const QTextCharFormat& around);
 // Inserts the formula at the cursor in one undo step, replacing its
-// selection, and leaves the formula selected.
+// selection; the cursor ends after the formula, nothing selected.
 void insert(QTextCursor& cursor, const Math::Formula& formula);
 // Draws the document's formulas from now on.
 void registerHandler(QTextDocument* document);

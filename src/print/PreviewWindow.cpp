@@ -118,9 +118,13 @@ PreviewWindow::PreviewWindow(const PreviewRequest& request, PageDevice& device,
     connect(close, &QToolButton::clicked, this, &QDialog::accept);
     m_buttons.insert(close->objectName(), close);
     toolBar->addWidget(close);
+    // The button that shows what a narrow window has no room for.
+    if (auto* more = toolBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(T::toolBarMore);
 
     m_scrollBox = new QScrollArea(this);
     m_scrollBox->setObjectName(QStringLiteral("ScrBox"));
+    m_scrollBox->setAccessibleName(T::sheetsName);
     m_scrollBox->setWidgetResizable(false);
     m_scrollBox->setFrameShape(QFrame::NoFrame);
     m_canvas = new QWidget;

@@ -45,7 +45,9 @@ PrintPageDialog::PrintPageDialog(QWidget* parent) : QDialog(parent)
     const char* marginNames[4] = {"TopMargin", "LeftMargin", "RightMargin", "BottomMargin"};
     for (int i = 0; i < 4; ++i) {
         m_margins[i] = unboundedSpin(margins, marginNames[i]);
-        marginGrid->addWidget(new QLabel(marginLabels[i], margins), i, 0);
+        auto* label = new QLabel(marginLabels[i], margins);
+        label->setBuddy(m_margins[i]);
+        marginGrid->addWidget(label, i, 0);
         marginGrid->addWidget(m_margins[i], i, 1);
     }
 
@@ -74,6 +76,9 @@ PrintPageDialog::PrintPageDialog(QWidget* parent) : QDialog(parent)
     m_pagesItem->setMinimumHeight(28);
     m_from = unboundedSpin(m_pagesItem, "FromPage");
     m_to = unboundedSpin(m_pagesItem, "ToPage");
+    // They stand in the item's caption, which no label ties to them.
+    m_from->setAccessibleName(T::fromPageName);
+    m_to->setAccessibleName(T::toPageName);
 
     m_numbering = new QCheckBox(T::numbering, this);
     m_numbering->setObjectName(QStringLiteral("Numering"));
@@ -81,7 +86,9 @@ PrintPageDialog::PrintPageDialog(QWidget* parent) : QDialog(parent)
     m_cutLines->setObjectName(QStringLiteral("CutLines"));
     m_copies = unboundedSpin(this, "Copies");
     auto* copiesRow = new QHBoxLayout;
-    copiesRow->addWidget(new QLabel(T::copies, this));
+    auto* copiesLabel = new QLabel(T::copies, this);
+    copiesLabel->setBuddy(m_copies);
+    copiesRow->addWidget(copiesLabel);
     copiesRow->addWidget(m_copies);
     copiesRow->addStretch();
 

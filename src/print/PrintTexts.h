@@ -47,6 +47,12 @@ inline const QString rangePages = QStringLiteral("Страницы   с         
 inline const QString rangeSelection = QStringLiteral("Выделенный текст");
 inline const QString numbering = QStringLiteral("Нумерация листов");
 inline const QString copies = QStringLiteral("Число  копий");
+// What a screen reader calls the two sheet numbers in the range item's line.
+inline const QString fromPageName = QStringLiteral("Печатать с листа");
+inline const QString toPageName = QStringLiteral("Печатать по лист");
+// The toolbar's button for what does not fit, and the scroll box with the sheets.
+inline const QString toolBarMore = QStringLiteral("Другие кнопки панели");
+inline const QString sheetsName = QStringLiteral("Листы");
 inline const QString columnsGroup = QStringLiteral("СТРАНИЦ на листе");
 inline const QString columnNames[5] = {QStringLiteral("Одна"), QStringLiteral("Две"),
                                        QStringLiteral("Три"), QStringLiteral("Четыре"),

@@ -3,6 +3,9 @@
 #include "project/ParametersTable.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QStyle>
 
 namespace {
 const QColor panelColor(240, 251, 255);
@@ -54,6 +57,23 @@ void ParametersPanel::setValue(const QString& key, const QString& value)
     setItem(r, 1, new QTableWidgetItem(value));
 }
 
+int ParametersPanel::columnNeed(int column) const
+{
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (int r = 0; r < rowCount(); ++r)
+        if (const QTableWidgetItem* cell = item(r, column))
+            widest = qMax(widest, metrics.horizontalAdvance(cell->text()));
+    // The cell's own margins on both sides.
+    return widest + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
+}
+
+int ParametersPanel::neededWidth() const
+{
+    return columnNeed(0) + columnNeed(1) + 2 * frameWidth() +
+           verticalScrollBar()->sizeHint().width();
+}
+
 QString ParametersPanel::value(const QString& key) const
 {
     for (int r = 0; r < rowCount(); ++r)
@@ -68,15 +88,34 @@ void ParametersPanel::setMemo(const ProjectRec& project, const QString& projectP
     setHorizontalHeaderLabels({titles.first, titles.second});
     for (const ParametersTable::Row& row : ParametersTable::rows(project))
         setValue(row.first, row.second);
+    fitColumns();
 }
 
 void ParametersPanel::resizeEvent(QResizeEvent* event)
 {
     QTableWidget::resizeEvent(event);
-    // The key column keeps its width; the values take what is left.
-    const int keys = qMin(160, viewport()->width() * 56 / 100);
-    setColumnWidth(0, keys);
-    setColumnWidth(1, qMax(0, viewport()->width() - keys));
+    fitColumns();
+}
+
+void ParametersPanel::fitColumns()
+{
+    // The keys as wide as they need, the values take what is left; where
+    // that is too little, the keys give up some of theirs first.
+    const int room = viewport()->width();
+    const int keys = qMax(qMin(columnNeed(0), room - columnNeed(1)), room * 45 / 100);
+    setColumnWidth(0, qMin(keys, room));
+    setColumnWidth(1, qMax(0, room - keys));
+}
+
+void ParametersPanel::keyPressEvent(QKeyEvent* event)
+{
+    // Enter opens the settings, as a double click does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+        emit doubleClicked();
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
 }
 
 void ParametersPanel::mouseDoubleClickEvent(QMouseEvent* event)

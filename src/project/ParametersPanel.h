@@ -18,12 +18,19 @@ public:
     // Sets the value of a key's row, appending the row when the key is new.
     void setValue(const QString& key, const QString& value);
     QString value(const QString& key) const;
+    // The width that shows every key and value whole.
+    int neededWidth() const;
 
 signals:
     // Anywhere on the table, a cell or not.
     void doubleClicked();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    int columnNeed(int column) const;
+    void fitColumns();
 };

@@ -74,6 +74,10 @@ inline const QStringList captions = {
 inline const QString formatPage = QStringLiteral("Форматирование и шаблон");
 inline const QString rxShablHint = QStringLiteral(
     "Текущий шаблон. Вы можете редактировать  его, или выбрать другой шаблон для заданий.");
+// What a screen reader calls the dialog's pages.
+inline const QString pagesName = QStringLiteral("Страницы параметров проекта");
+// What a screen reader calls the preview.
+inline const QString rxShablName = QStringLiteral("Текущий шаблон");
 inline const QString shablName2Hint = QStringLiteral("Выбрать щаблон для задания");
 // The font button is the main window's font command and shows that command's hint.
 inline const QString fontCommandHint =

@@ -184,6 +184,13 @@ void TemplatePathLabel::setTemplate(const QString& located, const QString& proje
         setText(SettingsTexts::templateFileShown.arg(shown));
 }
 
+QLabel* buddyLabel(const QString& text, QWidget* buddy, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
 BaseFolderRow::BaseFolderRow(const QString& current, Prompts& prompts, QWidget* parent)
     : QWidget(parent), m_current(current), m_prompts(prompts)
 {

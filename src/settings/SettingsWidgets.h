@@ -11,6 +11,10 @@ class Prompts;
 class QButtonGroup;
 class QLabel;
 
+// A label that names the box it stands before: a screen reader reads it as
+// the box's name, and Alt with its underlined letter, if any, goes there.
+QLabel* buddyLabel(const QString& text, QWidget* buddy, QWidget* parent);
+
 // A whole-number box that follows BoundedIntValue: what is typed counts as
 // typed until the box is left; arrows and the program stay within the bounds.
 class BoundedSpinBox : public QAbstractSpinBox

@@ -67,6 +67,8 @@ QToolButton* glyphButton(const QString& name, const QIcon& icon, const QString& 
     b->setText(text);
     b->setToolTip(hint.isEmpty() ? text : hint);
     b->setStatusTip(hint);
+    // Its text is a glyph; a screen reader reads what it does.
+    b->setAccessibleName(hint.isEmpty() ? text : hint);
     return b;
 }
 
@@ -78,6 +80,7 @@ QComboBox* templateList(const QString& name, const QString& hint, QWidget* paren
     list->setInsertPolicy(QComboBox::NoInsert);
     list->addItems(T::designTemplateNames);
     list->setStatusTip(hint);
+    list->setAccessibleName(hint);
     list->setProperty("shownName", list->currentText());
     return list;
 }
@@ -183,6 +186,8 @@ ToolDialog::ToolDialog(SettingsHost& host, QWidget* parent)
     m_template->setLocator([this](const QString& stored) {
         return located(m_host, stored, StoredPath::Kind::Template);
     });
+    for (QTabWidget* tabs : findChildren<QTabWidget*>())
+        tabs->setAccessibleName(tabs->statusTip().isEmpty() ? T::pagesName : tabs->statusTip());
     connectControls();
 }
 
@@ -214,10 +219,10 @@ void ToolDialog::buildGeneralPage(QWidget* page)
     m_dubl->setObjectName(QStringLiteral("Dubl"));
     m_dubl->setStatusTip(T::dublHint);
     auto* countGrid = new QGridLayout(countBox);
-    countGrid->addWidget(new QLabel(T::countVopLabel, countBox), 0, 0);
+    countGrid->addWidget(buddyLabel(T::countVopLabel, m_countVop, countBox), 0, 0);
     countGrid->addWidget(m_countVop, 0, 1);
     countGrid->addWidget(m_btMax, 0, 2);
-    countGrid->addWidget(new QLabel(T::countBilLabel, countBox), 1, 0);
+    countGrid->addWidget(buddyLabel(T::countBilLabel, m_countBil, countBox), 1, 0);
     countGrid->addWidget(m_countBil, 1, 1);
     countGrid->addWidget(m_btOptim, 1, 2);
     countGrid->addWidget(m_one, 2, 0, 1, 3);
@@ -237,7 +242,7 @@ void ToolDialog::buildGeneralPage(QWidget* page)
     m_shabl->setStatusTip(T::shablHint);
     m_shablName1 = templateList(QStringLiteral("ShablName1"), T::shablName1Hint, group1);
     auto* g1 = new QGridLayout(group1);
-    g1->addWidget(new QLabel(T::captNameLabel, group1), 0, 0, 1, 2);
+    g1->addWidget(buddyLabel(T::captNameLabel, m_captName, group1), 0, 0, 1, 2);
     g1->addWidget(m_captName, 1, 0, 1, 2);
     g1->addWidget(m_shabl, 2, 0);
     g1->addWidget(m_shablName1, 2, 1);
@@ -257,6 +262,7 @@ void ToolDialog::buildFormatPage(QWidget* page)
     m_rxShabl = new QTextEdit(page);
     m_rxShabl->setObjectName(QStringLiteral("RxShabl"));
     m_rxShabl->setStatusTip(T::rxShablHint);
+    m_rxShabl->setAccessibleName(T::rxShablName);
     m_rxShabl->setFrameShape(QFrame::NoFrame);
     m_rxShabl->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_rxShabl->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -321,6 +327,7 @@ void ToolDialog::buildFormatPage(QWidget* page)
                                    RadioGroup* group) {
         auto* tab = new QWidget;
         tab->setStatusTip(tabHint);
+        group->setAccessibleName(group->statusTip());
         group->setParent(tab);
         auto* l = new QVBoxLayout(tab);
         l->addWidget(group);
@@ -370,6 +377,7 @@ void ToolDialog::buildFontPage(QWidget* page)
     m_colorBox = new ColorPicker(rgFont);
     m_colorBox->setObjectName(QStringLiteral("ColorBox"));
     m_colorBox->setStatusTip(T::colorBoxHint);
+    m_colorBox->setAccessibleName(T::colorBoxHint);
     m_colorBox->setColor(0x00FFFFFF);
     m_checkItalic = new QCheckBox(T::italicCaption, rgFont);
     m_checkItalic->setObjectName(QStringLiteral("CheckItalic"));
@@ -384,9 +392,9 @@ void ToolDialog::buildFontPage(QWidget* page)
     m_defaultSet->setObjectName(QStringLiteral("DefaultSet"));
     m_defaultSet->setAutoDefault(false);
     auto* g = new QGridLayout(rgFont);
-    g->addWidget(new QLabel(T::fontBoxLabel, rgFont), 0, 0);
+    g->addWidget(buddyLabel(T::fontBoxLabel, m_fontBox, rgFont), 0, 0);
     g->addWidget(m_fontBox, 0, 1, 1, 2);
-    g->addWidget(new QLabel(T::sizeBoxLabel, rgFont), 1, 0);
+    g->addWidget(buddyLabel(T::sizeBoxLabel, m_sizeBox, rgFont), 1, 0);
     g->addWidget(m_sizeBox, 1, 1);
     g->addWidget(m_col1, 2, 0);
     g->addWidget(m_colorBox, 2, 1, 1, 2);

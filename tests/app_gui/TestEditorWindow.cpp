@@ -137,27 +137,28 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("hint");
         QTest::addColumn<int>("group"); // 0 none, 1 alignment, 2 index
-        QTest::newRow("Left") << "Left" << "Формат" << "Влево" << "Влево" << 1;
-        QTest::newRow("Centre") << "Centre" << "Формат" << "Центр" << "По центру" << 1;
-        QTest::newRow("Richt") << "Richt" << "Формат" << "Вправо" << "Вправо" << 1;
-        QTest::newRow("Bold") << "Bold" << "Шрифт" << "Жирный" << "Жирный" << 0;
-        QTest::newRow("Italic") << "Italic" << "Шрифт" << "Курсив" << "Курсив" << 0;
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("Left") << "Left" << "Формат" << "Влево" << "Влево" << 1 << "";
+        QTest::newRow("Centre") << "Centre" << "Формат" << "Центр" << "По центру" << 1 << "Ctrl+E";
+        QTest::newRow("Richt") << "Richt" << "Формат" << "Вправо" << "Вправо" << 1 << "Ctrl+R";
+        QTest::newRow("Bold") << "Bold" << "Шрифт" << "Жирный" << "Жирный" << 0 << "Ctrl+B";
+        QTest::newRow("Italic") << "Italic" << "Шрифт" << "Курсив" << "Курсив" << 0 << "Ctrl+I";
         QTest::newRow("Underline") << "Underline" << "Шрифт" << "Подчеркнутый"
-                                   << "Подчеркнутый" << 0;
+                                   << "Подчеркнутый" << 0 << "Ctrl+U";
         QTest::newRow("TopIndex") << "TopIndex" << "Шрифт" << "Верхний индекс"
-                                  << "Верхний индекс" << 2;
+                                  << "Верхний индекс" << 2 << "";
         QTest::newRow("BottonIndex") << "BottonIndex" << "Шрифт" << "Нижний индекс"
-                                     << "Нижний индекс" << 2;
+                                     << "Нижний индекс" << 2 << "";
         QTest::newRow("Font") << "Font" << "Шрифт" << ""
-                              << "Настроить атрибуты шрифта выбранного слова или абзаца" << 0;
+                              << "Настроить атрибуты шрифта выбранного слова или абзаца" << 0 << "";
         QTest::newRow("InsertSymbol") << "InsertSymbol" << "Вставка" << "Вставка символа"
-                                      << "Вставка символа" << 0;
+                                      << "Вставка символа" << 0 << "";
         QTest::newRow("InsertImage") << "InsertImage" << "Вставка" << "Вставка рисунка"
-                                     << "Вставка рисунка" << 0;
+                                     << "Вставка рисунка" << 0 << "";
         QTest::newRow("AutoNumer") << "AutoNumer" << "Вставка" << "Автонумерация"
-                                   << "Автонумерация" << 0;
+                                   << "Автонумерация" << 0 << "";
         QTest::newRow("InsertLabel") << "InsertLabel" << "Вставка" << "Новая страница"
-                                     << "Новая страница" << 0;
+                                     << "Новая страница" << 0 << "Ctrl+Return";
     }
     void commands()
     {
@@ -166,12 +167,13 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, hint);
         QFETCH(int, group);
+        QFETCH(QString, keys);
         QAction* a = m_window->command(name);
         QVERIFY(a);
         QCOMPARE(a->property("category").toString(), category);
         QCOMPARE(a->text(), caption);
         QCOMPARE(a->statusTip(), hint);
-        QVERIFY(a->shortcut().isEmpty());
+        QCOMPARE(a->shortcut(), QKeySequence(keys));
         if (group == 0) {
             QVERIFY(!a->actionGroup());
         } else {

@@ -127,13 +127,23 @@ private slots:
         }
 
         // One ticket drawn again; a number out of range is said and asked again.
+        // The key and the answers saved from the set no longer match it: the
+        // user is told and writes them again.
         prompts.inputs = {QString("9"), QString("2")};
+        prompts.answers = {Prompts::Answer::Yes};
         window.command("ReplaceTicket")->trigger();
         QCOMPARE(prompts.messages.value(1), CompilerTexts::badTicketNumber.arg(4));
         QCOMPARE(prompts.inputValues.mid(prompts.inputValues.size() - 2),
                  (QStringList{QString(), "9"}));
         QCOMPARE(prompts.messages.size(), 2);
+        QVERIFY(prompts.answers.empty());
+        QVERIFY2(prompts.questions.last().contains("«ключ.csv», «ответы.rtf»"),
+                 qPrintable(prompts.questions.last()));
         QVERIFY(window.seedStatusText().startsWith("Билет 2 заменён, начальное число "));
+        QVERIFY(window.seedStatusText().endsWith("; ключ и ответы записаны заново"));
+        key.close();
+        QVERIFY(key.open(QIODevice::ReadOnly));
+        QVERIFY(key.readAll() != csv);
         const QStringList after = paragraphs(*window.editor()->document());
         QCOMPARE(after.size(), tickets.size());
         int changed = 0;

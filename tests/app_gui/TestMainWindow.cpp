@@ -119,11 +119,11 @@ private slots:
         QTest::newRow("close file") << "FileClear"
                                     << "Закрыть файл"
                                     << "Закрыть файл "
-                                    << "";
+                                    << "Ctrl+W";
         QTest::newRow("help") << "HelpContentsCHM"
                               << "Справка"
                               << "Показать справку к программе"
-                              << "";
+                              << "F1";
         QTest::newRow("undo") << "EditUndo"
                               << "Вернуть"
                               << "Вернуть"

@@ -135,6 +135,44 @@ private slots:
         QVERIFY(buttons);
         QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Отмена"));
     }
+
+    // The program's own files are named as its types, whatever the desktop's
+    // type database makes of their bytes (a project's record reads to it as
+    // a picture).
+    void ownFilesNamedByTheirType_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("type");
+        QByteArray record(4111, '\0');
+        record[0] = 0x15; // a caption's length byte, as a TGA's id length
+        record[2] = 0x02;
+        QTest::newRow("project") << "Экзамен.zpj" << record << "Проект Varnoq";
+        QTest::newRow("question file, capitals")
+            << "Алгебра.VOP" << QByteArray("{\\rtf1\\ansi Вопрос\\par}") << "Файл вопросов Varnoq";
+        QTest::newRow("template") << "DEMO.hbl" << QByteArray("{\\rtf1 N\\par}")
+                                  << "Шаблон билета Varnoq";
+    }
+    void ownFilesNamedByTheirType()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, type);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        const auto dialog = FileDialog::make(nullptr, FileDialog::Mode::Open, "t", dir.path(),
+                                             {QStringLiteral("Все файлы (*.*)")}, 0);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(tree);
+        QAbstractItemModel* model = tree->model();
+        QTRY_COMPARE(model->rowCount(tree->rootIndex()), 1);
+        QTRY_COMPARE(model->index(0, 2, tree->rootIndex()).data().toString(), type);
+    }
 };
 
 int main(int argc, char* argv[])

@@ -285,6 +285,8 @@ private slots:
         QVERIFY(!result.completed);
         QVERIFY(result.placements.isEmpty());
         QCOMPARE(doc.toPlainText(), QString());
+        // Nothing to save: the next command does not ask about it.
+        QVERIFY(!doc.isModified());
         QCOMPARE(b.observer.fileName, b.base + "Tickets/ЭКЗАМЕНАЦИОННЫЙ БИЛЕТ.vop");
         QStringList expected{"starting", "busy", "message " + message, "idle"};
         if (last >= 0)

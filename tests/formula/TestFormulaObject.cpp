@@ -47,7 +47,7 @@ class TestFormulaObject : public QObject
     Q_OBJECT
 
 private slots:
-    void insertedAsOnePositionAndSelected();
+    void insertedAsOnePositionCaretAfter();
     void undoIsOneStep();
     void drawnAtTheSizeOfTheText();
     void writtenAsOfficeMath();
@@ -55,25 +55,38 @@ private slots:
     void lettersOfTheFontsCodepageKept();
 };
 
-void TestFormulaObject::insertedAsOnePositionAndSelected()
+// The caret ends after the new formula with nothing selected: the next key
+// typed goes after it, in the text's format, and does not replace it.
+void TestFormulaObject::insertedAsOnePositionCaretAfter()
 {
     QTextDocument doc;
     const Math::Formula formula = parsed("\\frac{1}{2}");
     QTextCursor cursor(&doc);
     FormulaObject::registerHandler(&doc);
-    cursor.insertText(QStringLiteral("x"));
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    cursor.insertText(QStringLiteral("x"), bold);
     FormulaObject::insert(cursor, formula);
-    QCOMPARE(doc.toPlainText(), QStringLiteral("x") + QChar(QChar::ObjectReplacementCharacter));
-    QCOMPARE(cursor.selectionStart(), 1);
-    QCOMPARE(cursor.selectionEnd(), 2);
+    const QString object(QChar(QChar::ObjectReplacementCharacter));
+    QCOMPARE(doc.toPlainText(), QStringLiteral("x") + object);
+    QVERIFY(!cursor.hasSelection());
+    QCOMPARE(cursor.position(), 2);
     QTextCursor at(&doc);
     at.setPosition(2);
     QVERIFY(FormulaObject::isFormula(at.charFormat()));
     QVERIFY(FormulaObject::formulaOf(at.charFormat()).lines == formula.lines);
+    cursor.insertText(QStringLiteral("y"));
+    QCOMPARE(doc.toPlainText(), QStringLiteral("x") + object + QStringLiteral("y"));
+    at.setPosition(3);
+    QVERIFY(!FormulaObject::isFormula(at.charFormat()));
+    QVERIFY(!at.charFormat().hasProperty(RichText::ObjectRtf));
+    QCOMPARE(at.charFormat().fontWeight(), int(QFont::Bold));
 
-    // Inserting over the selection replaces the formula.
+    // Inserting over a selected formula replaces it.
+    cursor.setPosition(1);
+    cursor.setPosition(2, QTextCursor::KeepAnchor);
     FormulaObject::insert(cursor, parsed("x^{2}"));
-    QCOMPARE(doc.characterCount(), 3);
+    QCOMPARE(doc.characterCount(), 4);
     at.setPosition(2);
     QCOMPARE(Math::describe(FormulaObject::formulaOf(at.charFormat())),
              QStringLiteral("sSup(x;2)"));

@@ -35,7 +35,7 @@ private slots:
     void placeholderOnlyWhileEmpty_data();
     void placeholderOnlyWhileEmpty();
     void buttonsInsertConstructs();
-    void insertSelectsAndUndoesInOneStep();
+    void insertLeavesTheCaretAfterIt();
     void doubleClickEditsTheFormula();
     void enterOnSelectedFormulaEdits();
     void oldObjectIsOfferedForReplacement();
@@ -108,7 +108,9 @@ void TestFormulaDialog::buttonsInsertConstructs()
     QCOMPARE(Math::describe(dialog.formula()), QStringLiteral("f(1;2)"));
 }
 
-void TestFormulaDialog::insertSelectsAndUndoesInOneStep()
+// Typing right after an insert goes on after the formula; the insert itself
+// is one undo step.
+void TestFormulaDialog::insertLeavesTheCaretAfterIt()
 {
     QTextEdit editor;
     editor.setPlainText(QStringLiteral("Найдите "));
@@ -120,8 +122,14 @@ void TestFormulaDialog::insertSelectsAndUndoesInOneStep()
     });
     editing.insertOrEdit();
     QCOMPARE(editor.toPlainText(), QStringLiteral("Найдите ") + kObject);
-    QCOMPARE(editor.textCursor().selectedText(), QString(kObject));
+    QVERIFY(!editor.textCursor().hasSelection());
+    QTest::keyClicks(&editor, QStringLiteral(" = 4"));
+    QCOMPARE(editor.toPlainText(), QStringLiteral("Найдите ") + kObject + QStringLiteral(" = 4"));
     QVERIFY(FormulaObject::isFormula(formatAt(editor.document(), 8)));
+    QVERIFY(!FormulaObject::isFormula(formatAt(editor.document(), 9)));
+    for (int i = 0; i < 4 && editor.toPlainText().size() > 9; ++i)
+        editor.undo();
+    QCOMPARE(editor.toPlainText(), QStringLiteral("Найдите ") + kObject);
     editor.undo();
     QCOMPARE(editor.toPlainText(), QStringLiteral("Найдите "));
 }
@@ -174,6 +182,7 @@ void TestFormulaDialog::enterOnSelectedFormulaEdits()
     });
     editing.insertOrEdit();
     QCOMPARE(runs, 1);
+    QTest::keyClick(&editor, Qt::Key_Left, Qt::ShiftModifier);
     QTest::keyClick(&editor, Qt::Key_Return);
     QCOMPARE(runs, 2);
     QCOMPARE(editor.toPlainText(), QString(kObject)); // replaced, no line break typed
