@@ -11,8 +11,27 @@ constexpr char16_t capitalYo = u'Ё';
 constexpr char16_t ye = u'е';
 constexpr char16_t capitalYe = u'Е';
 
-// Edits between two words (a letter put in, taken out, changed, or two
-// neighbours swapped), case aside.
+// Letters a writer confuses by ear: changing one for the other is half an
+// edit (обьём is объём before it is овьём).
+bool confusable(QChar a, QChar b)
+{
+    static const QString pairs = QStringLiteral("ьъеёийеэаоеи");
+    for (qsizetype i = 0; i + 1 < pairs.size(); i += 2) {
+        if ((a == pairs[i] && b == pairs[i + 1]) || (a == pairs[i + 1] && b == pairs[i]))
+            return true;
+    }
+    return false;
+}
+
+// The signs ь and ъ are left out or put in by ear.
+bool isSign(QChar c)
+{
+    return c == u'ь' || c == u'ъ';
+}
+
+// Edits between two words, in half edits (a letter put in, taken out,
+// changed, or two neighbours swapped: 2; a confusable letter changed, a sign
+// put in or left out: 1), case aside.
 int distance(const QString& a, const QString& b)
 {
     const QString x = a.toLower();
@@ -21,17 +40,20 @@ int distance(const QString& a, const QString& b)
     const qsizetype m = y.size();
     std::vector<std::vector<int>> d(size_t(n + 1), std::vector<int>(size_t(m + 1)));
     for (qsizetype i = 0; i <= n; ++i)
-        d[size_t(i)][0] = int(i);
+        d[size_t(i)][0] = int(2 * i);
     for (qsizetype j = 0; j <= m; ++j)
-        d[0][size_t(j)] = int(j);
+        d[0][size_t(j)] = int(2 * j);
     for (qsizetype i = 1; i <= n; ++i) {
         for (qsizetype j = 1; j <= m; ++j) {
             const size_t si = size_t(i);
             const size_t sj = size_t(j);
-            const int cost = x[i - 1] == y[j - 1] ? 0 : 1;
-            d[si][sj] = std::min({d[si - 1][sj] + 1, d[si][sj - 1] + 1, d[si - 1][sj - 1] + cost});
+            const QChar p = x[i - 1];
+            const QChar q = y[j - 1];
+            const int cost = p == q ? 0 : confusable(p, q) ? 1 : 2;
+            d[si][sj] = std::min({d[si - 1][sj] + (isSign(p) ? 1 : 2),
+                                  d[si][sj - 1] + (isSign(q) ? 1 : 2), d[si - 1][sj - 1] + cost});
             if (i > 1 && j > 1 && x[i - 1] == y[j - 2] && x[i - 2] == y[j - 1])
-                d[si][sj] = std::min(d[si][sj], d[si - 2][sj - 2] + 1);
+                d[si][sj] = std::min(d[si][sj], d[si - 2][sj - 2] + 2);
         }
     }
     return d[size_t(n)][size_t(m)];

@@ -156,8 +156,8 @@ private slots:
         QCOMPARE(
             speller.suggest(QStringLiteral("електричество"), SpellWords::Script::Cyrillic).value(0),
             QStringLiteral("электричество"));
-        QVERIFY(speller.suggest(QStringLiteral("обьём"), SpellWords::Script::Cyrillic)
-                    .contains(QStringLiteral("объём")));
+        QCOMPARE(speller.suggest(QStringLiteral("обьём"), SpellWords::Script::Cyrillic).value(0),
+                 QStringLiteral("объём"));
         QVERIFY(speller.suggest(QStringLiteral("recieve"), SpellWords::Script::Latin)
                     .contains(QStringLiteral("receive")));
         QVERIFY(speller.suggest(QStringLiteral("обьём"), SpellWords::Script::Cyrillic).size() <= 7);
