@@ -4,6 +4,7 @@
 // main XML part; an odd first byte hands the rest over as the whole archive.
 
 #include "richtext/DocumentFile.h"
+#include "richtext/FileSignature.h"
 #include "richtext/package/PackageError.h"
 #include "richtext/package/ZipPackage.h"
 
@@ -76,6 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         DocumentFile::read(doc, bytes, odt ? QStringLiteral("f.odt") : QStringLiteral("f.docx"));
     } catch (const PackageError&) {
+    } catch (const FormatError&) {
+        // Whole inputs that are no archive may be named as what they are.
     }
     return 0;
 }

@@ -39,9 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const VarnoqError&) {
     }
 
-    // Any extension but ".txt" is RTF when it looks like RTF, else plain text.
+    // Any extension but ".txt" is RTF when it looks like RTF, a package
+    // when it is one, else plain text; a binary file is refused by a message.
     QTextDocument loaded;
-    DocumentFile::read(loaded, bytes, QStringLiteral("q.vop"));
+    try {
+        DocumentFile::read(loaded, bytes, QStringLiteral("q.vop"));
+    } catch (const VarnoqError&) {
+        return 0;
+    }
     try {
         DocumentFile::encode(loaded, QStringLiteral("q.txt"));
     } catch (const VarnoqError&) {
