@@ -267,25 +267,6 @@ void MainWindow::printDlgExecute()
     options.Preview.Scale = request.Scale;
 }
 
-void MainWindow::editCommand(const char* method)
-{
-    QWidget* target = focusWidget();
-    if (!target)
-        return;
-    // The editor's file open only for reading: copying and selecting only.
-    if (target == m_editor && m_workbench->fileReadOnly() && qstrcmp(method, "copy") != 0 &&
-        qstrcmp(method, "selectAll") != 0)
-        return;
-    if (qstrcmp(method, "delete") == 0) {
-        if (auto* edit = qobject_cast<QTextEdit*>(target))
-            edit->textCursor().removeSelectedText();
-        else if (auto* line = qobject_cast<QLineEdit*>(target))
-            line->del();
-        return;
-    }
-    QMetaObject::invokeMethod(target, method);
-}
-
 void MainWindow::buildLayout()
 {
     auto* central = new QWidget(this);

@@ -5,6 +5,7 @@
 #include "app/HelpViewer.h"
 #include "app/MainMenus.h"
 #include "app/MainWindowTexts.h"
+#include "app/Workbench.h"
 #include "base/BaseTexts.h"
 #include "editor/EditorTexts.h"
 #include "editor/EditorToolBar.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTextEdit>
@@ -271,4 +273,23 @@ void MainWindow::buildMenus()
               "OptionsMenuBar");
     m.addMenu(T::helpMenuBar, {m_helpContents, m_homePage, nullptr, m_helpAbout}, "HelpMenuBar");
     m.setFocusCycle(QList<QWidget*>{m_editor, m_listView, m_parameters});
+}
+
+void MainWindow::editCommand(const char* method)
+{
+    QWidget* target = focusWidget();
+    if (!target)
+        return;
+    // The editor's file open only for reading: copying and selecting only.
+    if (target == m_editor && m_workbench->fileReadOnly() && qstrcmp(method, "copy") != 0 &&
+        qstrcmp(method, "selectAll") != 0)
+        return;
+    if (qstrcmp(method, "delete") == 0) {
+        if (auto* edit = qobject_cast<QTextEdit*>(target))
+            edit->textCursor().removeSelectedText();
+        else if (auto* line = qobject_cast<QLineEdit*>(target))
+            line->del();
+        return;
+    }
+    QMetaObject::invokeMethod(target, method);
 }
