@@ -130,6 +130,7 @@ private slots:
     void blankRunsOfConverters();
     void openOfficeFormulaObjects();
     void cellBordersAndShading();
+    void textBoxesAndInsertions();
 };
 
 // LibreOffice saved one hand-written document as RTF, .docx and .odt: each
@@ -560,6 +561,31 @@ void TestPackageReaders::cellBordersAndShading()
         DocumentFile::read(again, DocumentFile::encode(doc, copy), copy);
         check(again, copy);
     }
+}
+
+// Text in a text box (Word's wps:txbx with its VML fallback, chosen once)
+// and a tracked insertion read as Word's final view shows them; a deletion
+// is gone.
+void TestPackageReaders::textBoxesAndInsertions()
+{
+    const QByteArray body = wordBody(
+        "<w:p><w:r><w:t>dog</w:t></w:r><w:ins w:id=\"1\" w:author=\"a\"><w:r><w:t>frog</w:t></w:r>"
+        "</w:ins><w:del w:id=\"2\" w:author=\"a\"><w:r><w:delText>cat</w:delText></w:r></w:del></w:p>"
+        "<w:p><w:r><w:t>Рисунок:</w:t></w:r><w:r><mc:AlternateContent xmlns:mc=\"http://schemas."
+        "openxmlformats.org/markup-compatibility/2006\"><mc:Choice Requires=\"wps\"><w:drawing><wp:anchor "
+        "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\"><a:graphic "
+        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:graphicData uri=\"http://"
+        "schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wps:wsp xmlns:wps=\"http://schemas."
+        "microsoft.com/office/word/2010/wordprocessingShape\"><wps:txbx><w:txbxContent><w:p><w:r><w:t>"
+        "в рамке</w:t></w:r></w:p><w:p><w:r><w:t>вторая</w:t></w:r></w:p></w:txbxContent></wps:txbx>"
+        "</wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></mc:Choice><mc:Fallback><w:pict>"
+        "<v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:textbox><w:txbxContent><w:p><w:r><w:t>"
+        "в рамке</w:t></w:r></w:p><w:p><w:r><w:t>вторая</w:t></w:r></w:p></w:txbxContent></v:textbox>"
+        "</v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r><w:r><w:t>конец</w:t></w:r></w:p>");
+    QTextDocument doc;
+    DocumentFile::read(doc, zip(minimalDocx(body)), "boxes.docx");
+    QCOMPARE(Holder::lineText(doc, 0), QString("dogfrog"));
+    QCOMPARE(Holder::lineText(doc, 1), QString("Рисунок: в рамке вторая конец"));
 }
 
 QTEST_GUILESS_MAIN(TestPackageReaders)

@@ -99,6 +99,24 @@ private slots:
         QCOMPARE(RtfWriter::write(again), saved);
     }
 
+    // Word 2003's lists inside table cells, one with a negative \listid (an
+    // id like any other): they stay lists across a save, numbering on after
+    // the table, and a cell's labels do not become typed text.
+    void listsInCellsRoundTrip()
+    {
+        QTextDocument doc;
+        RtfReader::read(fixture("word-lists-in-cells.rtf"), doc);
+        const QString expected =
+            QStringLiteral("Таблица:\n1.\tодин\n2.\tдва\n\u2022\tточка\n3.\tтри\nконец\n");
+        QCOMPARE(ListLabel::labelledText(doc), expected);
+        const QByteArray saved = RtfWriter::write(doc);
+        QCOMPARE(saved.count("{\\listtext"), 4);
+        QTextDocument again;
+        RtfReader::read(saved, again);
+        QCOMPARE(ListLabel::labelledText(again), expected);
+        QCOMPARE(shape(again), shape(doc));
+    }
+
     // LibreOffice's writing of libreoffice-lists.fodt: a level that starts
     // at 3, a bracket after a letter, nothing between label and text
     // (\levelfollow2); read, saved and read again alike.

@@ -266,6 +266,7 @@ void DocxBody::run(const XmlNode& r, const QTextCharFormat& paragraphChars)
                    n == QLatin1String("w:object")) {
             flush();
             drawing(node, chars);
+            boxText(node, chars);
         } else if (n == QLatin1String("mc:AlternateContent")) {
             flush();
             if (const XmlNode* chosen = alternative(node)) {
@@ -273,6 +274,7 @@ void DocxBody::run(const XmlNode& r, const QTextCharFormat& paragraphChars)
                     drawing(*d, chars);
                 else if (const XmlNode* v = find(*chosen, QLatin1String("w:pict")))
                     drawing(*v, chars);
+                boxText(*chosen, chars);
             }
         } else if (n == QLatin1String("w:footnoteReference") || n == QLatin1String("w:endnoteReference")) {
             flush();
@@ -471,6 +473,29 @@ void DocxBody::table(const XmlNode& tbl)
     }
     --m_tableDepth;
     m_builder.endTable(table);
+}
+
+// A text box's paragraphs (wps:txbx and VML's v:textbox both hold a
+// w:txbxContent) run on in the paragraph the drawing stands in, between
+// blanks, as they do in an RTF file's text box: LibreOffice shows their text.
+void DocxBody::boxText(const XmlNode& node, const QTextCharFormat& chars)
+{
+    QString text;
+    std::function<void(const XmlNode&)> walk = [&](const XmlNode& parent) {
+        for (const XmlNode& child : parent.children) {
+            if (child.is(QLatin1String("w:txbxContent"))) {
+                for (const QString& paragraph : paragraphTexts(child)) {
+                    if (!paragraph.trimmed().isEmpty())
+                        text += u' ' + paragraph;
+                }
+            } else if (!child.isText()) {
+                walk(child);
+            }
+        }
+    };
+    walk(node);
+    if (!text.isEmpty())
+        m_builder.text(text + u' ', chars);
 }
 
 QStringList DocxBody::paragraphTexts(const XmlNode& container)

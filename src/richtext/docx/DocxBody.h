@@ -38,6 +38,8 @@ private:
     void paragraph(const XmlNode& p);
     void inlines(const XmlNode& parent, const QTextCharFormat& paragraphChars);
     void run(const XmlNode& r, const QTextCharFormat& paragraphChars);
+    // The text of the text boxes and shapes a drawing holds.
+    void boxText(const XmlNode& node, const QTextCharFormat& chars);
     void drawing(const XmlNode& node, const QTextCharFormat& chars);
     void table(const XmlNode& tbl);
 

@@ -51,6 +51,7 @@ void RtfDocumentBuilder::closeBlock(const RtfParaState& para)
         m_cursor.setBlockFormat(blockFormat(para));
         m_blockState = para;
     }
+    applyBlockExtras();
 }
 
 void RtfDocumentBuilder::finish(const RtfParaState& last)

@@ -30,9 +30,10 @@ int nfcOf(const QTextListFormat& f)
     case QTextListFormat::ListLowerAlpha:
         return 4;
     case QTextListFormat::ListDecimal: {
-        // Decimal with a leading zero stays as it was.
+        // Decimal with a leading zero, and kana, which Qt has no style for,
+        // stay as they were.
         const int kept = f.intProperty(RichText::ListNumberFormat);
-        return kept == 22 ? 22 : 0;
+        return kept == 22 || kept == 12 || kept == 20 ? kept : 0;
     }
     default:
         return 23;

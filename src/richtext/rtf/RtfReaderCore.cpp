@@ -365,6 +365,10 @@ void RtfReaderCore::paraWord(W w, const Token&)
         flushMultiByte();
         if (hasListNumber())
             beginContent();
+        // A cell's last paragraph may be a list item as any other.
+        m_builder.flushText();
+        markListItem();
+        m_lists.paragraphEnded();
         m_tables.endCell(para);
         m_paraHasContent = false;
         break;
@@ -731,9 +735,9 @@ void RtfReaderCore::separateTextBox()
 
 bool RtfReaderCore::asListItem()
 {
-    // A cell's or a text box's paragraphs run together in one block: their
-    // labels stay text there.
-    return !top().para.intbl && !m_shapes.inTextBox();
+    // A text box's paragraphs run together in one block: their labels stay
+    // text there. A cell's paragraphs are blocks of their own, and lists.
+    return !m_shapes.inTextBox();
 }
 
 void RtfReaderCore::markListItem()
