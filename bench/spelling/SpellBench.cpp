@@ -37,7 +37,7 @@ class NoPrompts : public Prompts
 {
 public:
     void message(const QString&) override {}
-    Answer question(const QString&, bool) override { return Answer::Cancel; }
+    Answer question(const QString&, bool, Answer) override { return Answer::Cancel; }
     std::optional<QString> inputText(const QString&, const QString&, const QString&) override
     {
         return std::nullopt;
