@@ -90,11 +90,6 @@ QString extensionFor(Format format)
 
 namespace {
 
-QByteArray readBytes(const QString& path)
-{
-    return ReadFile::whole(path);
-}
-
 // The format the bytes are read in; throws FormatError for a file of a
 // format we do not read, before any reader has seen it.
 Format formatOf(const QByteArray& bytes, const QString& path)
@@ -172,12 +167,12 @@ void carryImage(const QTextDocument& from, const QTextFormat& format, QTextDocum
 
 Format load(QTextDocument& doc, const QString& path)
 {
-    return read(doc, readBytes(path), path);
+    return read(doc, ReadFile::whole(path), path);
 }
 
 Format loadFresh(QTextDocument& fresh, const QString& path)
 {
-    return readFresh(fresh, readBytes(path), path);
+    return readFresh(fresh, ReadFile::whole(path), path);
 }
 
 Format read(QTextDocument& doc, const QByteArray& bytes, const QString& path)

@@ -1,3 +1,4 @@
+#include "HandMadePackages.h"
 #include "formula/LinearNotation.h"
 #include "formula/OmathReader.h"
 #include "richtext/DocumentFile.h"
@@ -17,7 +18,7 @@
 #include <QTextTable>
 #include <QtTest>
 
-using Parts = QList<QPair<QString, QByteArray>>;
+using HandMade::Parts;
 Q_DECLARE_METATYPE(Parts)
 
 namespace {
@@ -35,13 +36,7 @@ void load(QTextDocument& doc, const QString& name)
     DocumentFile::read(doc, fixture(name), name);
 }
 
-QByteArray zip(const Parts& parts)
-{
-    ZipWriter writer;
-    for (const auto& part : parts)
-        writer.add(part.first, part.second);
-    return writer.finish();
-}
+using HandMade::zip;
 
 // Characters of the document with their formats, pictures and formulas
 // included (the holder's lines give no formats).
